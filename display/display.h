@@ -1,0 +1,125 @@
+// Display and interaction: the display text and its number formats, the
+// display panel with its seven items, the button panel, the handling of the
+// window layer's event codes and the memory register window.
+//
+// Everything here draws through the primitives of x11/window.h and never
+// includes an X header.  Formatting routines return static buffers that their
+// next call overwrites; nothing is allocated.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace abacor {
+
+// ---- Number formatting (display/format.cpp) ----
+
+constexpr std::array<int, 4> BASE_VALUES = {2, 8, 10, 16};
+constexpr const char* DIGIT_CHARS = "0123456789abcdef";
+
+// BASE_POWERS[k][base] is radix^k for k = 0..10, exactly.
+extern const std::array<std::array<double, 4>, 11> BASE_POWERS;
+// FIX_SMALL_LIMIT[accuracy][base]: smaller non-zero magnitudes are shown in
+// scientific form in FIX mode.
+extern const std::array<std::array<double, 4>, 10> FIX_SMALL_LIMIT;
+// Larger magnitudes are shown in scientific form in FIX mode.
+extern const std::array<double, 4> FIX_LARGE_LIMIT;
+// The longest display text that digit and point entry may build, by base.
+constexpr std::array<int, 4> MAX_ENTRY_LENGTH = {32, 15, 12, 12};
+// The largest digit value that entry accepts, by base.
+constexpr std::array<int, 4> MAX_DIGIT = {1, 7, 9, 15};
+
+// 0..15 for "0".."9" and "a".."f", -1 for anything else.
+int digit_value(char ch);
+// Fixed and scientific forms of value in the current base and accuracy.
+// Both end the entry (new_input set, no point, no exponent).
+const char* format_fixed(double value, int max_len);
+const char* format_scientific(double value);
+// The form the current notation chooses; a NaN or infinity writes "Error"
+// into display_text and enters the error state.
+const char* format_value(double value);
+// Formats like format_value into display_text and shows it; does nothing in
+// the error state.  Does not store display_value.
+void show_value(double value);
+// The value display_text shows, read in the current base.
+double parse_display();
+// The cleared display: "0." and accuracy zeros, HYP and INV off, value 0.
+void clear_display();
+// The text a register line shows for value: the chosen form, or "Error",
+// without touching any state.  Returns a static buffer.
+const char* format_register_value(double value);
+
+// ---- Display panel (display/panel.cpp) ----
+
+enum ItemId : int {
+  ITEM_BASE = 0,     // "BIN", "OCT", "DEC", "HEX"
+  ITEM_DISPLAY = 1,  // the display text, right-aligned
+  ITEM_TRIG = 2,     // "DEG", "GRAD", "RAD"
+  ITEM_NUMTYPE = 3,  // "FIX", "SCI"
+  ITEM_HYP = 4,      // "HYP " or four blanks
+  ITEM_INV = 5,      // "INV " or four blanks
+  ITEM_OP = 6,       // the pending operator's label, "CLR" or empty
+};
+constexpr int ITEM_COUNT = 7;
+constexpr std::size_t ITEM_TEXT_SIZE = 60;
+
+struct PanelItem {
+  int font;                    // FONT_SMALL or FONT_NORMAL
+  int x;                       // start of the text; computed for ITEM_DISPLAY
+  int y;                       // baseline
+  char text[ITEM_TEXT_SIZE];   // the text now shown
+};
+extern std::array<PanelItem, ITEM_COUNT> panel_items;
+
+// The display item is right-aligned in a field of this many characters.
+constexpr int DISPLAY_FIELD = 32;
+constexpr int DISPLAY_LEFT = 5;
+
+constexpr std::array<const char*, 4> BASE_NAMES = {"BIN", "OCT", "DEC", "HEX"};
+constexpr std::array<const char*, 2> NUMTYPE_NAMES = {"FIX", "SCI"};
+constexpr std::array<const char*, 3> TRIG_NAMES = {"DEG", "GRAD", "RAD"};
+constexpr const char* HYP_TEXT = "HYP ";
+constexpr const char* INV_TEXT = "INV ";
+constexpr const char* BLANK_INDICATOR = "    ";
+
+// Erases the item's old text, draws the new one and remembers it.
+void set_item(int item, const char* text);
+// Draws the whole calculator; a non-zero flag first flips show_key_captions.
+void draw_calculator(int toggle_captions);
+// The caption the button at index shows: its label, or its key character.
+const char* button_caption(int index);
+// Announces the eight register-choice menus to the window layer.
+void create_menus();
+
+// ---- Button panel (display/buttons.cpp) ----
+
+enum Look : int {
+  LOOK_NORMAL = 0,
+  LOOK_PRESSED = 1,
+};
+
+void draw_button(int row, int column, int half, int look);
+void draw_label(int row, int column, int half, int look);
+void draw_button_face(int row, int column, int half, int look);
+// Hit-tests the pointer position of a mouse-button press.
+void locate_press(int event);
+// Colours the sixteen digit buttons for base and redraws them.
+void grey_digit_buttons(int base);
+
+// ---- Event handling (display/events.cpp) ----
+
+// The press that awaits its release (EV_LEFT_DOWN, EV_MIDDLE_DOWN or
+// EV_RIGHT_DOWN), 0 for none.
+extern int pressed_event;
+
+void handle_event(int code);
+void apply_menu_choice(int menu, int choice);
+
+// ---- Memory register window (display/registers.cpp) ----
+
+// Draws the title and the ten register lines; nothing while hidden.
+void draw_registers();
+// The line of register r as the register window shows it.  Static buffer.
+const char* register_line(int r);
+
+}  // namespace abacor

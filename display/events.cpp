@@ -1,0 +1,128 @@
+// Event handling: one event code from the window layer becomes repaints,
+// key presses, and mouse presses and releases on the buttons.
+//
+// A click acts on its release, and only when the release belongs to the press
+// that located the button; a typed key acts at once.  Both end in
+// process_item with a button_table index.
+#include "display/display.h"
+#include "engine/calc.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+int pressed_event = 0;
+
+namespace {
+
+int current_index() { return 12 * calc.cur_row + 2 * calc.cur_column + calc.cur_half; }
+
+bool on_screen(int index) { return index >= 0 && index < SCREEN_BUTTONS; }
+
+bool help_shown() { return calc.pending_mode == '?'; }
+
+void make_current(int index) {
+  calc.cur_row = index / 12;
+  calc.cur_column = (index % 12) / 2;
+  calc.cur_half = index % 2;
+}
+
+void key_typed() {
+  // The layer gives the character as a signed 8-bit value, as the table's
+  // keys are.
+  const int j = find_button(static_cast<char>(event_char));
+  if (j < 0) {
+    return;
+  }
+  make_current(j);
+  process_item(j);
+}
+
+// The menu step of a right press on one of the menu buttons.
+void offer_menu(int index) {
+  if (!on_screen(index)) {
+    return;
+  }
+  const char key = button_table[static_cast<std::size_t>(index)].key;
+  for (std::size_t m = 0; m < MENU_KEYS.size(); ++m) {
+    if (MENU_KEYS[m] == key) {
+      const int choice = show_menu(static_cast<int>(m));
+      // No choice leaves the press held: its release then acts as a click.
+      if (choice >= 1 && choice <= 10) {
+        apply_menu_choice(static_cast<int>(m), choice);
+      }
+      return;
+    }
+  }
+}
+
+void release(int code) {
+  // Each release answers only the press of the same mouse button.
+  if (pressed_event != code - 1) {
+    return;
+  }
+  const int i = current_index();
+  if (!help_shown() && on_screen(i)) {
+    draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+  }
+  pressed_event = 0;
+  if (on_screen(i)) {
+    process_item(i);
+  }
+}
+
+}  // namespace
+
+void handle_event(int code) {
+  const int i = current_index();
+  switch (code) {
+    case EV_REPAINT:
+      draw_calculator(0);
+      break;
+    case EV_REPAINT_REGS:
+      draw_registers();
+      break;
+    case EV_LEAVE:
+      if (!help_shown() && on_screen(i)) {
+        draw_button(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+        // An upper half's fill paints over the lower button of its key.
+        if (calc.cur_half == 0) {
+          draw_button(calc.cur_row, calc.cur_column, 1, LOOK_NORMAL);
+        }
+      }
+      pressed_event = 0;
+      break;
+    case EV_KEY:
+      key_typed();
+      break;
+    case EV_LEFT_DOWN:
+    case EV_MIDDLE_DOWN:
+      locate_press(code);
+      break;
+    case EV_RIGHT_DOWN:
+      locate_press(code);
+      offer_menu(current_index());
+      break;
+    case EV_LEFT_UP:
+    case EV_MIDDLE_UP:
+    case EV_RIGHT_UP:
+      release(code);
+      break;
+    case EV_QUIT:
+      quit_program();
+    default:
+      break;
+  }
+}
+
+void apply_menu_choice(int menu, int choice) {
+  if (menu < 0 || menu >= static_cast<int>(MENU_KEYS.size()) || choice < 1 || choice > 10) {
+    return;
+  }
+  calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
+  calc.cur_key = static_cast<char>('0' + choice - 1);
+  pending_operation();
+  pressed_event = 0;
+  draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+}
+
+}  // namespace abacor

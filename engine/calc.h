@@ -1,0 +1,196 @@
+// The calculator engine: its one state record, the button table and the
+// dispatch through which every button, typed key and replayed key runs.
+//
+// The engine changes the state and asks the display library to show results
+// (show_value, set_item); it never draws by itself and knows nothing of the
+// window system.  Calculation errors reach the display only through
+// report_error; nothing here throws, signals or returns error codes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+
+namespace abacor {
+
+// Every name, file name, line, key sequence and the display text lives in a
+// fixed buffer of this many bytes: at most 255 characters and a terminator.
+constexpr std::size_t TEXT_SIZE = 256;
+
+// Copies src into the fixed buffer dst, cutting it to fit.
+template <std::size_t N>
+void copy_text(char (&dst)[N], const char* src) {
+  std::snprintf(dst, N, "%s", src);
+}
+
+enum Base : int { BASE_BIN = 0, BASE_OCT = 1, BASE_DEC = 2, BASE_HEX = 3 };
+enum DisplayType : int { TYPE_FIX = 0, TYPE_SCI = 1 };
+enum TrigType : int { TRIG_DEG = 0, TRIG_GRAD = 1, TRIG_RAD = 2 };
+
+constexpr int DEFAULT_ACCURACY = 2;
+constexpr int REGISTER_COUNT = 10;
+
+// exp_sign_pos when no exponent sign is in the display text.
+constexpr int NO_POSITION = -1;
+
+// The control characters used as keys: ctrl('S') is Ctrl-S, code 0x13.
+constexpr char ctrl(char letter) { return static_cast<char>(letter & 0x1f); }
+constexpr char KEY_BACKSPACE = 0x08;
+constexpr char KEY_RETURN = 0x0d;
+constexpr char KEY_DEL = 0x7f;
+
+struct Constant {
+  double value;                  // recalled by CON
+  char description[TEXT_SIZE];   // what the constant is, for the reader
+};
+
+struct UserFunction {
+  char keys[TEXT_SIZE];          // key characters replayed by FUN
+  char description[TEXT_SIZE];   // what the function does, for the reader
+};
+
+struct CalcState {
+  int base;                  // Base: the radix of entry and display
+  int display_type;          // DisplayType: FIX or SCI
+  int trig_type;             // TrigType: the angle unit
+  int accuracy;              // digits shown after the point, 0..9
+  double display_value;      // the value the display stands for
+  char display_text[TEXT_SIZE];  // the display as typed or as formatted
+  bool new_input;            // the next digit or point starts a new text
+  bool has_point;            // the text being typed holds (or refuses) a point
+  bool has_exponent;         // the text being typed has an exponent part
+  bool number_entered;       // a digit or EXP came since the last binary operation
+  int exp_sign_pos;          // index of the exponent's sign, or NO_POSITION
+  char cur_key;              // key of the button being processed, aliases mapped
+  char pending_key;          // key of the operation waiting for a key, 0 for none
+  char pending_mode;         // '=' started, + - x / under STO/RCL, '?' help shown, 0 done
+  char pending_op;           // binary operator waiting for its right operand, '?' none
+  char last_op;              // key with which binary_operation last ran
+  double accumulator;        // left operand and running result
+  double last_operand;       // right operand of the last operation, for a repeated '='
+  bool hyperbolic;           // HYP is on
+  bool inverse;              // INV is on
+  bool error_state;          // an error stands in the display; only ERROR_KEYS work
+  std::array<double, REGISTER_COUNT> memory_regs;          // registers 0..9
+  std::array<Constant, REGISTER_COUNT> constants;          // constants 0..9
+  std::array<UserFunction, REGISTER_COUNT> user_functions; // user functions 0..9
+  std::array<double, 3> trig_results;  // last trigonometric result in DEG, GRAD, RAD
+  int cur_row;               // current button: row 0..5 (6 and above: none)
+  int cur_column;            // current button: column 0..5
+  int cur_half;              // current button: 0 upper, 1 lower
+  bool registers_visible;    // the register window is mapped
+  bool show_key_captions;    // button faces show key characters, not labels
+  int help_state;            // 0 no help file, 1 never shown, 2+ shown before
+};
+
+// The one calculator state, for the whole run.
+extern CalcState calc;
+
+// The state before start-up: zero everywhere but the built-in constants and
+// the exponent sign position.  The start-up routine builds on it.
+CalcState initial_calc_state();
+
+// The built-in constants, replaced entry by entry by start-up files.
+constexpr std::array<double, REGISTER_COUNT> BUILTIN_CONSTANTS = {
+    0.621,               // kilometres per hour to miles per hour
+    1.4142135623730951,  // square root of 2
+    2.718281828459045,   // e
+    3.141592653589793,   // pi
+    2.54,                // centimetres in an inch
+    57.29577951308232,   // degrees in a radian
+    1048576,             // 2 to the power 20
+    0.0353,              // ounces in a gram
+    0.948,               // British thermal units in a kilojoule
+    0.061,               // cubic inches in a cubic centimetre
+};
+
+// What process_item does with the operator item before the handler runs.
+enum OpDisplay : int {
+  OP_SHOW = 0,   // show the button's label
+  OP_CLEAR = 1,  // clear it
+  OP_KEEP = 2,   // leave it as it is
+};
+
+using ButtonHandler = void (*)();
+
+struct ButtonDef {
+  const char* label;     // caption: four characters, blank-padded
+  char key;              // the key character that identifies the button
+  OpDisplay op_display;  // what happens to the operator item
+  int colour;            // palette index of the face; digits change at run time
+  ButtonHandler handler; // the operation
+};
+
+constexpr int BUTTON_COUNT = 77;      // entries of button_table
+constexpr int SCREEN_BUTTONS = 72;    // entries 0..71 are on the screen
+constexpr int FIX_SCI_BUTTON = 10;    // the entry whose label is writable
+
+// Entries 0..71 are on screen at index 12 * row + 2 * column + half; 72..76
+// are keyboard aliases.  Not const: the digit colours change with the base.
+extern std::array<ButtonDef, BUTTON_COUNT> button_table;
+
+// The FIX/SCI button's writable label: "SCI " while FIX, "FIX " while SCI.
+extern char fix_sci_label[5];
+
+// Keys accepted in the error state.
+constexpr std::array<char, 7> ERROR_KEYS = {'M', 'K', '?', KEY_DEL, 'q', 'o', ctrl('L')};
+
+// Keys whose buttons offer a menu of register numbers; a menu is its position.
+constexpr std::array<char, 8> MENU_KEYS = {'A', '#', ctrl('E'), ctrl('F'), '<', '>', 'r', 's'};
+
+// The first table entry whose key is key, or -1.
+int find_button(char key);
+
+// Carries out the table entry at index: key mapping, the error filter, the
+// pending-operation redirection, the operator item, then the handler.
+// Re-entered by the user-function replay.
+void process_item(int index);
+
+// Handlers, grouped by the file that defines them.
+
+// engine/entry.cpp: number entry and editing.
+void enter_digit();
+void enter_point();
+void enter_exponent();
+void backspace();
+void clear_all();
+void reset_accumulator();
+
+// engine/binary.cpp: binary operations, checked arithmetic and errors.
+void binary_operation();
+double checked_add(double x, double y);
+double checked_sub(double x, double y);
+double checked_mult(double x, double y);
+double checked_div(double x, double y);
+void report_error(const char* name, const char* kind);
+unsigned int to_word32(double x);
+double from_word32(unsigned int w);
+constexpr double OVERFLOW_LIMIT = 1.7014117331926443e38;
+
+// engine/functions.cpp: one-operand functions and number portions.
+void immediate_function();
+void number_portion();
+double checked_acosh(double x);
+double checked_asinh(double x);
+double checked_atanh(double x);
+constexpr double HYPERBOLIC_LIMIT = 1.30438e19;
+
+// engine/modes.cpp: trigonometry, angle units, bases, FIX/SCI, HYP and INV.
+void trig_function();
+void set_trig_type();
+void change_base();
+void toggle_mode();
+
+// engine/pending.cpp: operations that wait for one more key.
+void pending_operation();
+void shift_display();
+void memory_operation();
+// Replays nested deeper than this replay nothing.
+constexpr int MAX_REPLAY_DEPTH = 10;
+
+// Defined outside the engine: display/buttons.cpp (^L), startup/help.cpp
+// (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).
+void redraw_calculator();
+void toggle_key_captions();
+
+}  // namespace abacor

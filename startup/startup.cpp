@@ -1,0 +1,74 @@
+// The start-up order and the event loop.
+//
+// start_calculator is the whole life of the program: configuration that needs
+// no display, the window system, the state defaults, the first display, and
+// then the loop, which never returns.  Each step is an operation of another
+// file; only their order lives here.
+#include <cstdarg>
+#include <cstdlib>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "startup/startup.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+char program_name[TEXT_SIZE] = "";
+
+void die(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::exit(1);
+}
+
+void init_calculator_state() {
+  calc.pending_key = 0;
+  calc.registers_visible = false;
+  calc.show_key_captions = false;
+  calc.hyperbolic = false;
+  calc.inverse = false;
+  calc.base = BASE_DEC;
+  grey_digit_buttons(BASE_DEC);
+  calc.trig_type = TRIG_DEG;
+  calc.display_type = TYPE_FIX;
+  copy_text(fix_sci_label, "SCI ");
+  pressed_event = 0;
+}
+
+void run_event_loop() {
+  for (;;) {
+    handle_event(get_next_event());
+  }
+}
+
+void start_calculator(int argc, char** argv) {
+  // Configuration first, before any connection to the display, so that every
+  // message of these steps goes to standard error whatever the display.
+  copy_text(program_name, argc > 0 && argv[0] != nullptr ? argv[0] : "abacor");
+  parse_options(argc, argv);
+  locate_help_file(help_file_name);
+  read_startup_files();
+
+  // The window system.  The X layer ends the process itself when the display
+  // cannot be opened, so this branch is only a guard for other layers.
+  if (init_window_system() != 0) {
+    die("Error initialising window system.\n");
+  }
+  load_fonts();
+  create_windows(argc, argv);
+  create_menus();
+
+  // The state defaults, then the first display.  The panel's other items
+  // appear with the first exposure's repaint.
+  init_calculator_state();
+  map_main_window();
+  clear_all();
+  set_cursor(CURSOR_NORMAL);
+
+  run_event_loop();
+}
+
+}  // namespace abacor

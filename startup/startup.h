@@ -1,0 +1,78 @@
+// Start-up and configuration: the start-up order and the event loop, the
+// command-line options, the start-up files and the help screen.
+//
+// Everything here that can fail does so before the display is opened, and
+// reports on standard error; nothing is written to files.
+#pragma once
+
+#include <cstdio>
+
+#include "engine/calc.h"
+
+namespace abacor {
+
+// ---- Start-up and the loop (startup/startup.cpp) ----
+
+// The first command-line word, cut to 255 characters.
+extern char program_name[TEXT_SIZE];
+
+// Brings the calculator up in its fixed order and runs the event loop.
+[[noreturn]] void start_calculator(int argc, char** argv);
+// Step 8 of the start-up: the state defaults, with the digit buttons
+// coloured for DEC.  Draws nothing visible before the first repaint.
+void init_calculator_state();
+// Hands every event code to handle_event, for ever.
+[[noreturn]] void run_event_loop();
+
+// Ends the process with status 1 after a start-up failure, the message
+// written to standard error as given.
+[[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Command-line options (startup/options.cpp) ----
+
+constexpr int VERSION_PATCH_LEVEL = 13;
+
+struct IconPosition {
+  int x;
+  int y;
+};
+
+extern char help_file_name[TEXT_SIZE];  // -h; the default help file otherwise
+extern char display_name[TEXT_SIZE];    // -d; empty for the default display
+extern char geometry[TEXT_SIZE];        // -g, else the "Geometry" resource
+extern bool start_iconic;               // -Wi
+extern IconPosition icon_position;      // -WP x y
+extern bool icon_position_given;        // -WP was given
+extern bool ignored_i_option;           // -i: accepted, has no effect
+extern IconPosition window_position;    // -Wp x y: accepted, has no effect
+extern bool window_position_given;      // -Wp was given
+
+// The help file name the build was configured with.
+extern const char* const DEFAULT_HELP_FILE;
+
+void parse_options(int argc, char** argv);
+// Copies word into dest, or ends the process when word is missing or is an
+// option.
+void take_option_argument(char (&dest)[TEXT_SIZE], const char* word, const char* requirement);
+[[noreturn]] void print_usage();
+
+// ---- Start-up files (startup/startup_files.cpp) ----
+
+constexpr const char* STARTUP_FILE_NAME = ".abacorrc";
+
+void read_startup_files();
+void read_startup_file(const char* name);
+// Expands the backslash escapes of a function field into out.
+void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]);
+
+// ---- Help (startup/help.cpp) ----
+
+constexpr const char* HELP_MARKER = "_abacor.help_\n";
+
+// The help file, open for the whole run, or null.
+extern std::FILE* help_file;
+
+void locate_help_file(const char* name);
+void show_help();
+
+}  // namespace abacor

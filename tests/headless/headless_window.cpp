@@ -1,0 +1,99 @@
+// A scripted window layer: standard input is the keyboard, nothing is drawn.
+//
+// The first event is the repaint a real window gets when it is mapped, so the
+// panel items hold what the program would show.  Every later event is one
+// byte of input, delivered as a typed key through handle_event, the road a
+// real key takes.  The end of the input, like QUIT, prints the report.
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "tests/headless/headless.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+bool headless::trace = false;
+
+int colour_display = 1;
+int char_width = 6;
+int event_char = 0;
+int pointer_x = 0;
+int pointer_y = 0;
+
+namespace {
+
+bool repainted = false;    // the first event, the map's repaint, was given
+bool key_given = false;    // a key was handed out, so a trace line is owed
+
+void print_trace() {
+  if (headless::trace && key_given) {
+    std::printf("display=%s\nop=%s\n", panel_items[ITEM_DISPLAY].text, panel_items[ITEM_OP].text);
+  }
+  key_given = false;
+}
+
+[[noreturn]] void report_and_exit() {
+  print_trace();
+  std::printf("display=%s\n", panel_items[ITEM_DISPLAY].text);
+  std::printf("op=%s\n", panel_items[ITEM_OP].text);
+  std::printf("base=%s\n", BASE_NAMES[static_cast<std::size_t>(calc.base)]);
+  std::printf("trig=%s\n", TRIG_NAMES[static_cast<std::size_t>(calc.trig_type)]);
+  std::printf("numtype=%s\n", NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);
+  std::printf("hyp=%d\n", calc.hyperbolic ? 1 : 0);
+  std::printf("inv=%d\n", calc.inverse ? 1 : 0);
+  std::printf("error=%d\n", calc.error_state ? 1 : 0);
+  std::printf("accuracy=%d\n", calc.accuracy);
+  std::printf("value=%.17g\n", calc.display_value);
+  std::printf("regs=");
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    std::printf("%s%s", r > 0 ? "|" : "", register_line(r));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+}  // namespace
+
+int init_window_system() { return 0; }
+void load_fonts() {}
+void create_windows(int, char**) {}
+void map_main_window() {}
+
+void toggle_register_window() {
+  calc.registers_visible = !calc.registers_visible;
+  // A real window would now be exposed and repainted.
+  draw_registers();
+}
+
+void iconify_main_window() {}
+
+void quit_program() { report_and_exit(); }
+
+int get_next_event() {
+  if (!repainted) {
+    repainted = true;
+    return EV_REPAINT;
+  }
+  print_trace();
+  const int c = std::getchar();
+  if (c == EOF) {
+    report_and_exit();
+  }
+  event_char = static_cast<signed char>(c);
+  key_given = true;
+  return EV_KEY;
+}
+
+void clear_window(int, int) {}
+void fill_rect(int, int, int, int, int) {}
+void draw_line(int, int, int, int) {}
+void draw_text(int, int, int, int, int, const char*) {}
+void draw_display_text(int, int, int, int, const char*) {}
+void set_cursor(int) {}
+void create_menu(int) {}
+int show_menu(int) { return 0; }
+
+}  // namespace abacor

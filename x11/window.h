@@ -1,0 +1,109 @@
+// The window-system layer's interface.
+//
+// x11/ is the only code that includes Xlib.  Everything above it speaks to the
+// window system through this header: small integer selectors for windows,
+// fonts, cursors and colours, the event codes the main loop hands on, the
+// drawing primitives and the start-up operations.  No X type appears here.
+//
+// The same interface has three implementations: the Xlib one in this folder,
+// the recording layer of the unit tests and the scripted layer of the headless
+// driver (both in tests/).
+#pragma once
+
+namespace abacor {
+
+// Window selectors.
+enum WindowId : int {
+  WIN_MAIN = 0,  // the calculator window
+  WIN_REGS = 1,  // the memory register window
+};
+
+// Font selectors.
+enum FontId : int {
+  FONT_SMALL = 0,   // "6x10": the panel's indicator items
+  FONT_NORMAL = 1,  // "fixed": display value, long captions, help, registers
+  FONT_BIG = 2,     // "helvetica-bold-14": one-character captions
+};
+
+// Cursor selectors.
+enum CursorId : int {
+  CURSOR_HELP = 0,    // the question mark shown while ? waits for a button
+  CURSOR_NORMAL = 1,  // the top-left arrow
+};
+
+// The codes get_next_event hands to handle_event.
+enum EventCode : int {
+  EV_REPAINT = 100,       // the main window needs a full repaint
+  EV_REPAINT_REGS = 101,  // never produced: the layer repaints that window itself
+  EV_ENTER = 102,         // the pointer entered the main window
+  EV_LEAVE = 103,         // the pointer left the main window
+  EV_KEY = 104,           // a key was typed; event_char holds its character
+  EV_LEFT_DOWN = 105,     // mouse button 1 pressed at pointer_x, pointer_y
+  EV_LEFT_UP = 106,       // mouse button 1 released
+  EV_MIDDLE_DOWN = 107,   // mouse button 2 pressed
+  EV_MIDDLE_UP = 108,     // mouse button 2 released
+  EV_RIGHT_DOWN = 109,    // mouse button 3 pressed
+  EV_RIGHT_UP = 110,      // mouse button 3 released
+  EV_UNUSED_111 = 111,    // reserved; never produced by this window system
+  EV_UNUSED_112 = 112,    // reserved; never produced by this window system
+  EV_QUIT = 113,          // end the program; never produced by this window system
+  EV_IGNORE = 114,        // everything else
+};
+
+// Fixed sizes of the two windows, in pixels.
+constexpr int MAIN_WIDTH = 309;
+constexpr int MAIN_HEIGHT = 387;
+constexpr int REGS_WIDTH = 309;
+constexpr int REGS_HEIGHT = 200;
+
+// The register window stands this far to the right of the main window.
+constexpr int REGS_X_OFFSET = 324;
+
+// draw_display_text draws this much further right than the x it is given.
+constexpr int DISPLAY_SHIFT = 100;
+
+// 1 when colour indices map to the 16-colour palette, 0 for monochrome
+// drawing (index 0 white, every other index black).  Fixed at start-up.
+extern int colour_display;
+
+// The width the display panel assumes for one character; the constant 6.
+extern int char_width;
+
+// Data recorded with the last event: the typed character as a signed 8-bit
+// value (0 when the key gives none), and the pointer position at the last key
+// or mouse-button event, relative to the main window.
+extern int event_char;
+extern int pointer_x;
+extern int pointer_y;
+
+// Start-up, in this order.  init_window_system opens the display and fills
+// in the default geometry; it returns 0 or ends the process itself.
+int init_window_system();
+void load_fonts();
+void create_windows(int argc, char** argv);
+void map_main_window();
+
+// Handlers of the MEM, OFF and QUIT buttons.
+void toggle_register_window();
+void iconify_main_window();
+[[noreturn]] void quit_program();
+
+// Blocks until there is an event and returns its code; exposures come first.
+int get_next_event();
+
+// Drawing.  Colours are palette indices 0..15; text positions are baselines.
+void clear_window(int window, int colour);
+void fill_rect(int x, int y, int width, int height, int colour);
+void draw_line(int x1, int y1, int x2, int y2);
+void draw_text(int x, int y, int window, int font, int colour, const char* text);
+// The display panel's value text (and its erasure): drawn in the main window
+// DISPLAY_SHIFT pixels right of x.  No other text is shifted.
+void draw_display_text(int x, int y, int font, int colour, const char* text);
+void set_cursor(int cursor);
+
+// The register-choice menus of the eight menu buttons.  This window system
+// has none: create_menu does nothing and show_menu returns 0 (no choice).
+void create_menu(int menu);
+int show_menu(int menu);
+
+}  // namespace abacor
