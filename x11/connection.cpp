@@ -1,6 +1,18 @@
-// Display connection, fonts and colours (not yet written).
+// The display connection, the three fonts and the palette.
+//
+// init_window_system opens the one connection and fills in the geometry from
+// the "Geometry" resource; load_fonts and load_colours (called first by
+// create_windows) then set up the tables that turn the selectors and colour
+// indices of x11/window.h into server resources.  Every failure here ends the
+// process before any window exists.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "startup/startup.h"
+#include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -8,8 +20,121 @@ namespace abacor {
 int colour_display = 0;
 int char_width = 6;
 
-int init_window_system() { return 1; }
-void load_fonts() {}
+namespace xlayer {
+
+Connection connection = {};
+Palette palette = {};
+Fonts fonts = {};
+
+namespace {
+
+struct Rgb {
+  int red;    // 8-bit components
+  int green;
+  int blue;
+};
+
+// clang-format off
+constexpr std::array<Rgb, PALETTE_SIZE> PALETTE_RGB = {{
+  {255, 255, 255},  //  0 white: backgrounds, erasing text
+  {255,  50,   0},  //  1 DEG, RAD, GRAD
+  {255, 128,   0},  //  2 functions
+  {255, 255,   0},  //  3 bases
+  {128, 255, 128},  //  4 SIN, COS, TAN
+  { 50, 128, 255},  //  5 controls
+  {128, 128, 255},  //  6 EXCH, STO, RCL
+  {  0, 158, 158},  //  7 logical operations
+  {255, 192, 192},  //  8 digits a to f while valid
+  { 50, 178, 255},  //  9 digits 0 to 9 while valid
+  {128, 128, 128},  // 10 grey: invalid digits, the window background
+  {200, 200, 200},  // 11 masks, shifts, number portions, CHS
+  {225, 225, 255},  // 12 arithmetic
+  {  0,   0,   0},  // 13 black: text, lines, outlines
+  {  0,   0,   0},  // 14 black, unused
+  {  0,   0,   0},  // 15 black, unused
+}};
+// clang-format on
+
+XFontStruct* load_font(const char* name) {
+  XFontStruct* font = XLoadQueryFont(connection.display, name);
+  if (font == nullptr) {
+    font = XLoadQueryFont(connection.display, "fixed");
+  }
+  if (font == nullptr) {
+    std::perror("couldn't get the default font.");
+    std::exit(1);
+  }
+  return font;
+}
+
+}  // namespace
+
+void load_colours() {
+  colour_display = 0;
+  Display* d = connection.display;
+  if (DefaultVisual(d, connection.screen)->map_entries <= 2) {
+    return;
+  }
+  colour_display = 1;
+  int allocated = 0;
+  for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
+    XColor colour = {};
+    // The 8-bit value becomes the high byte of the 16-bit component.
+    colour.red = static_cast<unsigned short>(PALETTE_RGB[i].red * 256);
+    colour.green = static_cast<unsigned short>(PALETTE_RGB[i].green * 256);
+    colour.blue = static_cast<unsigned short>(PALETTE_RGB[i].blue * 256);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(d, DefaultColormap(d, connection.screen), &colour) != 0) {
+      palette.pixels[i] = colour.pixel;
+      ++allocated;
+    }
+  }
+  if (allocated <= 1) {
+    die("%s: cannot allocate colors.\n", program_name);
+  }
+}
+
+unsigned long pixel_of(int colour) {
+  if (colour_display != 0) {
+    return palette.pixels[static_cast<std::size_t>(colour) % palette.pixels.size()];
+  }
+  return colour == 0 ? connection.white_pixel : connection.black_pixel;
+}
+
+}  // namespace xlayer
+
+int init_window_system() {
+  using xlayer::connection;
+  connection.display = XOpenDisplay(display_name);
+  if (connection.display == nullptr) {
+    const char* env = std::getenv("DISPLAY");
+    die("%s: Couldn't open display %s\n", program_name,
+        display_name[0] != '\0' ? display_name : env != nullptr ? env : "");
+  }
+  Display* d = connection.display;
+  connection.screen = DefaultScreen(d);
+  connection.black_pixel = BlackPixel(d, connection.screen);
+  connection.white_pixel = WhitePixel(d, connection.screen);
+  connection.depth = DefaultDepth(d, connection.screen);
+  // A geometry from the command line wins over the resource.
+  if (geometry[0] == '\0') {
+    const char* value = XGetDefault(d, program_name, "Geometry");
+    if (value != nullptr) {
+      copy_text(geometry, value);
+    }
+  }
+  return 0;
+}
+
+void load_fonts() {
+  using xlayer::fonts;
+  fonts.loaded[FONT_BIG] = xlayer::load_font("helvetica-bold-14");
+  fonts.loaded[FONT_NORMAL] = xlayer::load_font("fixed");
+  char_width = 6;
+  fonts.loaded[FONT_SMALL] = xlayer::load_font("6x10");
+}
+
+// This window system has no pop-up menus.
 void create_menu(int) {}
 int show_menu(int) { return 0; }
 

@@ -1,15 +1,89 @@
-// Drawing primitives (not yet written).
+// The drawing primitives.  Each sets the drawing context's function and
+// foreground (and font) itself before it draws, so no state carries over
+// from one call to the next; everything goes straight into the windows.
 #include <X11/Xlib.h>
 
+#include <cstring>
+
+#include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
 
-void clear_window(int, int) {}
-void fill_rect(int, int, int, int, int) {}
-void draw_line(int, int, int, int) {}
-void draw_text(int, int, int, int, int, const char*) {}
-void draw_display_text(int, int, int, int, const char*) {}
-void set_cursor(int) {}
+namespace xlayer {
+
+Window window_of(int window) {
+  return window == WIN_REGS ? windows.regs_window : windows.main_window;
+}
+
+namespace {
+
+void use_colour(int colour) {
+  XGCValues values = {};
+  values.function = GXcopy;
+  values.foreground = pixel_of(colour);
+  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground, &values);
+}
+
+}  // namespace
+
+}  // namespace xlayer
+
+void clear_window(int window, int colour) {
+  using namespace xlayer;
+  const Window w = window_of(window);
+  // The one round trip of a full repaint.
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(connection.display, w, &root, &x, &y, &width, &height, &border, &depth);
+  use_colour(colour);
+  XFillRectangle(connection.display, w, windows.gc, 0, 0, width, height);
+}
+
+void fill_rect(int x, int y, int width, int height, int colour) {
+  using namespace xlayer;
+  // A negative size would become a huge unsigned one.
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  use_colour(colour);
+  XFillRectangle(connection.display, windows.main_window, windows.gc, x, y,
+                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void draw_line(int x1, int y1, int x2, int y2) {
+  using namespace xlayer;
+  use_colour(13);
+  XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
+}
+
+void draw_text(int x, int y, int window, int font, int colour, const char* text) {
+  using namespace xlayer;
+  XGCValues values = {};
+  values.function = GXcopy;
+  values.foreground = pixel_of(colour);
+  values.font = fonts.loaded[static_cast<std::size_t>(font) % fonts.loaded.size()]->fid;
+  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
+  XDrawString(connection.display, window_of(window), windows.gc, x, y, text,
+              static_cast<int>(std::strlen(text)));
+}
+
+void draw_display_text(int x, int y, int font, int colour, const char* text) {
+  draw_text(x + DISPLAY_SHIFT, y, WIN_MAIN, font, colour, text);
+}
+
+void set_cursor(int cursor) {
+  using namespace xlayer;
+  if (cursor == CURSOR_HELP) {
+    XDefineCursor(connection.display, windows.main_window, windows.help_cursor);
+  } else if (cursor == CURSOR_NORMAL) {
+    XDefineCursor(connection.display, windows.main_window, windows.normal_cursor);
+  }
+}
 
 }  // namespace abacor

@@ -1,8 +1,18 @@
-// Event translation (not yet written).
+// Event translation: X events become the event codes of x11/window.h.
+//
+// get_next_event takes exposures before anything else and folds every
+// exposure queued at that moment into at most one repaint of each window;
+// the register window is repainted here, the main window's repaint is
+// handed on as EV_REPAINT.  Everything else is one switch on the event type.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 
+#include "display/display.h"
+#include "engine/calc.h"
+#include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -11,6 +21,97 @@ int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
 
-int get_next_event() { std::exit(0); }
+namespace {
+
+struct CurrentEvent {
+  XEvent event;  // the one event record, reused by every call
+};
+
+CurrentEvent current = {};
+
+// The exposed rectangles are not used: a repaint redraws the whole window.
+int process_expose() {
+  using namespace xlayer;
+  bool main_exposed = false;
+  bool regs_exposed = false;
+  do {
+    const XExposeEvent& expose = current.event.xexpose;
+    if (expose.count == 0) {
+      main_exposed = main_exposed || expose.window == windows.main_window;
+      regs_exposed = regs_exposed || expose.window == windows.regs_window;
+    }
+  } while (XCheckMaskEvent(connection.display, ExposureMask, &current.event) != 0);
+  if (regs_exposed && calc.registers_visible) {
+    draw_registers();
+  }
+  return main_exposed ? EV_REPAINT : EV_IGNORE;
+}
+
+void record_pointer(int x, int y) {
+  pointer_x = x;
+  pointer_y = y;
+}
+
+int button_code(unsigned button, int left, int middle, int right) {
+  switch (button) {
+    case Button1:
+      return left;
+    case Button2:
+      return middle;
+    case Button3:
+      return right;
+    default:
+      return EV_IGNORE;
+  }
+}
+
+int translate() {
+  using namespace xlayer;
+  XEvent& e = current.event;
+  switch (e.type) {
+    case KeyPress: {
+      record_pointer(e.xkey.x, e.xkey.y);
+      char text[1] = {0};
+      KeySym sym = NoSymbol;
+      XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
+      if (sym == XK_Shift_L || sym == XK_Shift_R) {
+        return EV_IGNORE;
+      }
+      event_char = static_cast<signed char>(text[0]);
+      return EV_KEY;
+    }
+    case ButtonPress:
+      record_pointer(e.xbutton.x, e.xbutton.y);
+      return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
+    case ButtonRelease:
+      record_pointer(e.xbutton.x, e.xbutton.y);
+      return button_code(e.xbutton.button, EV_LEFT_UP, EV_MIDDLE_UP, EV_RIGHT_UP);
+    case EnterNotify:
+      return EV_ENTER;
+    case LeaveNotify:
+      return EV_LEAVE;
+    case Expose:
+      return process_expose();
+    case ClientMessage:
+      // The window manager's close request ends the program at once.
+      if (e.xclient.message_type == windows.wm_protocols &&
+          static_cast<Atom>(e.xclient.data.l[0]) == windows.wm_delete_window) {
+        std::exit(0);
+      }
+      return EV_IGNORE;
+    default:
+      return EV_IGNORE;
+  }
+}
+
+}  // namespace
+
+int get_next_event() {
+  Display* d = xlayer::connection.display;
+  if (XCheckMaskEvent(d, ExposureMask, &current.event) == 0) {
+    XNextEvent(d, &current.event);
+  }
+  return translate();
+}
 
 }  // namespace abacor

@@ -1,16 +1,225 @@
-// Windows and icon (not yet written).
+// The two windows, everything the window manager is told about the main
+// window, the icon, the drawing context and the cursors; and the handlers of
+// MEM, OFF and QUIT, which act on the windows themselves.
+//
+// create_windows runs once, in the order the window manager expects to find
+// things: colours, icon, position, windows, properties, hints; then the
+// context and the cursors that drawing needs.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 #include <cstdlib>
 
+#include "engine/calc.h"
+#include "startup/startup.h"
+#include "x11/images.h"
+#include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
 
-void create_windows(int, char**) {}
-void map_main_window() {}
-void toggle_register_window() {}
-void iconify_main_window() {}
-void quit_program() { std::exit(0); }
+namespace xlayer {
+
+Windows windows = {};
+
+namespace {
+
+constexpr int BORDER_WIDTH = 2;
+
+// The images in X bitmap order, for XCreatePixmapFromBitmapData.
+constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
+constexpr auto HELP_CURSOR_BITS = x_bitmap(HELP_CURSOR);
+
+// The colour icon's image, at the default visual's own bits per pixel: one
+// byte a pixel at depth 8, four at depth 24.  Big enough for 32 bits a pixel.
+alignas(8) char colour_icon_data[ICON_SIZE * ICON_SIZE * 4];
+
+Pixmap make_mono_icon() {
+  Display* d = connection.display;
+  return XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen),
+                                     const_cast<char*>(MONO_ICON_BITS.data()), ICON_SIZE, ICON_SIZE,
+                                     connection.black_pixel, connection.white_pixel,
+                                     static_cast<unsigned>(connection.depth));
+}
+
+// The image holds full pixel values written with XPutPixel, so the icon is
+// right whatever the depth; one byte a pixel would only fit depth 8.
+Pixmap make_colour_icon() {
+  Display* d = connection.display;
+  const int s = connection.screen;
+  XImage* image = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth),
+                               ZPixmap, 0, colour_icon_data, ICON_SIZE, ICON_SIZE, 32, 0);
+  if (image == nullptr ||
+      static_cast<std::size_t>(image->bytes_per_line) * ICON_SIZE > sizeof colour_icon_data) {
+    return make_mono_icon();
+  }
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; x += 2) {
+      const unsigned word = COLOUR_ICON[static_cast<std::size_t>(y * ICON_SIZE / 2 + x / 2)];
+      XPutPixel(image, x, y, palette.pixels[word >> 8]);
+      XPutPixel(image, x + 1, y, palette.pixels[word & 0xffu]);
+    }
+  }
+  const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, s), COLOUR_ICON_WIDTH, ICON_SIZE,
+                                      static_cast<unsigned>(connection.depth));
+  XPutImage(d, pixmap, DefaultGC(d, s), image, 0, 0, 0, 0, COLOUR_ICON_WIDTH, ICON_SIZE);
+  return pixmap;
+}
+
+// The main window's position from the geometry text; only the position of a
+// geometry is used, the size is fixed.
+void place_from_geometry(XSizeHints& hints) {
+  if (geometry[0] == '\0') {
+    return;
+  }
+  Display* d = connection.display;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  const int mask = XParseGeometry(geometry, &x, &y, &width, &height);
+  // A negative offset counts from the right or bottom edge; the border is
+  // not taken into account.
+  if ((mask & XValue) != 0) {
+    if ((mask & XNegative) != 0) {
+      x += DisplayWidth(d, connection.screen) - MAIN_WIDTH;
+    }
+    hints.flags |= USPosition;
+    hints.x = x;
+  }
+  if ((mask & YValue) != 0) {
+    if ((mask & YNegative) != 0) {
+      y += DisplayHeight(d, connection.screen) - MAIN_HEIGHT;
+    }
+    hints.flags |= USPosition;
+    hints.y = y;
+  }
+}
+
+void set_wm_hints() {
+  XWMHints hints = {};
+  hints.flags = InputHint | IconPixmapHint;
+  hints.input = True;
+  hints.icon_pixmap = windows.icon_pixmap;
+  hints.icon_x = icon_position.x;
+  hints.icon_y = icon_position.y;
+  // An icon position the user asked for with -WP is announced, so that a
+  // window manager can honour it.
+  if (icon_position_given) {
+    hints.flags |= IconPositionHint;
+  }
+  if (start_iconic) {
+    hints.flags |= StateHint;
+    hints.initial_state = IconicState;
+  }
+  XSetWMHints(connection.display, windows.main_window, &hints);
+}
+
+void create_gc() {
+  Display* d = connection.display;
+  XGCValues values = {};
+  values.foreground = connection.black_pixel;
+  values.background = connection.white_pixel;
+  values.font = fonts.loaded[FONT_NORMAL]->fid;
+  values.graphics_exposures = False;
+  windows.gc = XCreateGC(d, RootWindow(d, connection.screen),
+                         GCForeground | GCBackground | GCFont | GCGraphicsExposures, &values);
+  XSetFunction(d, windows.gc, GXcopy);
+}
+
+void create_cursors() {
+  Display* d = connection.display;
+  windows.normal_cursor = XCreateFontCursor(d, XC_top_left_arrow);
+  // The bitmap is both source and mask, so on the one-bit pixmap a set pixel
+  // must be 1 and a clear one 0 whatever the screen's black and white pixels
+  // are: the question mark is drawn black and the rest is transparent.
+  const Pixmap bitmap = XCreatePixmapFromBitmapData(
+      d, RootWindow(d, connection.screen), const_cast<char*>(HELP_CURSOR_BITS.data()), CURSOR_SIZE,
+      CURSOR_SIZE, 1, 0, 1);
+  XColor black = {};
+  XColor white = {};
+  white.red = white.green = white.blue = 65535;
+  windows.help_cursor = XCreatePixmapCursor(d, bitmap, bitmap, &black, &white, 0, 0);
+}
+
+}  // namespace
+
+}  // namespace xlayer
+
+void create_windows(int argc, char** argv) {
+  using namespace xlayer;
+  load_colours();
+  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
+
+  XSizeHints hints = {};
+  hints.flags = PPosition | PSize | PMinSize | PMaxSize;
+  hints.width = hints.min_width = hints.max_width = MAIN_WIDTH;
+  hints.height = hints.min_height = hints.max_height = MAIN_HEIGHT;
+  place_from_geometry(hints);
+
+  Display* d = connection.display;
+  const Window root = RootWindow(d, connection.screen);
+  windows.main_window =
+      XCreateSimpleWindow(d, root, hints.x, hints.y, MAIN_WIDTH, MAIN_HEIGHT, BORDER_WIDTH,
+                          connection.black_pixel, connection.white_pixel);
+  windows.regs_window = XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH,
+                                            REGS_HEIGHT, BORDER_WIDTH, connection.black_pixel,
+                                            connection.white_pixel);
+
+  windows.wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  windows.wm_delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
+                         &hints);
+  XSetWMProtocols(d, windows.main_window, &windows.wm_delete_window, 1);
+  set_wm_hints();
+
+  create_gc();
+  create_cursors();
+}
+
+void map_main_window() {
+  using namespace xlayer;
+  Display* d = connection.display;
+  XSelectInput(d, windows.main_window,
+               KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                   LeaveWindowMask | ExposureMask);
+  XMapWindow(d, windows.main_window);
+  XSelectInput(d, windows.regs_window, ExposureMask);
+}
+
+void toggle_register_window() {
+  using namespace xlayer;
+  calc.registers_visible = !calc.registers_visible;
+  // The content is drawn when the window's exposure arrives.
+  if (calc.registers_visible) {
+    XMapWindow(connection.display, windows.regs_window);
+  } else {
+    XUnmapWindow(connection.display, windows.regs_window);
+  }
+}
+
+void iconify_main_window() {
+  using namespace xlayer;
+  Display* d = connection.display;
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = windows.main_window;
+  event.xclient.message_type = XInternAtom(d, "WM_CHANGE_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = IconicState;
+  XSendEvent(d, RootWindow(d, connection.screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(d);
+}
+
+void quit_program() {
+  using namespace xlayer;
+  XDestroyWindow(connection.display, windows.main_window);
+  XDestroyWindow(connection.display, windows.regs_window);
+  // The requests would otherwise die in the output buffer with the process.
+  XFlush(connection.display);
+  std::exit(0);
+}
 
 }  // namespace abacor

@@ -1,0 +1,134 @@
+// The icon and cursor images, read at compile time from the text pictures
+// x11/calculator_icon.txt and x11/help_cursor.txt.
+//
+// A picture is rows of characters, one row a line.  The icon's characters
+// are hex digits, each a palette index; the cursor's are '#' for a set pixel
+// and '.' for a clear one.  They become the stored images the layer works
+// from: 16-bit words, a row after another, with the leftmost pixel in the
+// most significant bit (bitmaps) or the high byte (the colour image).  No X
+// header is needed here, so the tests can check the images too.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "x11_pictures.h"
+
+namespace abacor::xlayer {
+
+constexpr int ICON_SIZE = 64;        // the stored icons are 64 x 64
+constexpr int COLOUR_ICON_WIDTH = 42;  // the calculator fills the left 42 columns
+constexpr int CURSOR_SIZE = 16;
+constexpr int ICON_BLACK = 13;       // the index that is set in the monochrome icon
+
+using ColourIcon = std::array<std::uint16_t, ICON_SIZE * ICON_SIZE / 2>;
+using MonoIcon = std::array<std::uint16_t, ICON_SIZE * ICON_SIZE / 16>;
+using CursorBitmap = std::array<std::uint16_t, CURSOR_SIZE>;
+
+// The palette index of a picture character, or -1.
+constexpr int hex_value(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// True when text is exactly height lines of width characters, each line
+// ended by a newline, every character accepted by valid.
+template <typename Valid>
+constexpr bool picture_well_formed(const char* text, int width, int height, Valid valid) {
+  int row = 0;
+  int column = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      if (column != width) return false;
+      ++row;
+      column = 0;
+    } else {
+      if (!valid(*p) || column >= width) return false;
+      ++column;
+    }
+  }
+  return row == height && column == 0;
+}
+
+// The character at x, y of a well-formed picture of the given width.
+constexpr char picture_at(const char* text, int width, int x, int y) {
+  return text[y * (width + 1) + x];
+}
+
+constexpr bool icon_char(char ch) { return hex_value(ch) >= 0; }
+constexpr bool cursor_char(char ch) { return ch == '#' || ch == '.'; }
+
+static_assert(picture_well_formed(CALCULATOR_ICON_TEXT, ICON_SIZE, ICON_SIZE, icon_char),
+              "calculator_icon.txt must be 64 lines of 64 hex digits");
+static_assert(picture_well_formed(HELP_CURSOR_TEXT, CURSOR_SIZE, CURSOR_SIZE, cursor_char),
+              "help_cursor.txt must be 16 lines of 16 '#' or '.'");
+
+// Two colour indices per word, the left pixel in the high byte.
+constexpr ColourIcon colour_icon_words(const char* text) {
+  ColourIcon words{};
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; x += 2) {
+      const int left = hex_value(picture_at(text, ICON_SIZE, x, y));
+      const int right = hex_value(picture_at(text, ICON_SIZE, x + 1, y));
+      words[static_cast<std::size_t>(y * ICON_SIZE / 2 + x / 2)] =
+          static_cast<std::uint16_t>(left << 8 | right);
+    }
+  }
+  return words;
+}
+
+// Sixteen pixels a word, the leftmost in the most significant bit; a pixel is
+// set where is_set says so.
+template <std::size_t N, typename IsSet>
+constexpr std::array<std::uint16_t, N> bitmap_words(const char* text, int size, IsSet is_set) {
+  std::array<std::uint16_t, N> words{};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      if (is_set(picture_at(text, size, x, y))) {
+        const auto i = static_cast<std::size_t>((y * size + x) / 16);
+        words[i] = static_cast<std::uint16_t>(words[i] | 0x8000u >> (x % 16));
+      }
+    }
+  }
+  return words;
+}
+
+constexpr bool icon_black(char ch) { return hex_value(ch) == ICON_BLACK; }
+constexpr bool cursor_set(char ch) { return ch == '#'; }
+
+inline constexpr ColourIcon COLOUR_ICON = colour_icon_words(CALCULATOR_ICON_TEXT);
+inline constexpr MonoIcon MONO_ICON =
+    bitmap_words<MonoIcon{}.size()>(CALCULATOR_ICON_TEXT, ICON_SIZE, icon_black);
+inline constexpr CursorBitmap HELP_CURSOR =
+    bitmap_words<CursorBitmap{}.size()>(HELP_CURSOR_TEXT, CURSOR_SIZE, cursor_set);
+
+// Entry i is i with its eight bits in reverse order.
+constexpr std::array<unsigned char, 256> REVERSED_BITS = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned r = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      r |= (i >> b & 1u) << (7 - b);
+    }
+    table[i] = static_cast<unsigned char>(r);
+  }
+  return table;
+}();
+
+// X bitmap order: the leftmost pixel of a byte in its least significant bit,
+// a row's bytes from left to right; so each word gives its high byte, then
+// its low byte, both reversed.
+template <std::size_t N>
+constexpr std::array<char, 2 * N> x_bitmap(const std::array<std::uint16_t, N>& words) {
+  std::array<char, 2 * N> bytes{};
+  for (std::size_t i = 0; i < N; ++i) {
+    bytes[2 * i] = static_cast<char>(REVERSED_BITS[words[i] >> 8]);
+    bytes[2 * i + 1] = static_cast<char>(REVERSED_BITS[words[i] & 0xffu]);
+  }
+  return bytes;
+}
+
+}  // namespace abacor::xlayer
