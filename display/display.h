@@ -71,6 +71,9 @@ struct PanelItem {
 };
 extern std::array<PanelItem, ITEM_COUNT> panel_items;
 
+// The display panel's height; the line under it is drawn at this y.
+constexpr int PANEL_HEIGHT = 30;
+
 // The display item is right-aligned in a field of this many characters.
 constexpr int DISPLAY_FIELD = 32;
 constexpr int DISPLAY_LEFT = 5;
@@ -98,6 +101,9 @@ enum Look : int {
   LOOK_PRESSED = 1,
 };
 
+// The current button's row while no on-screen button is current.
+constexpr int NO_BUTTON_ROW = 6;
+
 void draw_button(int row, int column, int half, int look);
 void draw_label(int row, int column, int half, int look);
 void draw_button_face(int row, int column, int half, int look);
@@ -105,6 +111,8 @@ void draw_button_face(int row, int column, int half, int look);
 void locate_press(int event);
 // Colours the sixteen digit buttons for base and redraws them.
 void grey_digit_buttons(int base);
+// Makes no on-screen button current (after a full redraw or a missed press).
+void clear_current_button();
 
 // ---- Event handling (display/events.cpp) ----
 

@@ -98,10 +98,16 @@ void handle_event(int code) {
     case EV_MIDDLE_DOWN:
       locate_press(code);
       break;
-    case EV_RIGHT_DOWN:
+    case EV_RIGHT_DOWN: {
+      // Only a press that takes a button offers its menu: one made while
+      // another is held is ignored, and one under a help text hits nothing.
+      const bool idle = pressed_event == 0 && !help_shown();
       locate_press(code);
-      offer_menu(current_index());
+      if (idle && pressed_event == code) {
+        offer_menu(current_index());
+      }
       break;
+    }
     case EV_LEFT_UP:
     case EV_MIDDLE_UP:
     case EV_RIGHT_UP:
@@ -122,7 +128,9 @@ void apply_menu_choice(int menu, int choice) {
   calc.cur_key = static_cast<char>('0' + choice - 1);
   pending_operation();
   pressed_event = 0;
-  draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+  if (on_screen(current_index())) {
+    draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+  }
 }
 
 }  // namespace abacor

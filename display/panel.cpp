@@ -1,8 +1,12 @@
-// The display panel: the seven items across the top of the main window.
+// The display panel: the seven items across the top of the main window, the
+// drawing of the whole calculator, the captions on the button faces and the
+// announcement of the register-choice menus.
 //
 // set_item is the only way an item changes.  It erases the old text by
 // drawing it again in the background colour, so the stored text must always
-// be what was last drawn at the item's place.
+// be what was last drawn at the item's place.  draw_calculator clears the
+// window first, so its erases fall on background.
+#include <cstdio>
 #include <cstring>
 
 #include "display/display.h"
@@ -55,10 +59,76 @@ void set_item(int item, const char* text) {
   copy_text(record.text, shown);
 }
 
-void draw_calculator(int) {}
+void draw_calculator(int toggle_captions) {
+  if (toggle_captions != 0) {
+    calc.show_key_captions = !calc.show_key_captions;
+  }
 
-const char* button_caption(int index) { return button_table[static_cast<std::size_t>(index)].label; }
+  // In colour the window's grey is the background between the keys and the
+  // panel strip is white; in monochrome everything starts white.
+  clear_window(WIN_MAIN, colour_display != 0 ? 10 : 0);
+  if (colour_display != 0) {
+    fill_rect(0, 0, MAIN_WIDTH, PANEL_HEIGHT, 0);
+  }
+  draw_line(0, PANEL_HEIGHT, MAIN_WIDTH, PANEL_HEIGHT);
 
-void create_menus() {}
+  // Row by row, and within a key the upper half first: its fill covers the
+  // lower button.
+  for (int index = 0; index < SCREEN_BUTTONS; ++index) {
+    draw_button(index / 12, (index % 12) / 2, index % 2, LOOK_NORMAL);
+  }
+  clear_current_button();
+
+  set_item(ITEM_BASE, BASE_NAMES[static_cast<std::size_t>(calc.base)]);
+  set_item(ITEM_DISPLAY, calc.display_text);
+  set_item(ITEM_NUMTYPE, NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);
+  set_item(ITEM_OP, panel_items[ITEM_OP].text);
+  set_item(ITEM_TRIG, TRIG_NAMES[static_cast<std::size_t>(calc.trig_type)]);
+  set_item(ITEM_HYP, calc.hyperbolic ? HYP_TEXT : BLANK_INDICATOR);
+  set_item(ITEM_INV, calc.inverse ? INV_TEXT : BLANK_INDICATOR);
+
+  draw_registers();
+}
+
+const char* button_caption(int index) {
+  static char caption[8];
+  const ButtonDef& button = button_table[static_cast<std::size_t>(index)];
+  if (!calc.show_key_captions) {
+    copy_text(caption, button.label);
+    return caption;
+  }
+  const char key = button.key;
+  switch (key) {
+    case ctrl('C'):
+    case ctrl('D'):
+    case ctrl('E'):
+    case ctrl('F'):
+    case ctrl('G'):
+    case ctrl('N'):
+    case ctrl('R'):
+    case ctrl('S'):
+    case ctrl('T'):
+      std::snprintf(caption, sizeof caption, "^%c  ", key + 96);
+      break;
+    case KEY_BACKSPACE:
+      copy_text(caption, "bsp ");
+      break;
+    case KEY_DEL:
+      copy_text(caption, "del ");
+      break;
+    default:
+      std::snprintf(caption, sizeof caption, "%c   ", key);
+      break;
+  }
+  return caption;
+}
+
+void create_menus() {
+  // The layer is handed the menus in this fixed order: 6 comes before 5.
+  constexpr std::array<int, 8> MENU_ORDER = {0, 1, 2, 3, 4, 6, 5, 7};
+  for (int menu : MENU_ORDER) {
+    create_menu(menu);
+  }
+}
 
 }  // namespace abacor

@@ -1,11 +1,45 @@
-// The memory register window (not yet written).
+// The memory register window: a title and one line per register, in the
+// current base and notation.
+//
+// The lines are formatted without touching the calculator's state, so a
+// repaint of this window never ends an entry or enters the error state.
+#include <cstdio>
+
 #include "display/display.h"
 #include "engine/calc.h"
 #include "x11/window.h"
 
 namespace abacor {
 
-void draw_registers() {}
-const char* register_line(int) { return ""; }
+namespace {
+
+constexpr int TEXT_LEFT = 15;
+constexpr int TITLE_Y = 20;
+constexpr int FIRST_LINE_Y = 40;
+constexpr int LINE_STEP = 15;
+
+}  // namespace
+
+const char* register_line(int r) {
+  static char line[TEXT_SIZE];
+  if (r < 0 || r >= REGISTER_COUNT) {
+    line[0] = '\0';
+    return line;
+  }
+  std::snprintf(line, sizeof line, "%1d   %s", r,
+                format_register_value(calc.memory_regs[static_cast<std::size_t>(r)]));
+  return line;
+}
+
+void draw_registers() {
+  if (!calc.registers_visible) {
+    return;
+  }
+  clear_window(WIN_REGS, 0);
+  draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, 13, "Memory Registers");
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, 13, register_line(r));
+  }
+}
 
 }  // namespace abacor
