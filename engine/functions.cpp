@@ -1,15 +1,183 @@
-// Immediate functions (not yet written).
-#include "engine/calc.h"
+// The one-operand functions: the buttons that act at once on the displayed
+// value and show the result, leaving any pending binary operator alone.
+//
+// immediate_function and number_portion dispatch on cur_key; the factorial
+// and the change of sign have helpers of their own.  The inverse hyperbolic
+// functions at the end are also used by trig_function (engine/modes.cpp).
+// Domains are checked before the C library is asked; what it still answers
+// with a NaN or an infinity reaches show_value, which shows "Error".
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "display/display.h"
-#include "x11/window.h"
+#include "engine/calc.h"
 
 namespace abacor {
 
-void immediate_function() {}
-void number_portion() {}
-double checked_acosh(double x) { return x; }
-double checked_asinh(double x) { return x; }
-double checked_atanh(double x) { return x; }
+namespace {
+
+constexpr double LN_10 = 2.302585092994046;
+
+// The result that checked_acosh and checked_asinh give after an overflow:
+// the logarithm of twice HYPERBOLIC_LIMIT.
+constexpr double HYPERBOLIC_OVERFLOW_ARGUMENT = 2.60876e19;
+
+constexpr double INT32_LOW = -2147483648.0;
+constexpr double INT32_HIGH = 2147483647.0;
+
+// x truncated toward zero to a signed 32-bit integer.  Outside that range,
+// and for a NaN, the integer is the lowest one, as the hardware conversion
+// the calculator has always relied on gives it.
+std::int32_t truncate_to_int32(double x) {
+  const double t = std::trunc(x);
+  if (t >= INT32_LOW && t <= INT32_HIGH) {
+    return static_cast<std::int32_t>(t);
+  }
+  return std::numeric_limits<std::int32_t>::min();
+}
+
+// n! for whole n from 1 to the 32-bit limit; any other x is returned as it
+// is.  The product is checked at every step, so 34 and above stop early with
+// the multiplication's overflow message and a result of 0.
+double factorial(double x) {
+  if (!(x > 0.0 && x <= INT32_HIGH) || std::trunc(x) != x) {
+    return x;
+  }
+  double r = 1.0;
+  for (auto i = static_cast<std::int32_t>(x); i >= 1 && !calc.error_state; --i) {
+    r = checked_mult(r, i);
+  }
+  return r;
+}
+
+// The exponent sign that EXP wrote, when it is still in the display text.
+// After EXP on a shown result the next digit replaces the text, so the
+// remembered position may point past it or at a digit.
+char* exponent_sign() {
+  if (!calc.has_exponent || calc.exp_sign_pos < 0) {
+    return nullptr;
+  }
+  const auto pos = static_cast<std::size_t>(calc.exp_sign_pos);
+  if (pos >= std::strlen(calc.display_text)) {
+    return nullptr;
+  }
+  char* sign = &calc.display_text[pos];
+  return *sign == '+' || *sign == '-' ? sign : nullptr;
+}
+
+// CHS: flips the sign of the exponent being typed, or else of the value.
+void change_sign() {
+  char* sign = exponent_sign();
+  if (sign == nullptr) {
+    calc.display_value = -calc.display_value;
+    return;
+  }
+  *sign = *sign == '+' ? '-' : '+';
+  set_item(ITEM_DISPLAY, calc.display_text);
+  calc.display_value = parse_display();
+  calc.has_exponent = false;
+}
+
+}  // namespace
+
+void immediate_function() {
+  const double x = calc.display_value;
+  switch (calc.cur_key) {
+    case '[':
+      calc.display_value = from_word32(to_word32(x));
+      break;
+    case ']':
+      calc.display_value = from_word32(to_word32(x) & 0xffffU);
+      break;
+    case '~':
+      calc.display_value = from_word32(~to_word32(x));
+      break;
+    case '{':
+      calc.display_value = std::exp(x);
+      break;
+    case '}':
+      calc.display_value = std::exp(LN_10 * x);
+      break;
+    case 'N':
+      calc.display_value = std::log(x);
+      break;
+    case 'G':
+      calc.display_value = std::log10(x);
+      break;
+    case 'S':
+      calc.display_value = std::sqrt(x);
+      break;
+    case 'R':
+      calc.display_value = checked_div(1.0, x);
+      break;
+    case '@':
+      calc.display_value = checked_mult(x, x);
+      break;
+    case '!':
+      calc.display_value = factorial(x);
+      break;
+    case 'C':
+      change_sign();
+      break;
+    default:
+      break;
+  }
+  show_value(calc.display_value);
+}
+
+void number_portion() {
+  const double x = calc.display_value;
+  switch (calc.cur_key) {
+    case 'I':
+      calc.display_value = truncate_to_int32(x);
+      break;
+    case 'F':
+      calc.display_value = x - truncate_to_int32(x);
+      break;
+    case 'U':
+      calc.display_value = std::fabs(x);
+      break;
+    default:
+      break;
+  }
+  show_value(calc.display_value);
+}
+
+double checked_acosh(double x) {
+  if (x < 1.0) {
+    report_error("acosh", "DOMAIN");
+    return 0.0;
+  }
+  if (x > HYPERBOLIC_LIMIT) {
+    report_error("acosh", "OVERFLOW");
+    return std::log(HYPERBOLIC_OVERFLOW_ARGUMENT);
+  }
+  return std::log(x + std::sqrt(x * x - 1.0));
+}
+
+double checked_asinh(double x) {
+  if (x < -HYPERBOLIC_LIMIT || x > HYPERBOLIC_LIMIT) {
+    report_error("asinh", "OVERFLOW");
+    return std::log(HYPERBOLIC_OVERFLOW_ARGUMENT);
+  }
+  // For negative x the sum x + sqrt(x * x + 1) cancels to nothing (it is 0
+  // from about -1e8 on, whose logarithm is an infinity), so the odd symmetry
+  // asinh(-x) = -asinh(x) takes the negative half.
+  if (x < 0.0) {
+    return -std::log(-x + std::sqrt(x * x + 1.0));
+  }
+  return std::log(x + std::sqrt(x * x + 1.0));
+}
+
+double checked_atanh(double x) {
+  // The inverse hyperbolic tangent has always reported under this name.
+  if (x <= -1.0 || x >= 1.0) {
+    report_error("atan", "DOMAIN");
+    return 0.0;
+  }
+  return 0.5 * std::log((1.0 + x) / (1.0 - x));
+}
 
 }  // namespace abacor

@@ -1,14 +1,152 @@
-// Trigonometry and modes (not yet written).
-#include "engine/calc.h"
+// Trigonometry and the buttons that change a mode: the angle unit, the number
+// base, FIX/SCI and the HYP and INV flags.
+//
+// trig_function keeps its result in all three angle units (trig_results), so
+// that set_trig_type can offer the same result in the new unit as long as no
+// binary operation has run since; pending_op holding the function's key is
+// the sign of that.
+#include <cmath>
+#include <cstddef>
 
 #include "display/display.h"
+#include "engine/calc.h"
 #include "x11/window.h"
 
 namespace abacor {
 
-void trig_function() {}
-void set_trig_type() {}
-void change_base() {}
-void toggle_mode() {}
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+// Half a circle in degrees, grads and radians, indexed by TrigType.
+constexpr std::array<double, 3> HALF_CIRCLE = {180.0, 200.0, PI};
+
+std::size_t trig_index() { return static_cast<std::size_t>(calc.trig_type); }
+
+bool is_trig_key(char key) { return key == ctrl('S') || key == ctrl('C') || key == ctrl('T'); }
+
+// SIN, COS or TAN (^S, ^C, ^T; trig_function runs for no other key) of an
+// argument in radians, circular or hyperbolic.
+double direct_function(char key, bool hyp, double radians) {
+  switch (key) {
+    case ctrl('S'):
+      return hyp ? std::sinh(radians) : std::sin(radians);
+    case ctrl('C'):
+      return hyp ? std::cosh(radians) : std::cos(radians);
+    default:
+      return hyp ? std::tanh(radians) : std::tan(radians);
+  }
+}
+
+// The inverse of direct_function, in radians.
+double inverse_function(char key, bool hyp, double x) {
+  switch (key) {
+    case ctrl('S'):
+      return hyp ? checked_asinh(x) : std::asin(x);
+    case ctrl('C'):
+      return hyp ? checked_acosh(x) : std::acos(x);
+    default:
+      return hyp ? checked_atanh(x) : std::atan(x);
+  }
+}
+
+// The key of the FIX/SCI button, both of whose halves are redrawn.
+constexpr int FIX_SCI_ROW = FIX_SCI_BUTTON / 12;
+constexpr int FIX_SCI_COLUMN = (FIX_SCI_BUTTON % 12) / 2;
+
+const char* indicator(bool on, const char* text) { return on ? text : BLANK_INDICATOR; }
+
+}  // namespace
+
+void trig_function() {
+  const char key = calc.cur_key;
+  const double x = calc.display_value;
+  if (!calc.inverse) {
+    // The hyperbolic functions take their argument in the current unit too.
+    const double radians = calc.trig_type == TRIG_RAD ? x : (PI * x) / HALF_CIRCLE[trig_index()];
+    calc.trig_results.fill(direct_function(key, calc.hyperbolic, radians));
+  } else {
+    const double r = inverse_function(key, calc.hyperbolic, x);
+    calc.trig_results = {(HALF_CIRCLE[TRIG_DEG] * r) / PI, (HALF_CIRCLE[TRIG_GRAD] * r) / PI, r};
+  }
+  // The function's key replaces any pending operator, which is dropped.
+  calc.pending_op = key;
+  calc.display_value = calc.trig_results[trig_index()];
+  show_value(calc.display_value);
+}
+
+void set_trig_type() {
+  switch (calc.cur_key) {
+    case ctrl('D'):
+      calc.trig_type = TRIG_DEG;
+      break;
+    case ctrl('G'):
+      calc.trig_type = TRIG_GRAD;
+      break;
+    case ctrl('R'):
+      calc.trig_type = TRIG_RAD;
+      break;
+    default:
+      return;
+  }
+  if (is_trig_key(calc.pending_op)) {
+    calc.display_value = calc.trig_results[trig_index()];
+    show_value(calc.display_value);
+  }
+  set_item(ITEM_TRIG, TRIG_NAMES[trig_index()]);
+}
+
+void change_base() {
+  switch (calc.cur_key) {
+    case 'B':
+      calc.base = BASE_BIN;
+      break;
+    case 'O':
+      calc.base = BASE_OCT;
+      break;
+    case 'D':
+      calc.base = BASE_DEC;
+      break;
+    case 'H':
+      calc.base = BASE_HEX;
+      break;
+    default:
+      return;
+  }
+  grey_digit_buttons(calc.base);
+  set_item(ITEM_BASE, BASE_NAMES[static_cast<std::size_t>(calc.base)]);
+  show_value(calc.display_value);
+  if (calc.registers_visible) {
+    draw_registers();
+  }
+}
+
+void toggle_mode() {
+  switch (calc.cur_key) {
+    case ctrl('N'):
+      calc.display_type = calc.display_type == TYPE_FIX ? TYPE_SCI : TYPE_FIX;
+      // The label names the notation that the next press switches to.
+      copy_text(fix_sci_label, calc.display_type == TYPE_SCI ? "FIX " : "SCI ");
+      set_item(ITEM_NUMTYPE, NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);
+      // The upper half first: its fill paints over the lower button.
+      draw_button(FIX_SCI_ROW, FIX_SCI_COLUMN, 0, LOOK_NORMAL);
+      draw_button(FIX_SCI_ROW, FIX_SCI_COLUMN, 1, LOOK_NORMAL);
+      show_value(calc.display_value);
+      break;
+    case 'h':
+      calc.hyperbolic = !calc.hyperbolic;
+      set_item(ITEM_HYP, indicator(calc.hyperbolic, HYP_TEXT));
+      break;
+    case 'i':
+      calc.inverse = !calc.inverse;
+      set_item(ITEM_INV, indicator(calc.inverse, INV_TEXT));
+      break;
+    default:
+      return;
+  }
+  if (calc.registers_visible) {
+    draw_registers();
+  }
+}
 
 }  // namespace abacor
