@@ -1,0 +1,274 @@
+// Event handling over the recording layer: the press, leave and release
+// rules as sequences of event codes, the key lookup and the menu step.
+//
+// The state-machine rows click MEM and OFF, whose handlers the recording
+// layer counts, so each row sees exactly how many times process_item ran
+// each button.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "display/display.h"
+#include "tests/drawing_calls.h"
+#include "tests/fixture.h"
+#include "x11/window.h"
+
+namespace abacor::testing {
+namespace {
+
+constexpr int MEM = 3;   // row 0, column 1, lower
+constexpr int OFF = 61;  // row 5, column 0, lower
+constexpr Point GAP = {56, 80};  // between the first two columns
+
+struct Step {
+  int code;
+  Point at;   // for presses and releases
+  char key;   // for EV_KEY
+};
+
+Step press(int code, int index) { return {code, inside_button(index), 0}; }
+Step at(int code, Point p) { return {code, p, 0}; }
+Step event(int code) { return {code, {0, 0}, 0}; }
+Step key(char k) { return {EV_KEY, {0, 0}, k}; }
+
+// Hands the steps to handle_event through the recording layer's script, the
+// way the main loop takes them from get_next_event.
+void run(const std::vector<Step>& steps) {
+  for (const Step& s : steps) {
+    if (s.code == EV_KEY) {
+      recording::push_key(s.key);
+    } else {
+      recording::push_event(s.code, s.at.x, s.at.y);
+    }
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    handle_event(get_next_event());
+  }
+}
+
+std::size_t count(recording::CallKind kind) { return recorded_calls(kind).size(); }
+
+struct SequenceCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::size_t mem_runs;  // process_item of MEM
+  std::size_t off_runs;  // process_item of OFF
+  int pressed_after;
+};
+
+const SequenceCase SEQUENCE_CASES[] = {
+    {"left click", {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM)}, 1, 0, 0},
+    {"middle click", {press(EV_MIDDLE_DOWN, MEM), press(EV_MIDDLE_UP, MEM)}, 1, 0, 0},
+    {"right click on a button without menu",
+     {press(EV_RIGHT_DOWN, MEM), press(EV_RIGHT_UP, MEM)}, 1, 0, 0},
+    {"release elsewhere acts on the pressed button",
+     {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, OFF)}, 1, 0, 0},
+    {"release in the gap", {press(EV_LEFT_DOWN, MEM), at(EV_LEFT_UP, GAP)}, 1, 0, 0},
+    {"leave and come back before the release",
+     {press(EV_LEFT_DOWN, MEM), event(EV_LEAVE), event(EV_ENTER), press(EV_LEFT_UP, MEM)}, 0, 0,
+     0},
+    {"a second press while one is held",
+     {press(EV_LEFT_DOWN, MEM), press(EV_RIGHT_DOWN, OFF), press(EV_RIGHT_UP, OFF),
+      press(EV_LEFT_UP, MEM)},
+     1, 0, 0},
+    {"release of another mouse button",
+     {press(EV_LEFT_DOWN, MEM), press(EV_MIDDLE_UP, MEM)}, 0, 0, EV_LEFT_DOWN},
+    {"release without a press", {press(EV_LEFT_UP, MEM), press(EV_RIGHT_UP, OFF)}, 0, 0, 0},
+    {"second release", {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM), press(EV_LEFT_UP, MEM)},
+     1, 0, 0},
+    {"press in the gap", {at(EV_LEFT_DOWN, GAP), at(EV_LEFT_UP, GAP)}, 0, 0, 0},
+    {"press in the display panel", {at(EV_LEFT_DOWN, {100, 20}), at(EV_LEFT_UP, {100, 20})}, 0, 0,
+     0},
+    {"repaint between press and release",
+     {press(EV_LEFT_DOWN, MEM), event(EV_REPAINT), press(EV_LEFT_UP, MEM)}, 0, 0, 0},
+    {"two clicks", {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM), press(EV_LEFT_DOWN, OFF),
+                    press(EV_LEFT_UP, OFF)},
+     1, 1, 0},
+    {"typed keys", {key('M'), key('o'), key('M')}, 2, 1, 0},
+    {"a key while a press is held keeps the press",
+     {press(EV_LEFT_DOWN, OFF), key('M')}, 1, 0, EV_LEFT_DOWN},
+    {"a key no button has", {key('w'), key('\x01')}, 0, 0, 0},
+    {"codes that do nothing",
+     {press(EV_LEFT_DOWN, MEM), event(EV_ENTER), event(EV_UNUSED_111), event(EV_UNUSED_112),
+      event(EV_IGNORE), event(99), event(115), press(EV_LEFT_UP, MEM)},
+     1, 0, 0},
+};
+
+TEST(EventSequences, ClicksActOnTheReleaseOfTheirOwnPress) {
+  for (const SequenceCase& c : SEQUENCE_CASES) {
+    SCOPED_TRACE(c.name);
+    reset_calculator();
+    run(c.steps);
+    EXPECT_EQ(count(recording::CALL_TOGGLE_REGISTER_WINDOW), c.mem_runs);
+    EXPECT_EQ(count(recording::CALL_ICONIFY_MAIN_WINDOW), c.off_runs);
+    EXPECT_EQ(pressed_event, c.pressed_after);
+  }
+}
+
+TEST_F(CalculatorTest, AClickOnSevenEntersItOnItsRelease) {
+  run({press(EV_LEFT_DOWN, 29), press(EV_LEFT_UP, 53)});  // released over the 1
+  EXPECT_STREQ(shown_display(), "7");
+}
+
+TEST_F(CalculatorTest, PressAndReleaseShowThePressedThenTheNormalFace) {
+  run({press(EV_LEFT_DOWN, 29)});
+  EXPECT_EQ(recorded_fills(), (std::vector<Fill>{{114, 181, 32, 19, 0}, {115, 182, 30, 17, 0}}));
+  recording::clear_calls();
+  run({press(EV_LEFT_UP, 29)});
+  const std::vector<Fill> fills = recorded_fills();
+  ASSERT_GE(fills.size(), 2u);
+  EXPECT_EQ(fills[0], (Fill{114, 181, 32, 19, 0}));
+  EXPECT_EQ(fills[1], (Fill{115, 182, 30, 17, 9}));
+}
+
+struct LeaveCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<Fill> redrawn;  // the face fills of the buttons drawn again
+};
+
+const LeaveCase LEAVE_CASES[] = {
+    // The upper half's fill covers the lower button, which is drawn again.
+    {"upper button e^x", {press(EV_LEFT_DOWN, 28)}, {{110, 156, 40, 48, 2}, {115, 182, 30, 17, 9}}},
+    {"lower button 7", {press(EV_LEFT_DOWN, 29)}, {{115, 182, 30, 17, 9}}},
+    {"after a click", {press(EV_LEFT_DOWN, 29), press(EV_LEFT_UP, 29)}, {{115, 182, 30, 17, 9}}},
+    {"typed 7", {key('7')}, {{115, 182, 30, 17, 9}}},
+    {"typed alias of x", {key('X')}, {}},
+    {"press in the gap", {at(EV_LEFT_DOWN, GAP)}, {}},
+};
+
+TEST(EventLeave, RedrawsTheCurrentButtonInItsNormalLook) {
+  for (const LeaveCase& c : LEAVE_CASES) {
+    SCOPED_TRACE(c.name);
+    reset_calculator();
+    run(c.steps);
+    recording::clear_calls();
+    handle_event(EV_LEAVE);
+    std::vector<Fill> faces;
+    const std::vector<Fill> fills = recorded_fills();
+    for (std::size_t i = 1; i < fills.size(); i += 2) {
+      faces.push_back(fills[i]);
+    }
+    EXPECT_EQ(faces, c.redrawn);
+    EXPECT_EQ(pressed_event, 0);
+  }
+}
+
+TEST_F(CalculatorTest, TypedKeysSelectTheFirstEntryWithTheKey) {
+  const std::pair<char, int> keys[] = {{'7', 29}, {'X', 72}, {'*', 73}, {'\r', 74}, {'M', MEM}};
+  for (const auto& [k, entry] : keys) {
+    recording::clear_calls();
+    type_keys(std::string(1, k).c_str());
+    EXPECT_EQ(current_button(), entry) << "key " << static_cast<int>(k);
+    EXPECT_TRUE(recorded_fills().empty()) << "a key gives no pressed look";
+    EXPECT_EQ(pressed_event, 0);
+  }
+}
+
+TEST_F(CalculatorTest, HelpTextTakesAClickAnywhereForTheButtonWhoseHelpIsShown) {
+  calc.pending_mode = '?';
+  calc.cur_row = 0;
+  calc.cur_column = 1;
+  calc.cur_half = 1;  // MEM, whose help is shown
+  run({at(EV_LEFT_DOWN, GAP)});
+  EXPECT_EQ(pressed_event, EV_LEFT_DOWN);
+  EXPECT_EQ(current_button(), MEM);
+  EXPECT_EQ(recording::call_count(), 0u) << "nothing is drawn over the help text";
+  run({event(EV_LEAVE)});
+  EXPECT_EQ(recording::call_count(), 0u);
+  run({at(EV_LEFT_DOWN, GAP), at(EV_LEFT_UP, GAP)});
+  EXPECT_EQ(count(recording::CALL_TOGGLE_REGISTER_WINDOW), 1u);
+  EXPECT_TRUE(recorded_fills().empty());
+}
+
+TEST_F(CalculatorTest, QuitEndsTheProgram) {
+  EXPECT_THROW(handle_event(EV_QUIT), recording::QuitRequested);
+}
+
+struct MenuCase {
+  int index;
+  int menu;
+};
+
+// Each menu button with its position in MENU_KEYS.
+const MenuCase MENU_CASES[] = {
+    {49, 0},  // ACC
+    {1, 1},   // CON
+    {0, 2},   // EXCH
+    {11, 3},  // FUN
+    {16, 4},  // <
+    {18, 5},  // >
+    {15, 6},  // RCL
+    {13, 7},  // STO
+};
+
+TEST(MenuStep, ARightPressOffersTheButtonsMenuAndWithoutChoiceActsAsAClick) {
+  for (const MenuCase& c : MENU_CASES) {
+    SCOPED_TRACE(::testing::Message() << "button " << c.index);
+    reset_calculator();
+    run({press(EV_RIGHT_DOWN, c.index)});
+    const auto shown = recorded_calls(recording::CALL_SHOW_MENU);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].value, c.menu);
+    EXPECT_EQ(pressed_event, EV_RIGHT_DOWN) << "no choice leaves the press held";
+    calc.cur_key = 0;
+    run({press(EV_RIGHT_UP, c.index)});
+    EXPECT_EQ(pressed_event, 0);
+    EXPECT_EQ(calc.cur_key, button_table[static_cast<std::size_t>(c.index)].key);
+  }
+}
+
+TEST_F(CalculatorTest, NoMenuForOtherButtonsNorForAPressNotTaken) {
+  const std::vector<Step> cases[] = {
+      {press(EV_RIGHT_DOWN, MEM)},
+      {press(EV_LEFT_DOWN, MEM), press(EV_RIGHT_DOWN, 15)},  // RCL while MEM is held
+      {at(EV_RIGHT_DOWN, GAP)},
+  };
+  for (const auto& steps : cases) {
+    reset_calculator();
+    recording::set_menu_choice(4);
+    run(steps);
+    EXPECT_EQ(count(recording::CALL_SHOW_MENU), 0u);
+    EXPECT_EQ(calc.pending_key, 0);
+  }
+}
+
+struct ChoiceCase {
+  int index;
+  int choice;
+  const char* display;
+};
+
+// A choice from 1 to 10 stands for the digits 0 to 9.
+const ChoiceCase CHOICE_CASES[] = {
+    {15, 4, "42.00"},   // RCL register 3
+    {1, 4, "3.14"},     // CON constant 3, pi
+    {49, 5, "0.0000"},  // ACC 4
+};
+
+TEST(MenuStep, AChoiceCompletesTheOperationAndTheReleaseIsIgnored) {
+  for (const ChoiceCase& c : CHOICE_CASES) {
+    SCOPED_TRACE(::testing::Message() << "button " << c.index << " choice " << c.choice);
+    reset_calculator();
+    calc.memory_regs[3] = 42;
+    recording::set_menu_choice(c.choice);
+    run({press(EV_RIGHT_DOWN, c.index)});
+    EXPECT_EQ(pressed_event, 0);
+    EXPECT_EQ(calc.pending_key, 0);
+    EXPECT_STREQ(shown_display(), c.display);
+    // The button's face is back in its normal look.
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, button_table[static_cast<std::size_t>(c.index)].colour);
+
+    recording::clear_calls();
+    calc.cur_key = 0;
+    run({press(EV_RIGHT_UP, c.index)});
+    EXPECT_EQ(calc.cur_key, 0) << "the release runs nothing";
+    EXPECT_EQ(recording::call_count(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace abacor::testing
