@@ -212,6 +212,9 @@ TEST(MenuStep, ARightPressOffersTheButtonsMenuAndWithoutChoiceActsAsAClick) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].value, c.menu);
     EXPECT_EQ(pressed_event, EV_RIGHT_DOWN) << "no choice leaves the press held";
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, c.index % 2 == 0 ? 13 : 0) << "the pressed look";
     calc.cur_key = 0;
     run({press(EV_RIGHT_UP, c.index)});
     EXPECT_EQ(pressed_event, 0);
