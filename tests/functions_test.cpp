@@ -1,0 +1,405 @@
+// The one-operand functions, trigonometry and the mode buttons, as key
+// sequences typed into a freshly started calculator (FIX, DEC, DEG, accuracy
+// 2 unless a row says otherwise).  Key notation: tests/key_cases.h.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "display/display.h"
+#include "tests/fixture.h"
+#include "tests/key_cases.h"
+#include "tests/recording_window.h"
+#include "x11/window.h"
+
+namespace abacor::testing {
+namespace {
+
+TEST(ImmediateFunctions, FactorialLimits) {
+  const DisplayCase rows[] = {
+      {"5!", "120.00", false},
+      {"1!", "1.00", false},
+      {"0!", "0.00", false},
+      {"2.5!", "2.50", false},
+      {"3C!", "-3.00", false},
+      {"33!", "8.68e+36", false},
+      {"34!", "mult: OVERFLOW error", true},
+      {"2147483647!", "mult: OVERFLOW error", true},
+      // Beyond the 32-bit range the value is left as it is.
+      {"2147483648!", "2147483648.00", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(ImmediateFunctions, FactorialOverflowLeavesZero) {
+  reset_calculator();
+  type("34!");
+  EXPECT_EQ(calc.display_value, 0.0);
+}
+
+TEST(ImmediateFunctions, PowersRootsAndLogarithms) {
+  const DisplayCase rows[] = {
+      {"3@", "9.00", false},
+      {"2E19@", "mult: OVERFLOW error", true},
+      {"4R", "0.25", false},
+      {"0R", "div: OVERFLOW error", true},
+      {"2}", "100.00", false},
+      {"1{", "2.72", false},
+      {"1{N", "1.00", false},
+      {"100G", "2.00", false},
+      {"16S", "4.00", false},
+      // What the C library answers with a NaN or an infinity.
+      {"0N", "Error", true},
+      {"1CN", "Error", true},
+      {"0G", "Error", true},
+      {"1CS", "Error", true},
+      {"1000{", "Error", true},
+      {"400}", "Error", true},
+      // HYP and INV do not change these functions.
+      {"ih9S", "3.00", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(ImmediateFunctions, LeaveThePendingOperatorAlone) {
+  const DisplayCase rows[] = {
+      {"2+9S=", "5.00", false},
+      {"2x3!=", "12.00", false},
+      {"10-4R=", "9.75", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(ImmediateFunctions, MasksAndNotOnNegativeAndLargeValues) {
+  const DisplayCase rows[] = {
+      {"1C[", "4294967295.00", false},
+      {"65537]", "1.00", false},
+      {"2C]", "65534.00", false},
+      {"0~", "4294967295.00", false},
+      {"4294967295~", "0.00", false},
+      {"1C~", "0.00", false},
+      {"4294967301[", "5.00", false},
+      {"4294967296]", "0.00", false},
+      {"3.9[", "3.00", false},
+      // Outside the signed 64-bit range the word is 0.
+      {"1E20[", "0.00", false},
+      {"1E20~", "4294967295.00", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(NumberPortions, InsideAndOutsideThe32BitRange) {
+  const DisplayCase rows[] = {
+      {"3.75I", "3.00", false},
+      {"3.75F", "0.75", false},
+      {"3.75CI", "-3.00", false},
+      {"3.75CF", "-0.75", false},
+      {"2147483647.5I", "2147483647.00", false},
+      {"2147483647.5F", "0.50", false},
+      {"2147483648.5CI", "-2147483648.00", false},
+      {"2147483648.5CF", "-0.50", false},
+      // Outside the range the integer is taken as -2147483648.
+      {"2147483648I", "-2147483648.00", false},
+      {"2147483648F", "4294967296.00", false},
+      {"5E9I", "-2147483648.00", false},
+      {"5E9F", "7147483648.00", false},
+      {"5E9=CF", "-2852516352.00", false},
+      {"7CU", "7.00", false},
+      {"7U", "7.00", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(ChangeSign, FlipsTheExponentBeingTypedElseTheValue) {
+  const DisplayCase rows[] = {
+      {"7C", "-7.00", false},
+      {"7CC", "7.00", false},
+      {"1E5C", "1.00e-05", false},
+      // The first CHS ended the entry, so the second negates the value.
+      {"1E5CC", "-1.00e-05", false},
+      {"1.5E2C", "1.50e-02", false},
+      // EXP on a shown result, then digits that replace the text: the sign
+      // EXP wrote is gone, so CHS changes the value's sign.
+      {"5SE7C", "-7.00", false},
+      {"5SE1234567C", "-1234567.00", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(ChangeSign, WritesNothingOutsideTheDisplayText) {
+  reset_calculator();
+  type("5SE7");
+  ASSERT_TRUE(calc.has_exponent);
+  const auto pos = static_cast<std::size_t>(calc.exp_sign_pos);
+  ASSERT_GT(pos, std::strlen(calc.display_text));
+  const char before = calc.display_text[pos];
+  type("C");
+  EXPECT_EQ(calc.display_text[pos], before);
+  EXPECT_EQ(calc.display_value, -7.0);
+}
+
+TEST(InverseHyperbolic, DomainAndOverflowMessages) {
+  const DisplayCase rows[] = {
+      {"_Rih.5_C", "acosh: DOMAIN error", true},
+      {"_Rih2E19_C", "acosh: OVERFLOW error", true},
+      {"_Rih2E19_S", "asinh: OVERFLOW error", true},
+      {"_Rih2E19=C_S", "asinh: OVERFLOW error", true},
+      {"_Rih1_T", "atan: DOMAIN error", true},
+      {"_Rih1C_T", "atan: DOMAIN error", true},
+      {"_Rih2_T", "atan: DOMAIN error", true},
+      {"_Rih1_C", "0.00", false},
+      {"_Rih0_T", "0.00", false},
+      {"_Rih1.3E19_C", "44.70", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(InverseHyperbolic, OverflowResultIsTheLogarithmOfTwiceTheLimit) {
+  const double overflow_result = 44.70799177954227;  // ln 2.60876e19
+  reset_calculator();
+  EXPECT_NEAR(checked_acosh(2e19), overflow_result, 1e-12);
+  EXPECT_STREQ(calc.display_text, "acosh: OVERFLOW error");
+  reset_calculator();
+  EXPECT_NEAR(checked_asinh(-2e19), overflow_result, 1e-12);
+  EXPECT_STREQ(calc.display_text, "asinh: OVERFLOW error");
+  reset_calculator();
+  EXPECT_EQ(checked_acosh(0.5), 0.0);
+  EXPECT_EQ(checked_atanh(-1.0), 0.0);
+
+  // Through SIN in DEG the error result is converted like any other.
+  reset_calculator();
+  type("ih2E19_S");
+  EXPECT_NEAR(calc.trig_results[TRIG_RAD], overflow_result, 1e-12);
+  EXPECT_NEAR(calc.trig_results[TRIG_DEG], overflow_result * 180 / std::numbers::pi, 1e-9);
+}
+
+TEST(InverseHyperbolic, NegativeSineArgumentsKeepTheirPrecision) {
+  struct Row {
+    double x;
+    double asinh;  // the inverse hyperbolic sine, computed independently
+  };
+  const Row rows[] = {
+      {-1e9, -21.416413017506354},
+      {-1e4, -9.903487555036127},
+      {-0.5, -0.48121182505960347},
+      {0.5, 0.48121182505960347},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.x);
+    reset_calculator();
+    EXPECT_NEAR(checked_asinh(row.x), row.asinh, 1e-12);
+    EXPECT_FALSE(calc.error_state);
+  }
+}
+
+// Every function in every unit, with and without HYP and INV.  The expected
+// values were computed independently (Python's math module).
+TEST(Trigonometry, EveryUnitWithAndWithoutHypAndInv) {
+  struct Row {
+    const char* unit;   // the unit key
+    const char* flags;  // HYP and INV presses
+    const char* x;      // the argument typed
+    const char* fn;     // SIN, COS or TAN
+    double expected;
+  };
+  const Row rows[] = {
+      {"_D", "", "30", "_S", 0.5},
+      {"_D", "", "30", "_C", 0.866025403784},
+      {"_D", "", "30", "_T", 0.57735026919},
+      {"_D", "h", "30", "_S", 0.547853473888},
+      {"_D", "h", "30", "_C", 1.14023832108},
+      {"_D", "h", "30", "_T", 0.480472778156},
+      {"_D", "i", ".5", "_S", 30},
+      {"_D", "i", ".5", "_C", 60},
+      {"_D", "i", ".5", "_T", 26.5650511771},
+      {"_D", "ih", ".5", "_S", 27.5714066277},
+      {"_D", "ih", "2", "_C", 75.4561292902},
+      {"_D", "ih", ".5", "_T", 31.4729237309},
+      {"_G", "", "50", "_S", 0.707106781187},
+      {"_G", "", "50", "_C", 0.707106781187},
+      {"_G", "", "50", "_T", 1},
+      {"_G", "h", "50", "_S", 0.868670961486},
+      {"_G", "h", "50", "_C", 1.32460908925},
+      {"_G", "h", "50", "_T", 0.655794202633},
+      {"_G", "i", ".5", "_S", 33.3333333333},
+      {"_G", "i", ".5", "_C", 66.6666666667},
+      {"_G", "i", ".5", "_T", 29.5167235301},
+      {"_G", "ih", ".5", "_S", 30.634896253},
+      {"_G", "ih", "2", "_C", 83.8401436558},
+      {"_G", "ih", ".5", "_T", 34.9699152566},
+      {"_R", "", ".5", "_S", 0.479425538604},
+      {"_R", "", ".5", "_C", 0.87758256189},
+      {"_R", "", ".5", "_T", 0.546302489844},
+      {"_R", "h", ".5", "_S", 0.521095305494},
+      {"_R", "h", ".5", "_C", 1.12762596521},
+      {"_R", "h", ".5", "_T", 0.46211715726},
+      {"_R", "i", ".5", "_S", 0.523598775598},
+      {"_R", "i", ".5", "_C", 1.0471975512},
+      {"_R", "i", ".5", "_T", 0.463647609001},
+      {"_R", "ih", ".5", "_S", 0.48121182506},
+      {"_R", "ih", "2", "_C", 1.31695789692},
+      {"_R", "ih", ".5", "_T", 0.549306144334},
+  };
+  for (const Row& row : rows) {
+    char keys[32];
+    std::snprintf(keys, sizeof keys, "%s%s%s%s", row.unit, row.flags, row.x, row.fn);
+    SCOPED_TRACE(keys);
+    reset_calculator();
+    type(keys);
+    EXPECT_NEAR(calc.display_value, row.expected, 1e-9);
+    EXPECT_FALSE(calc.error_state);
+    // HYP and INV stay set after the function.
+    EXPECT_EQ(calc.hyperbolic, std::strchr(row.flags, 'h') != nullptr);
+    EXPECT_EQ(calc.inverse, std::strchr(row.flags, 'i') != nullptr);
+  }
+}
+
+TEST(Trigonometry, ResultsShownAndOutOfRangeArguments) {
+  const DisplayCase rows[] = {
+      {"30_S", "0.500000000", false},
+      {"_Dh90_S", "2.301298902", false},
+      {"_R1i_T", "0.785398163", false},
+      {"_R2_C", "-0.416146837", false},
+      // Arc sine and arc cosine outside -1..1 are NaNs.
+      {"2i_S", "Error", true},
+      {"2Ci_C", "Error", true},
+      {"_Rh1000_C", "Error", true},
+  };
+  expect_displays(rows, 9);
+}
+
+TEST(Trigonometry, UnitSwitchRightAfterAFunction) {
+  const DisplayCase rows[] = {
+      {"1i_S", "90.000000000", false},
+      {"1i_S_R", "1.570796327", false},
+      {"1i_S_G", "100.000000000", false},
+      {"1i_S_R_D", "90.000000000", false},
+      {"_R1i_T_D", "45.000000000", false},
+      // A direct function's result is the same in every unit.
+      {"30_S_R", "0.500000000", false},
+      // Typed digits do not end the offer; a binary operation and clr do.
+      {"30_S45_R", "0.500000000", false},
+      {"1i_S+_R", "90.000000000", false},
+      {"1i_S\x7f_R", "0.000000000", false},
+      {"45_R", "45", false},
+  };
+  expect_displays(rows, 9);
+}
+
+TEST(Trigonometry, UnitKeysSetTheIndicator) {
+  reset_calculator();
+  type("_R");
+  EXPECT_EQ(calc.trig_type, TRIG_RAD);
+  EXPECT_STREQ(panel_items[ITEM_TRIG].text, "RAD");
+  type("_G");
+  EXPECT_STREQ(panel_items[ITEM_TRIG].text, "GRAD");
+  type("_D");
+  EXPECT_STREQ(panel_items[ITEM_TRIG].text, "DEG");
+}
+
+TEST(Trigonometry, DropsThePendingBinaryOperator) {
+  const DisplayCase rows[] = {
+      {"2+30_S=", "0.50", false},
+      {"2+30_S+1=", "1.50", false},
+      {"2x30_S_R=", "0.50", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(Bases, ShowTheSameValueInEachBase) {
+  const DisplayCase rows[] = {
+      {"255H", "ff.00", false},
+      {"255HD", "255.00", false},
+      {"2.5B", "10.10", false},
+      {"2.5BD", "2.50", false},
+      {"8O", "10.00", false},
+      {"H7C", "-7.00", false},
+  };
+  expect_displays(rows);
+}
+
+TEST(Bases, SetTheIndicatorAndTheDigitColours) {
+  struct Row {
+    const char* keys;
+    const char* name;
+    int colour_2;  // colour of the digit 2
+    int colour_a;  // colour of the digit a
+  };
+  const Row rows[] = {
+      {"B", "BIN", 10, 10},
+      {"O", "OCT", 9, 10},
+      {"HD", "DEC", 9, 10},
+      {"H", "HEX", 9, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_STREQ(panel_items[ITEM_BASE].text, row.name);
+    EXPECT_EQ(button_table[static_cast<std::size_t>(find_button('2'))].colour, row.colour_2);
+    EXPECT_EQ(button_table[static_cast<std::size_t>(find_button('a'))].colour, row.colour_a);
+  }
+}
+
+TEST(Modes, FixSciToggleChangesLabelIndicatorAndDisplay) {
+  reset_calculator();
+  type("1500_N");
+  EXPECT_EQ(calc.display_type, TYPE_SCI);
+  EXPECT_STREQ(fix_sci_label, "FIX ");
+  EXPECT_STREQ(panel_items[ITEM_NUMTYPE].text, "SCI");
+  EXPECT_STREQ(shown_display(), "1.50e+03");
+  type("_N");
+  EXPECT_EQ(calc.display_type, TYPE_FIX);
+  EXPECT_STREQ(fix_sci_label, "SCI ");
+  EXPECT_STREQ(panel_items[ITEM_NUMTYPE].text, "FIX");
+  EXPECT_STREQ(shown_display(), "1500.00");
+}
+
+TEST(Modes, FixSciToggleRedrawsBothHalvesOfItsKey) {
+  reset_calculator();
+  type("_N");
+  // The key areas of row 0, column 5: the upper key area, then the lower
+  // button, each a bordered fill.
+  int upper = -1;
+  int lower = -1;
+  for (std::size_t i = 0; i < recording::call_count(); ++i) {
+    const recording::Call& c = recording::call(i);
+    if (c.kind != recording::CALL_FILL_RECT) {
+      continue;
+    }
+    if (c.x == 49 * 5 + 11 && c.y == 41 && c.width == 42 && c.height == 50) {
+      upper = static_cast<int>(i);
+    }
+    if (c.x == 49 * 5 + 16 && c.y == 67 && c.width == 32 && c.height == 19) {
+      lower = static_cast<int>(i);
+    }
+  }
+  EXPECT_GE(upper, 0);
+  EXPECT_GT(lower, upper);
+}
+
+TEST(Modes, HypAndInvToggleTheirIndicators) {
+  reset_calculator();
+  type("h");
+  EXPECT_TRUE(calc.hyperbolic);
+  EXPECT_STREQ(panel_items[ITEM_HYP].text, "HYP ");
+  type("i");
+  EXPECT_TRUE(calc.inverse);
+  EXPECT_STREQ(panel_items[ITEM_INV].text, "INV ");
+  type("hi");
+  EXPECT_FALSE(calc.hyperbolic);
+  EXPECT_FALSE(calc.inverse);
+  EXPECT_STREQ(panel_items[ITEM_HYP].text, "    ");
+  EXPECT_STREQ(panel_items[ITEM_INV].text, "    ");
+}
+
+TEST(Modes, ModeButtonsClearTheOperatorItem) {
+  for (const char* keys : {"2+h", "2+i", "2+_N", "2+H", "2+_R", "2+_S"}) {
+    SCOPED_TRACE(keys);
+    reset_calculator();
+    type(keys);
+    EXPECT_STREQ(shown_op(), "");
+  }
+}
+
+}  // namespace
+}  // namespace abacor::testing
