@@ -235,7 +235,7 @@ TEST(UserFunctions, AnErrorStopsAllButTheErrorKeys) {
   reset_calculator();
   define_function(1, "5/0=\x7f" "3");
   type("_F1");
-  EXPECT_STREQ(shown_display(), "3");
+  EXPECT_STREQ(shown_display(), "3.00");  // the end of FUN shows the value
   EXPECT_FALSE(calc.error_state);
 }
 
