@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "startup/startup.h"
 #include "tests/fixture.h"
 #include "tests/key_cases.h"
 #include "tests/recording_window.h"
@@ -38,6 +39,16 @@ int last_cursor() {
     }
   }
   return cursor;
+}
+
+bool text_drawn(int window, const char* text) {
+  for (std::size_t i = 0; i < recording::call_count(); ++i) {
+    const Call& c = recording::call(i);
+    if (c.kind == recording::CALL_DRAW_TEXT && c.window == window && std::strcmp(c.text, text) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int digit_colour(char key) { return button_table[static_cast<std::size_t>(find_button(key))].colour; }
@@ -147,15 +158,7 @@ TEST(Accuracy, SetsTheDigitsShownAndTheRegisterWindowFollows) {
   type("7A5");
   EXPECT_EQ(calc.accuracy, 5);
   EXPECT_STREQ(shown_display(), "7.00000");
-  bool line_shown = false;
-  for (std::size_t i = 0; i < recording::call_count(); ++i) {
-    const Call& c = recording::call(i);
-    if (c.kind == recording::CALL_DRAW_TEXT && c.window == WIN_REGS &&
-        std::strcmp(c.text, "1   2.50000") == 0) {
-      line_shown = true;
-    }
-  }
-  EXPECT_TRUE(line_shown);
+  EXPECT_TRUE(text_drawn(WIN_REGS, "1   2.50000"));
   type("A0");
   EXPECT_STREQ(shown_display(), "7");
   type("A+");
@@ -262,9 +265,25 @@ TEST(UserFunctions, ReplaysNestAtMostTenDeep) {
   }
 }
 
-TEST(Help, QuestionMarkSetsTheHelpCursorAndWaits) {
-  reset_calculator();
-  calc.help_state = 2;  // help shown before: ? waits for a button
+// A help file with one section, open as start-up leaves it, for tests in
+// which help has been shown and dismissed before, so that ? waits for the
+// button to explain.
+class HelpTest : public CalculatorTest {
+ protected:
+  void SetUp() override {
+    CalculatorTest::SetUp();
+    help_file = std::tmpfile();
+    ASSERT_NE(help_file, nullptr);
+    std::fputs("_abacor.help_\n_SIN _\nThe sine.\n_?   _\nHow help works.\n", help_file);
+    calc.help_state = 2;
+  }
+  void TearDown() override {
+    std::fclose(help_file);
+    help_file = nullptr;
+  }
+};
+
+TEST_F(HelpTest, QuestionMarkSetsTheHelpCursorAndWaits) {
   type("5?");
   EXPECT_EQ(calc.pending_key, '?');
   EXPECT_EQ(calc.pending_mode, '=');
@@ -272,16 +291,26 @@ TEST(Help, QuestionMarkSetsTheHelpCursorAndWaits) {
   EXPECT_STREQ(shown_op(), "?   ");
 }
 
-TEST(Help, TheExplainedButtonIsNotCarriedOut) {
-  reset_calculator();
-  calc.help_state = 2;
+TEST_F(HelpTest, TheExplainedButtonIsNotCarriedOut) {
   type("5?_S");
   EXPECT_EQ(calc.pending_mode, '?');
+  EXPECT_TRUE(text_drawn(WIN_MAIN, "The sine."));
   type("7");
   EXPECT_EQ(calc.pending_key, 0);
   EXPECT_EQ(calc.display_value, 5.0);
   EXPECT_STREQ(shown_display(), "5.00");
   EXPECT_EQ(last_cursor(), CURSOR_NORMAL);
+}
+
+TEST_F(HelpTest, TheFirstRequestExplainsTheHelpButtonAtOnce) {
+  calc.help_state = 1;
+  type("?");
+  EXPECT_EQ(calc.pending_mode, '?');
+  EXPECT_TRUE(text_drawn(WIN_MAIN, "How help works."));
+  type("1");
+  EXPECT_EQ(calc.pending_key, 0);
+  EXPECT_EQ(calc.help_state, 2);
+  EXPECT_EQ(calc.display_value, 0.0);
 }
 
 TEST(Help, WithoutAHelpFileTheMessageComesAtOnce) {
@@ -294,9 +323,7 @@ TEST(Help, WithoutAHelpFileTheMessageComesAtOnce) {
   EXPECT_EQ(calc.display_value, 0.0);
 }
 
-TEST(Help, AReplayThatEndsOnAHelpTextClosesIt) {
-  reset_calculator();
-  calc.help_state = 2;
+TEST_F(HelpTest, AReplayThatEndsOnAHelpTextClosesIt) {
   define_function(6, "?_S");
   type("4_F6");
   EXPECT_EQ(calc.pending_key, 0);
@@ -309,9 +336,7 @@ TEST(Help, AReplayThatEndsOnAHelpTextClosesIt) {
   EXPECT_STREQ(shown_display(), "7");
 }
 
-TEST(Help, AReplayThatLeavesHelpWaitingRestoresThePointer) {
-  reset_calculator();
-  calc.help_state = 2;
+TEST_F(HelpTest, AReplayThatLeavesHelpWaitingRestoresThePointer) {
   define_function(6, "?");
   type("_F6");
   EXPECT_EQ(calc.pending_key, 0);
