@@ -1,4 +1,14 @@
-// Help (not yet written).
+// Help: the help file, the help screen and the KEYS button.
+//
+// locate_help_file opens the file once at start-up, by its name and then
+// along "PATH".  show_help is called by the ? button's pending operation for
+// every key while it waits: it either draws the section of the button whose
+// key is cur_key, or leaves the help screen.  The file is a marker line and
+// sections, each a header "_LABL_" (the button's four-character label)
+// followed by its text up to the next line that begins with an underscore.
+#include <cstdlib>
+#include <cstring>
+
 #include "display/display.h"
 #include "startup/startup.h"
 #include "x11/window.h"
@@ -7,9 +17,148 @@ namespace abacor {
 
 std::FILE* help_file = nullptr;
 
-void locate_help_file(const char*) { calc.help_state = 0; }
+namespace {
 
-void show_help() {}
+constexpr int HELP_LEFT = 5;
+constexpr int HELP_LINE_HEIGHT = 15;
+constexpr int HELP_TOP = 15;
+constexpr int NO_FILE_Y = 20;
+// The prompt stands this far below where a further line would go.
+constexpr int PROMPT_GAP = 25;
+constexpr int HELP_COLOUR = 13;
+
+// One line of the help file.  A line longer than the buffer arrives in
+// pieces; only the first piece of a line is kept, the rest of the line is
+// read past, so a long line neither counts as several lines nor lets a
+// later piece of it pass for a header or a section's end.
+struct HelpLine {
+  char text[TEXT_SIZE];
+};
+
+// Reads the next line, newline included, into line.  False at the end of
+// the file or on a read error.
+bool read_help_line(HelpLine& line) {
+  char piece[TEXT_SIZE];
+  bool first = true;
+  for (;;) {
+    // fgets writes its terminator at the end of what it read; the last byte
+    // is only overwritten when the piece filled the buffer, and that tells a
+    // full piece from a short one even when the line holds a NUL byte.
+    piece[TEXT_SIZE - 1] = 'x';
+    if (std::fgets(piece, sizeof piece, help_file) == nullptr) {
+      return !first;
+    }
+    if (first) {
+      std::memcpy(line.text, piece, sizeof piece);
+      first = false;
+    }
+    const bool filled = piece[TEXT_SIZE - 1] == '\0';
+    if (!filled || piece[TEXT_SIZE - 2] == '\n') {
+      return true;
+    }
+  }
+}
+
+void draw_help_text(int y, const char* text) {
+  draw_text(HELP_LEFT, y, WIN_MAIN, FONT_NORMAL, HELP_COLOUR, text);
+}
+
+// Draws the section of the button at index from the top of the window and
+// returns the y under it: one line below the last line drawn, or the y of
+// the message drawn instead.  The prompt goes PROMPT_GAP below that.
+int draw_section(int index) {
+  char header[TEXT_SIZE];
+  std::snprintf(header, sizeof header, "_%s_\n", button_table[static_cast<std::size_t>(index)].label);
+  std::rewind(help_file);
+
+  HelpLine line;
+  if (!read_help_line(line) || std::strcmp(line.text, HELP_MARKER) != 0) {
+    draw_help_text(HELP_TOP, "Invalid help file given.");
+    return HELP_TOP;
+  }
+  bool found = false;
+  while (!found && read_help_line(line)) {
+    found = line.text[0] == '_' && std::strcmp(line.text, header) == 0;
+  }
+  if (!found) {
+    draw_help_text(HELP_TOP, "No help for this item.");
+    return HELP_TOP;
+  }
+
+  int y = HELP_TOP;
+  while (read_help_line(line) && line.text[0] != '_') {
+    line.text[std::strcspn(line.text, "\n")] = '\0';
+    draw_help_text(y, line.text);
+    y += HELP_LINE_HEIGHT;
+  }
+  return y;
+}
+
+}  // namespace
+
+void locate_help_file(const char* name) {
+  calc.help_state = 1;
+  help_file = std::fopen(name, "r");
+  if (help_file != nullptr) {
+    return;
+  }
+  const char* path = std::getenv("PATH");
+  if (path != nullptr && name[0] != '/') {
+    // Every entry is tried, an empty one as the root directory.  A candidate
+    // that would not fit its buffer is skipped: cut, it would name another
+    // file.
+    for (const char* entry = path;; ++entry) {
+      const std::size_t length = std::strcspn(entry, ":");
+      char candidate[TEXT_SIZE];
+      const int written = std::snprintf(candidate, sizeof candidate, "%.*s/%s",
+                                        static_cast<int>(length), entry, name);
+      if (written >= 0 && static_cast<std::size_t>(written) < sizeof candidate) {
+        help_file = std::fopen(candidate, "r");
+        if (help_file != nullptr) {
+          return;
+        }
+      }
+      entry += length;
+      if (*entry == '\0') {
+        break;
+      }
+    }
+  }
+  std::fprintf(stderr, "%s: Help file: %s not found\r\n", program_name, name);
+  calc.help_state = 0;
+}
+
+void show_help() {
+  if (calc.pending_mode == '?') {
+    if (calc.help_state != 0) {
+      ++calc.help_state;
+    }
+    calc.pending_mode = '=';
+    draw_calculator(0);
+    set_cursor(CURSOR_NORMAL);
+    return;
+  }
+
+  clear_window(WIN_MAIN, 0);
+  int y = NO_FILE_Y;
+  if (calc.help_state == 0) {
+    draw_help_text(y, "No help file found.");
+  } else {
+    // cur_key always comes from a button; should it not, there is no
+    // section to show.
+    const int index = find_button(calc.cur_key);
+    if (index < 0) {
+      draw_help_text(HELP_TOP, "No help for this item.");
+      y = HELP_TOP;
+    } else {
+      clear_window(WIN_MAIN,
+                   colour_display != 0 ? button_table[static_cast<std::size_t>(index)].colour : 0);
+      y = draw_section(index);
+    }
+  }
+  draw_help_text(y + PROMPT_GAP, "Click LEFT or press any valid key.");
+  calc.pending_mode = '?';
+}
 
 void toggle_key_captions() { draw_calculator(1); }
 

@@ -1,16 +1,161 @@
-// Start-up files (not yet written).
+// Start-up files: ".abacorrc" in the home directory, then in the current one.
+//
+// read_startup_files finds the two names; read_startup_file reads one file a
+// line at a time and hands each line to read_entry, which knows the format:
+// a kind letter (c, f or r, either case), an index digit, one blank, then the
+// field.  Nothing here reports anything: a missing file, a name too long for
+// its buffer and a line that is no entry are all passed over.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
 #include "startup/startup.h"
 
 namespace abacor {
+
+namespace {
+
+// getcwd's buffer: a little over a name's, as the composed name adds to it.
+constexpr std::size_t CWD_SIZE = 260;
+
+bool is_blank_char(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
+
+// The home directory: "HOME" if set (even empty), else the user database's
+// entry for this process's user; null when neither has one.
+const char* home_directory() {
+  if (const char* home = std::getenv("HOME")) {
+    return home;
+  }
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr ? entry->pw_dir : nullptr;
+}
+
+// Reads directory/.abacorrc.  A name that would not fit its buffer is
+// skipped rather than cut, since a cut name is some other file.
+void read_file_in(const char* directory) {
+  char name[TEXT_SIZE];
+  const int length = std::snprintf(name, sizeof name, "%s/%s", directory, STARTUP_FILE_NAME);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof name) {
+    return;
+  }
+  read_startup_file(name);
+}
+
+// A number field: stored only when one could be read.
+void read_number(const char* field, double& value) {
+  char* end = nullptr;
+  const double number = std::strtod(field, &end);
+  if (end != field) {
+    value = number;
+  }
+}
+
+// A function field: its first word, expanded, replaces the key sequence;
+// a line without a word leaves the function as it was.
+void read_function(const char* field, char (&keys)[TEXT_SIZE]) {
+  while (is_blank_char(*field)) {
+    ++field;
+  }
+  char word[TEXT_SIZE];
+  std::size_t n = 0;
+  while (field[n] != '\0' && !is_blank_char(field[n]) && n + 1 < sizeof word) {
+    word[n] = field[n];
+    ++n;
+  }
+  word[n] = '\0';
+  if (n > 0) {
+    expand_key_escapes(word, keys);
+  }
+}
+
+// One line (or one piece of a long line).  The first three characters must
+// be the kind, the index digit and a blank; anything else is no entry.
+void read_entry(const char* line) {
+  if (line[0] == '\0' || line[1] < '0' || line[1] > '9' || line[2] != ' ') {
+    return;
+  }
+  const auto index = static_cast<std::size_t>(line[1] - '0');
+  const char* field = line + 3;
+  switch (line[0]) {
+    case 'c':
+    case 'C':
+      read_number(field, calc.constants[index].value);
+      break;
+    case 'r':
+    case 'R':
+      read_number(field, calc.memory_regs[index]);
+      break;
+    case 'f':
+    case 'F':
+      read_function(field, calc.user_functions[index].keys);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
 
 void read_startup_files() {
   for (UserFunction& function : calc.user_functions) {
     function.keys[0] = '\0';
   }
+  const char* home = home_directory();
+  if (home == nullptr) {
+    return;
+  }
+  read_file_in(home);
+
+  // A current directory whose path does not fit is passed over like a
+  // missing file.
+  char cwd[CWD_SIZE];
+  if (getcwd(cwd, sizeof cwd) != nullptr) {
+    read_file_in(cwd);
+  }
 }
 
-void read_startup_file(const char*) {}
+void read_startup_file(const char* name) {
+  std::FILE* file = std::fopen(name, "r");
+  if (file == nullptr) {
+    return;
+  }
+  // fgets hands a line longer than the buffer over in pieces, and each piece
+  // is read as a line of its own.  A NUL byte in a line only ends the text
+  // early: nothing here looks past the buffer's terminator.
+  char line[TEXT_SIZE];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    read_entry(line);
+  }
+  std::fclose(file);
+}
 
-void expand_key_escapes(const char*, char (&out)[TEXT_SIZE]) { out[0] = '\0'; }
+void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]) {
+  std::size_t n = 0;
+  bool escaped = false;
+  for (const char* p = field; *p != '\0' && n + 1 < sizeof out; ++p) {
+    if (*p == ' ') {
+      continue;
+    }
+    if (*p == '\\') {
+      escaped = true;
+      continue;
+    }
+    if (escaped) {
+      // Backslash-a to backslash-z give the control characters 1 to 26; a
+      // result of 0 (backslash-grave) ends the sequence there.
+      out[n] = static_cast<char>((static_cast<unsigned char>(*p) - 96) & 0xff);
+      escaped = false;
+      if (out[n] == '\0') {
+        return;
+      }
+    } else {
+      out[n] = *p;
+    }
+    ++n;
+  }
+  out[n] = '\0';
+}
 
 }  // namespace abacor

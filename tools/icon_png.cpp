@@ -1,0 +1,70 @@
+// abacor-icon-png: writes the calculator's window icon as a PNG for desktop
+// menus (the hicolor theme's 64 x 64 apps icon).
+//
+// The picture is the same text picture the window layer builds its icon
+// from (x11/calculator_icon.txt, compiled in through x11/images.h), so the
+// two cannot drift apart.  The window icon is the picture's left 42 columns;
+// here those columns stand centred on a transparent 64 x 64 square.
+//
+// Usage: abacor-icon-png OUTPUT.png
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+
+#include "x11/images.h"
+
+namespace {
+
+using abacor::xlayer::CALCULATOR_ICON_TEXT;
+using abacor::xlayer::COLOUR_ICON_WIDTH;
+using abacor::xlayer::hex_value;
+using abacor::xlayer::ICON_SIZE;
+using abacor::xlayer::picture_at;
+
+struct Rgb {
+  unsigned char red, green, blue;
+};
+
+// The window layer's palette (x11/connection.cpp), by colour index.
+// clang-format off
+constexpr std::array<Rgb, 16> ICON_PALETTE = {{
+  {255, 255, 255}, {255,  50,   0}, {255, 128,   0}, {255, 255,   0},
+  {128, 255, 128}, { 50, 128, 255}, {128, 128, 255}, {  0, 158, 158},
+  {255, 192, 192}, { 50, 178, 255}, {128, 128, 128}, {200, 200, 200},
+  {225, 225, 255}, {  0,   0,   0}, {  0,   0,   0}, {  0,   0,   0},
+}};
+// clang-format on
+
+constexpr int LEFT = (ICON_SIZE - COLOUR_ICON_WIDTH) / 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "Usage: %s OUTPUT.png\n", argc > 0 ? argv[0] : "abacor-icon-png");
+    return 2;
+  }
+  std::array<unsigned char, ICON_SIZE * ICON_SIZE * 4> rgba{};  // transparent black
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < COLOUR_ICON_WIDTH; ++x) {
+      const Rgb& c = ICON_PALETTE[static_cast<std::size_t>(
+          hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, x, y)))];
+      const auto at = static_cast<std::size_t>((y * ICON_SIZE + LEFT + x) * 4);
+      rgba[at] = c.red;
+      rgba[at + 1] = c.green;
+      rgba[at + 2] = c.blue;
+      rgba[at + 3] = 255;
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = ICON_SIZE;
+  image.height = ICON_SIZE;
+  image.format = PNG_FORMAT_RGBA;
+  if (png_image_write_to_file(&image, argv[1], 0, rgba.data(), 0, nullptr) == 0) {
+    std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], image.message);
+    return 1;
+  }
+  return 0;
+}
