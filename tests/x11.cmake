@@ -1,1 +1,80 @@
-# Tests of the x11 area; add test sources to ABACOR_UNIT_TEST_SOURCES.
+# Tests against a real X server: the program itself, started on a private
+# Xvfb, driven by real X events through XTEST.
+#
+# Three servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# both with tests/fonts on the font path so that "helvetica-bold-14" exists,
+# and a depth-24 server without it for the "fixed" fallback.  The tests of one
+# server share it one at a time (RESOURCE_LOCK): they look at pixels on the
+# screen and play window manager on its root window.
+#
+# The screenshot goldens in tests/golden/ are rewritten, from the depth-24
+# server, with
+#   ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
+find_package(X11 REQUIRED)
+find_package(PNG REQUIRED)
+if(NOT TARGET X11::Xtst)
+  message(FATAL_ERROR "the X tests need the XTEST library (libxtst-dev)")
+endif()
+
+set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
+  CACHE STRING "Comma-separated font directories of xfonts-base and xfonts-75dpi")
+set(ABACOR_XVFB_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/x11/xvfb.sh)
+set(ABACOR_XVFB_STATE_DIR ${CMAKE_CURRENT_BINARY_DIR}/xvfb)
+file(MAKE_DIRECTORY ${ABACOR_XVFB_STATE_DIR})
+
+# abacor_x_server(NAME DEPTH FONT_PATH): the fixture xvfb_NAME; the server's
+# display name is written to ${ABACOR_XVFB_STATE_DIR}/NAME.
+function(abacor_x_server name depth font_path)
+  set(state ${ABACOR_XVFB_STATE_DIR}/${name})
+  add_test(NAME x11_server_${name}_start
+    COMMAND ${ABACOR_XVFB_SCRIPT} start ${state} ${depth} ${font_path})
+  add_test(NAME x11_server_${name}_stop COMMAND ${ABACOR_XVFB_SCRIPT} stop ${state})
+  set_tests_properties(x11_server_${name}_start PROPERTIES
+    FIXTURES_SETUP xvfb_${name} LABELS x11)
+  set_tests_properties(x11_server_${name}_stop PROPERTIES
+    FIXTURES_CLEANUP xvfb_${name} LABELS x11)
+endfunction()
+
+abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
+abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
+abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
+
+# The layer's stored images, checked without a server.
+add_executable(abacor_x11_image_tests x11/images_test.cpp)
+target_link_libraries(abacor_x11_image_tests PRIVATE
+  abacor_test_options abacor_x11_pictures GTest::gtest_main)
+gtest_discover_tests(abacor_x11_image_tests PROPERTIES LABELS x11)
+
+add_library(abacor_x_client STATIC x11/x_client.cpp)
+target_link_libraries(abacor_x_client PUBLIC
+  abacor_test_support X11::X11 X11::Xtst PNG::PNG GTest::gtest)
+
+# The program's tests, run once on each of the two full servers.
+add_executable(abacor_x11_tests
+  x11/window_test.cpp
+  x11/display_test.cpp
+  x11/icon_test.cpp)
+target_link_libraries(abacor_x11_tests PRIVATE
+  abacor_x_client abacor_x11_pictures GTest::gtest_main)
+add_dependencies(abacor_x11_tests abacor)
+foreach(server depth24 depth8)
+  gtest_discover_tests(abacor_x11_tests
+    TEST_PREFIX ${server}.
+    PROPERTIES
+      LABELS x11
+      FIXTURES_REQUIRED xvfb_${server}
+      RESOURCE_LOCK xvfb_${server}
+      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+endforeach()
+
+# The server without the big font's alias.
+add_executable(abacor_x11_fallback_tests x11/fallback_test.cpp)
+target_link_libraries(abacor_x11_fallback_tests PRIVATE abacor_x_client GTest::gtest_main)
+add_dependencies(abacor_x11_fallback_tests abacor)
+gtest_discover_tests(abacor_x11_fallback_tests
+  TEST_PREFIX plain.
+  PROPERTIES
+    LABELS x11
+    FIXTURES_REQUIRED xvfb_plain
+    RESOURCE_LOCK xvfb_plain
+    ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/plain)

@@ -1,0 +1,321 @@
+// What the calculator window shows: the display after typed keys and mouse
+// clicks, the captions' fonts, the digit colours of each base, the press,
+// leave and release rules of the mouse, one repaint for a batch of
+// exposures, and screenshots of the start screen and the KEYS faces.
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include "tests/x11/x_client.h"
+
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/record.h>
+#include <poll.h>
+
+#include <string>
+#include <vector>
+
+namespace abacor::xtest {
+namespace {
+
+struct Place {
+  char key;
+  int row;
+  int column;
+};
+
+// The digit buttons, all lower halves.
+constexpr Place DIGITS[] = {
+    {'0', 5, 2}, {'1', 4, 2}, {'2', 4, 3}, {'3', 4, 4}, {'4', 3, 2}, {'5', 3, 3},
+    {'6', 3, 4}, {'7', 2, 2}, {'8', 2, 3}, {'9', 2, 4}, {'a', 1, 2}, {'b', 1, 3},
+    {'c', 1, 4}, {'d', 0, 2}, {'e', 0, 3}, {'f', 0, 4},
+};
+constexpr Place PLUS = {'+', 5, 5};
+constexpr Place EQUALS = {'=', 5, 4};
+constexpr Place SEVEN = DIGITS[7];
+constexpr Place EIGHT = DIGITS[8];
+
+
+class CalculatorWindowTest : public XServerTest {
+ protected:
+  void SetUp() override {
+    XServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_for_start_screen());
+  }
+
+  void click_lower(const Place& p) { click(key_centre_x(p.column), lower_centre_y(p.row)); }
+  void move_onto(const Place& p) { move_to(key_centre_x(p.column), lower_centre_y(p.row)); }
+
+  // A point of the lower button's area that its caption leaves alone.
+  ::testing::AssertionResult lower_face_is(const Place& p, Rgb colour) {
+    return wait_for_pixel(main_window, lower_inside_x(p.column) + 1, lower_inside_y(p.row) + 1,
+                          colour);
+  }
+
+  // A window of the test's own over part of the screen, mapped at once.
+  Window cover(int x, int y, int width, int height) {
+    XSetWindowAttributes a = {};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(display, DefaultScreen(display));
+    const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(display, w);
+    XSync(display, False);
+    return w;
+  }
+};
+
+struct TypedCase {
+  const char* keys;
+  const char* shown;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << "keys \"" << c.keys << "\" show \"" << c.shown << "\"";
+}
+
+class TypedKeysTest : public CalculatorWindowTest,
+                      public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedKeysTest, ShowTheirResult) {
+  type(GetParam().keys);
+  EXPECT_TRUE(wait_for_display(GetParam().shown));
+}
+
+// Shift is held for X and *, Control for ^N; Return is the = alias.
+INSTANTIATE_TEST_SUITE_P(Keys, TypedKeysTest,
+                         ::testing::Values(TypedCase{"7", "7"}, TypedCase{"12+34=", "46.00"},
+                                           TypedCase{"6X7=", "42.00"}, TypedCase{"6*7\r", "42.00"},
+                                           TypedCase{"3.5\b", "3."}, TypedCase{"H255=", "ff.00"}),
+                         [](const auto& test) { return "Case" + std::to_string(test.index); });
+
+TEST_F(CalculatorWindowTest, MouseClicksEnterAndCalculate) {
+  click_lower(DIGITS[1]);
+  ASSERT_TRUE(wait_for_display("1"));
+  click_lower(PLUS);
+  click_lower(DIGITS[2]);
+  ASSERT_TRUE(wait_for_display("2"));
+  click_lower(EQUALS);
+  EXPECT_TRUE(wait_for_display("3.00"));
+}
+
+TEST_F(CalculatorWindowTest, OneCharacterCaptionsUseTheBigFont) {
+  // The 7 button: caption "7   " in helvetica-bold-14, 4 pixels below the
+  // baseline of four-character captions, at offset 16.
+  const int x0 = lower_inside_x(SEVEN.column);
+  const int y0 = lower_inside_y(SEVEN.row);
+  const RgbImage expected =
+      draw_expected(LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
+                    {{key_left(SEVEN.column) + 16 - x0, key_top(SEVEN.row) + 44 - y0,
+                      "helvetica-bold-14", PALETTE[13], "7   "}},
+                    PALETTE[9]);
+  const RgbImage face =
+      crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
+  EXPECT_EQ(compare_region(face, expected, 0, 0, face.width, face.height), "");
+}
+
+struct BaseCase {
+  const char* key;  // the base button's key
+  int radix;
+};
+
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << "base key " << c.key; }
+
+class DigitColourTest : public CalculatorWindowTest,
+                        public ::testing::WithParamInterface<BaseCase> {};
+
+TEST_P(DigitColourTest, ValidDigitsAreColouredAndTheOthersGreyWithoutCaption) {
+  type(GetParam().key);
+  for (int d = 0; d < 16; ++d) {
+    const Place& p = DIGITS[d];
+    const Rgb want = d >= GetParam().radix ? PALETTE[10] : d <= 9 ? PALETTE[9] : PALETTE[8];
+    EXPECT_TRUE(lower_face_is(p, want)) << "digit " << p.key;
+    if (d >= GetParam().radix) {
+      // A greyed button shows no caption: its whole face is grey.
+      const RgbImage shown = capture(main_window);
+      int other = 0;
+      for (int y = 0; y < LOWER_INSIDE_HEIGHT; ++y) {
+        for (int x = 0; x < LOWER_INSIDE_WIDTH; ++x) {
+          other += shown.at(lower_inside_x(p.column) + x, lower_inside_y(p.row) + y) != PALETTE[10];
+        }
+      }
+      EXPECT_EQ(other, 0) << "digit " << p.key << " still shows a caption";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, DigitColourTest,
+                         ::testing::Values(BaseCase{"B", 2}, BaseCase{"O", 8}, BaseCase{"D", 10},
+                                           BaseCase{"H", 16}),
+                         [](const auto& test) { return std::string(1, test.param.key[0]); });
+
+TEST_F(CalculatorWindowTest, APressShowsThePressedLookAndTheReleaseActsWhereverThePointerIs) {
+  move_onto(SEVEN);
+  press(1);
+  // A pressed lower button: white face, black caption.
+  EXPECT_TRUE(lower_face_is(SEVEN, PALETTE[0]));
+  EXPECT_TRUE(wait_for_display("0.00"));
+  move_to(150, 10);  // off the key, still in the window
+  release(1);
+  EXPECT_TRUE(wait_for_display("7"));
+  EXPECT_TRUE(lower_face_is(SEVEN, PALETTE[9]));
+}
+
+TEST_F(CalculatorWindowTest, LeavingTheWindowCancelsThePress) {
+  move_onto(SEVEN);
+  press(1);
+  ASSERT_TRUE(lower_face_is(SEVEN, PALETTE[0]));
+  move_to_root(900, 700);  // outside the window
+  EXPECT_TRUE(lower_face_is(SEVEN, PALETTE[9]));
+  move_onto(SEVEN);
+  release(1);
+  type("5");
+  EXPECT_TRUE(wait_for_display("5"));
+}
+
+TEST_F(CalculatorWindowTest, OnlyTheReleaseOfTheHeldButtonActs) {
+  move_onto(SEVEN);
+  press(1);
+  move_onto(EIGHT);
+  press(3);    // ignored: a press is held
+  release(3);  // ignored: not the held button
+  release(1);  // enters the 7 located by the first press
+  click_lower(DIGITS[5]);
+  EXPECT_TRUE(wait_for_display("75"));
+}
+
+TEST_F(CalculatorWindowTest, OtherMouseButtonsClickToo) {
+  click(key_centre_x(SEVEN.column), lower_centre_y(SEVEN.row), 2);
+  click(key_centre_x(EIGHT.column), lower_centre_y(EIGHT.row), 3);
+  EXPECT_TRUE(wait_for_display("78"));
+  // Buttons 4 and 5 do nothing.
+  click(key_centre_x(EIGHT.column), lower_centre_y(EIGHT.row), 4);
+  click(key_centre_x(EIGHT.column), lower_centre_y(EIGHT.row), 5);
+  type("9");
+  EXPECT_TRUE(wait_for_display("789"));
+}
+
+TEST_F(CalculatorWindowTest, ARepaintBetweenPressAndReleaseCancelsTheClick) {
+  move_onto(SEVEN);
+  press(1);
+  ASSERT_TRUE(lower_face_is(SEVEN, PALETTE[0]));
+  // Exposure from a window of the test's own that comes and goes.  The
+  // pointer grab of the press keeps the pointer's events with the program.
+  const Window w = cover(200, 200, 50, 50);
+  XDestroyWindow(display, w);
+  XSync(display, False);
+  EXPECT_TRUE(lower_face_is(SEVEN, PALETTE[9]));
+  release(1);
+  type("5");
+  EXPECT_TRUE(wait_for_display("5"));
+}
+
+// Counts the program's window-size queries with the RECORD extension: the
+// layer makes exactly one per cleared window, so one per repaint.
+struct GeometryQueries {
+  Window main_window = 0;
+  Window register_window = 0;
+  int of_main = 0;
+  int of_registers = 0;
+  bool ended = false;
+};
+
+void count_query(XPointer closure, XRecordInterceptData* data) {
+  auto* counts = reinterpret_cast<GeometryQueries*>(closure);
+  if (data->category == XRecordFromClient && data->data != nullptr &&
+      data->data[0] == X_GetGeometry) {
+    const auto* request = reinterpret_cast<const xResourceReq*>(data->data);
+    if (request->id == counts->main_window) ++counts->of_main;
+    if (request->id == counts->register_window) ++counts->of_registers;
+  } else if (data->category == XRecordEndOfData) {
+    counts->ended = true;
+  }
+  XRecordFreeData(data);
+}
+
+TEST_F(CalculatorWindowTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  int rx = 0;
+  int ry = 0;
+  root_position(register_window, rx, ry);
+  ASSERT_TRUE(wait_for_pixel(register_window, 16, 14, PALETTE[13]));  // the title
+  const RgbImage before = capture(main_window);
+  const RgbImage regs_before = capture(register_window);
+
+  // A ring of exposed rectangles (a series with counts 3 to 0), another
+  // series where the inner window was, and one of the register window.
+  int mx = 0;
+  int my = 0;
+  root_position(main_window, mx, my);
+  const Window outer = cover(mx + 40, my + 40, 200, 200);
+  const Window inner = cover(mx + 90, my + 90, 60, 60);
+  const Window over_regs = cover(rx + 20, ry + 20, 100, 100);
+
+  GeometryQueries counts{main_window, register_window};
+  XRecordClientSpec client = main_window;
+  XRecordRange* range = XRecordAllocRange();
+  range->core_requests.first = X_GetGeometry;
+  range->core_requests.last = X_GetGeometry;
+  const XRecordContext context = XRecordCreateContext(display, 0, &client, 1, &range, 1);
+  ASSERT_NE(context, 0u);
+  XFree(range);
+  XSync(display, False);
+  Display* data = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(XRecordEnableContextAsync(data, context, count_query,
+                                      reinterpret_cast<XPointer>(&counts)),
+            0);
+
+  // All exposures reach the program's queue together: under the grab the
+  // server serves only this client until the ungrab.
+  XGrabServer(display);
+  XUnmapWindow(display, outer);
+  XUnmapWindow(display, inner);
+  XUnmapWindow(display, over_regs);
+  XUngrabServer(display);
+  XSync(display, False);
+
+  // Events are handled in order, so once the 5 shows every repaint is done.
+  type("5");
+  ASSERT_TRUE(wait_for_display("5"));
+  XRecordDisableContext(display, context);
+  XSync(display, False);
+  for (int i = 0; i < 500 && !counts.ended; ++i) {
+    XRecordProcessReplies(data);
+    pollfd fd = {ConnectionNumber(data), POLLIN, 0};
+    poll(&fd, 1, 10);
+  }
+  EXPECT_TRUE(counts.ended);
+  EXPECT_EQ(counts.of_main, 1);
+  EXPECT_EQ(counts.of_registers, 1);
+  XRecordFreeContext(display, context);
+  XCloseDisplay(data);
+
+  // The repaint left everything as it was, but for the new display value.
+  const RgbImage after = capture(main_window);
+  EXPECT_EQ(compare_region(after, before, 0, 18, after.width, after.height - 18), "");
+  EXPECT_EQ(compare_region(capture(register_window), regs_before, 0, 0, regs_before.width,
+                           regs_before.height),
+            "");
+  for (Window w : {outer, inner, over_regs}) XDestroyWindow(display, w);
+}
+
+// The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
+TEST_F(CalculatorWindowTest, StartScreenMatchesTheGolden) {
+  EXPECT_TRUE(matches_golden("start_screen"));
+}
+
+TEST_F(CalculatorWindowTest, KeysFacesMatchTheGoldenAndKeysTurnsThemBack) {
+  type("K");
+  EXPECT_TRUE(matches_golden("keys_faces"));
+  type("K");
+  EXPECT_TRUE(matches_golden("start_screen"));
+}
+
+}  // namespace
+}  // namespace abacor::xtest

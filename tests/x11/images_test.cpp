@@ -1,0 +1,50 @@
+// The stored images the layer builds at compile time from the picture files
+// of x11/: the help cursor, the colour icon and the monochrome icon, and the
+// conversion to X bitmap order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "x11/images.h"
+
+namespace abacor::xlayer {
+namespace {
+
+int icon_index(int x, int y) {
+  return hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, x, y));
+}
+
+TEST(StoredImages, TheHelpCursorIsTheQuestionMark) {
+  constexpr std::uint16_t QUESTION_MARK[16] = {0x0000, 0x03C0, 0x07E0, 0x0E70, 0x0830, 0x0030,
+                                               0x0030, 0x0060, 0x00C0, 0x0180, 0x0300, 0x0300,
+                                               0x0000, 0x0000, 0x0300, 0x0300};
+  for (std::size_t row = 0; row < 16; ++row) {
+    EXPECT_EQ(HELP_CURSOR[row], QUESTION_MARK[row]) << "row " << row;
+  }
+}
+
+TEST(StoredImages, TheIconUsesTheLeft42ColumnsAndTheMonochromeIconIsItsBlack) {
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      const int index = icon_index(x, y);
+      if (x >= 42) {
+        EXPECT_EQ(index, 0) << "at " << x << "," << y;
+      }
+      const std::uint16_t word = MONO_ICON[static_cast<std::size_t>((y * 64 + x) / 16)];
+      EXPECT_EQ((word >> (15 - x % 16) & 1) != 0, index == 13) << "at " << x << "," << y;
+      const std::uint16_t pair = COLOUR_ICON[static_cast<std::size_t>((y * 64 + x) / 2)];
+      EXPECT_EQ(x % 2 == 0 ? pair >> 8 : pair & 0xff, index) << "at " << x << "," << y;
+    }
+  }
+}
+
+TEST(StoredImages, XBitmapOrderPutsTheLeftmostPixelInTheLowBit) {
+  constexpr std::array<std::uint16_t, 1> word = {0x8001};
+  constexpr auto bytes = x_bitmap(word);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x01);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x80);
+  EXPECT_EQ(REVERSED_BITS[0x06], 0x60);
+}
+
+}  // namespace
+}  // namespace abacor::xlayer

@@ -1,0 +1,280 @@
+// The program's windows as the window manager sees them: name, command,
+// size and window-manager hints, protocols, position from -g and from the
+// "Geometry" resource, the register window, and every way the program ends.
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/subprocess.h"
+#include "tests/x11/x_client.h"
+
+namespace abacor::xtest {
+namespace {
+
+using WindowTest = XServerTest;
+
+TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
+  start({.args = {"-a", "3"}});
+  char* name = nullptr;
+  ASSERT_NE(XFetchName(display, main_window, &name), 0);
+  EXPECT_STREQ(name, "abacor");
+  XFree(name);
+
+  char** argv = nullptr;
+  int argc = 0;
+  ASSERT_NE(XGetCommand(display, main_window, &argv, &argc), 0);
+  ASSERT_EQ(argc, 3);
+  EXPECT_STREQ(argv[0], ABACOR_PROGRAM_PATH);
+  EXPECT_STREQ(argv[1], "-a");
+  EXPECT_STREQ(argv[2], "3");
+  XFreeStringList(argv);
+
+  XSizeHints size = {};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(display, main_window, &size, &supplied), 0);
+  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PMaxSize);
+  EXPECT_EQ(size.min_width, 309);
+  EXPECT_EQ(size.max_width, 309);
+  EXPECT_EQ(size.min_height, 387);
+  EXPECT_EQ(size.max_height, 387);
+
+  XWMHints* hints = XGetWMHints(display, main_window);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_EQ(hints->flags, InputHint | IconPixmapHint);
+  EXPECT_TRUE(hints->input);
+  EXPECT_NE(hints->icon_pixmap, 0u);
+  XFree(hints);
+
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_NE(XGetWMProtocols(display, main_window, &protocols, &count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XFree(protocols);
+
+  // No class hint, and no properties on the register window.
+  XClassHint class_hint = {};
+  EXPECT_EQ(XGetClassHint(display, main_window, &class_hint), 0);
+  ASSERT_NE(register_window, 0u);
+  int property_count = 0;
+  Atom* properties = XListProperties(display, register_window, &property_count);
+  EXPECT_EQ(property_count, 0);
+  if (properties != nullptr) XFree(properties);
+}
+
+TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
+  start({.args = {"-Wi", "-WP", "40", "50"}});
+  XWMHints* hints = XGetWMHints(display, main_window);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_EQ(hints->flags, InputHint | IconPixmapHint | StateHint | IconPositionHint);
+  EXPECT_EQ(hints->initial_state, IconicState);
+  EXPECT_EQ(hints->icon_x, 40);
+  EXPECT_EQ(hints->icon_y, 50);
+  XFree(hints);
+}
+
+struct PlacementCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string resource;  // "abacor.Geometry" on the root, or empty
+  int x;
+  int y;
+  bool user_position;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacementTest : public XServerTest, public ::testing::WithParamInterface<PlacementCase> {
+ protected:
+  void TearDown() override {
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    XServerTest::TearDown();
+  }
+};
+
+TEST_P(PlacementTest, PlacesBothWindows) {
+  const PlacementCase& c = GetParam();
+  if (!c.resource.empty()) {
+    // What xrdb would do: the resource database is a property of the root,
+    // read by the program when it opens the display.
+    const std::string db = "abacor.Geometry: " + c.resource + "\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(db.c_str()),
+                    static_cast<int>(db.size()));
+    XSync(display, False);
+  }
+  start({.args = c.args});
+  Geometry g;
+  ASSERT_TRUE(geometry_of(main_window, g));
+  EXPECT_EQ(g.x, c.x);
+  EXPECT_EQ(g.y, c.y);
+  EXPECT_EQ(g.width, 309u);
+  EXPECT_EQ(g.height, 387u);
+  EXPECT_EQ(g.border, 2u);
+
+  XSizeHints size = {};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(display, main_window, &size, &supplied), 0);
+  EXPECT_EQ((size.flags & USPosition) != 0, c.user_position);
+  EXPECT_EQ(size.width, 309);
+  EXPECT_EQ(size.height, 387);
+
+  // MEM shows the register window beside it.
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  ASSERT_TRUE(geometry_of(register_window, g));
+  EXPECT_EQ(g.x, c.x + 324);
+  EXPECT_EQ(g.y, c.y);
+  EXPECT_EQ(g.width, 309u);
+  EXPECT_EQ(g.height, 200u);
+  EXPECT_EQ(g.border, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, PlacementTest,
+    ::testing::Values(PlacementCase{"Default", {}, "", 0, 0, false},
+                      PlacementCase{"PlusOffsets", {"-g", "+10+20"}, "", 10, 20, true},
+                      PlacementCase{"MinusZero", {"-g", "-0-0"}, "", 1024 - 309, 768 - 387, true},
+                      PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
+                      PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
+                      PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20,
+                                    true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  std::vector<TextSpec> lines = {{15, 20, "fixed", PALETTE[13], "Memory Registers"}};
+  for (int r = 0; r < 10; ++r) {
+    lines.push_back({15, 40 + 15 * r, "fixed", PALETTE[13], std::to_string(r) + "   0.00"});
+  }
+  const RgbImage expected = draw_expected(309, 200, lines);
+  std::string difference;
+  EXPECT_TRUE(wait_for([&] {
+    difference = compare_region(capture(register_window), expected, 0, 0, 309, 200);
+    return difference.empty();
+  })) << difference;
+
+  // The lines follow the base: 255 stored in register 3 shows as ff.00 in HEX.
+  type("255s3H");
+  lines[4].text = "3   ff.00";
+  for (int r = 0; r < 10; ++r) {
+    if (r != 3) lines[static_cast<std::size_t>(r + 1)].text = std::to_string(r) + "   0.00";
+  }
+  const RgbImage hex_expected = draw_expected(309, 200, lines);
+  EXPECT_TRUE(wait_for([&] {
+    difference = compare_region(capture(register_window), hex_expected, 0, 0, 309, 200);
+    return difference.empty();
+  })) << difference;
+
+  type("M");
+  EXPECT_TRUE(wait_for_register_window(false));
+  type("M");
+  EXPECT_TRUE(wait_for_register_window(true));
+}
+
+TEST_F(WindowTest, OffAsksTheWindowManagerToIconify) {
+  start({.act_as_window_manager = true});
+  ASSERT_TRUE(wait_for_start_screen());
+  click(key_centre_x(0), lower_centre_y(5));  // OFF
+  const Atom change_state = XInternAtom(display, "WM_CHANGE_STATE", False);
+  ASSERT_TRUE(wait_for([&] { return !client_messages.empty(); }));
+  const XClientMessageEvent& m = client_messages.front().xclient;
+  EXPECT_EQ(m.window, main_window);
+  EXPECT_EQ(m.message_type, change_state);
+  EXPECT_EQ(m.format, 32);
+  EXPECT_EQ(m.data.l[0], IconicState);
+  // The program keeps running with its state.
+  type("7");
+  EXPECT_TRUE(wait_for_display("7"));
+  // The key o sends the request again.
+  type("o");
+  EXPECT_TRUE(wait_for([&] { return client_messages.size() == 2; }));
+}
+
+struct ExitCase {
+  const char* name;
+  const char* keys;  // typed; empty: click QUIT
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitTest : public XServerTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, EndsWithStatusZeroDestroyingTheWindows) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  const std::string keys = GetParam().keys;
+  if (keys.empty()) {
+    click(key_centre_x(0), upper_centre_y(5));
+  } else {
+    type(keys);
+  }
+  EXPECT_EQ(wait_exit(), 0) << program_errors();
+  EXPECT_TRUE(wait_for([&] { return main_destroyed && regs_destroyed; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, ExitTest,
+                         ::testing::Values(ExitCase{"QuitButton", ""}, ExitCase{"LowerQ", "q"},
+                                           ExitCase{"UpperQ", "Q"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(WindowTest, CloseRequestEndsWithStatusZero) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  // Another client message is ignored.
+  XEvent other = {};
+  other.xclient.type = ClientMessage;
+  other.xclient.window = main_window;
+  other.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  other.xclient.format = 32;
+  other.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_TAKE_FOCUS", False));
+  XSendEvent(display, main_window, False, NoEventMask, &other);
+  type("4");
+  ASSERT_TRUE(wait_for_display("4"));
+
+  XEvent close = other;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, main_window, False, NoEventMask, &close);
+  XSync(display, False);
+  EXPECT_EQ(wait_exit(), 0) << program_errors();
+}
+
+TEST(DisplayConnection, AnUnopenableDisplayEndsWithItsNameAndStatusOne) {
+  using abacor::testing::run_program;
+  const std::string home = program_home();
+  // Nothing listens on display 1999 of this machine.
+  const auto from_environment =
+      run_program(ABACOR_PROGRAM_PATH, {}, {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
+  // The help file's and start-up files' messages come first: those steps
+  // run before the display is opened.
+  EXPECT_EQ(from_environment.status, 1);
+  EXPECT_TRUE(from_environment.err.ends_with(std::string(ABACOR_PROGRAM_PATH) +
+                                             ": Couldn't open display :1999\n"))
+      << from_environment.err;
+
+  const auto named = run_program(ABACOR_PROGRAM_PATH, {"-d", ":1998"},
+                                 {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_TRUE(
+      named.err.ends_with(std::string(ABACOR_PROGRAM_PATH) + ": Couldn't open display :1998\n"))
+      << named.err;
+
+  const auto unset = run_program(ABACOR_PROGRAM_PATH, {}, {.input = "", .directory = home, .environment = {"DISPLAY"}});
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_TRUE(
+      unset.err.ends_with(std::string(ABACOR_PROGRAM_PATH) + ": Couldn't open display \n"))
+      << unset.err;
+}
+
+}  // namespace
+}  // namespace abacor::xtest

@@ -1,0 +1,596 @@
+// Test support for the tests on a real X server (see x_client.h).
+#include "tests/x11/x_client.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace abacor::xtest {
+
+const Rgb PALETTE[16] = {
+    rgb(255, 255, 255), rgb(255, 50, 0),    rgb(255, 128, 0),   rgb(255, 255, 0),
+    rgb(128, 255, 128), rgb(50, 128, 255),  rgb(128, 128, 255), rgb(0, 158, 158),
+    rgb(255, 192, 192), rgb(50, 178, 255),  rgb(128, 128, 128), rgb(200, 200, 200),
+    rgb(225, 225, 255), rgb(0, 0, 0),       rgb(0, 0, 0),       rgb(0, 0, 0),
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The test client records X errors instead of ending, so that a failed
+// request (say, an image of a window that is not mapped) fails one check.
+int x_errors = 0;
+int record_x_error(Display*, XErrorEvent*) {
+  ++x_errors;
+  return 0;
+}
+
+std::string read_display_file() {
+  const char* file = std::getenv("ABACOR_X_DISPLAY_FILE");
+  if (file == nullptr) {
+    return "";
+  }
+  std::ifstream in(file);
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+std::string hex(Rgb c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%06x", c);
+  return buf;
+}
+
+// Turns a server image into RGB with the default visual's colours.
+RgbImage to_rgb(Display* d, XImage* image) {
+  RgbImage out;
+  out.width = image->width;
+  out.height = image->height;
+  out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+  const int s = DefaultScreen(d);
+  Visual* v = DefaultVisual(d, s);
+  std::map<unsigned long, Rgb> colours;
+  if (v->c_class != TrueColor) {
+    std::vector<XColor> cells(static_cast<std::size_t>(v->map_entries));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      cells[i].pixel = i;
+    }
+    XQueryColors(d, DefaultColormap(d, s), cells.data(), v->map_entries);
+    for (const XColor& c : cells) {
+      colours[c.pixel] = rgb(c.red >> 8, c.green >> 8, c.blue >> 8);
+    }
+  }
+  auto component = [](unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<int>(value * 255 / max);
+  };
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      Rgb c;
+      if (v->c_class == TrueColor) {
+        c = rgb(component(p, v->red_mask), component(p, v->green_mask),
+                component(p, v->blue_mask));
+      } else {
+        c = colours[p];
+      }
+      out.pixels[static_cast<std::size_t>(y * out.width + x)] = c;
+    }
+  }
+  return out;
+}
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+}  // namespace
+
+std::string compare_region(const RgbImage& a, const RgbImage& b, int x, int y, int w, int h) {
+  if (a.width < x + w || a.height < y + h || b.width < x + w || b.height < y + h) {
+    return "image smaller than the region compared";
+  }
+  int differing = 0;
+  std::ostringstream first;
+  for (int j = y; j < y + h; ++j) {
+    for (int i = x; i < x + w; ++i) {
+      if (a.at(i, j) != b.at(i, j)) {
+        if (differing < 5) {
+          first << " (" << i << "," << j << "): " << hex(a.at(i, j)) << " vs " << hex(b.at(i, j));
+        }
+        ++differing;
+      }
+    }
+  }
+  if (differing == 0) {
+    return "";
+  }
+  return std::to_string(differing) + " pixels differ, first" + first.str();
+}
+
+RgbImage crop(const RgbImage& image, int x, int y, int w, int h) {
+  RgbImage out;
+  out.width = w;
+  out.height = h;
+  for (int j = y; j < y + h; ++j) {
+    for (int i = x; i < x + w; ++i) out.pixels.push_back(image.at(i, j));
+  }
+  return out;
+}
+
+bool read_png(const std::string& path, RgbImage& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+    return false;
+  }
+  png.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) == 0) {
+    return false;
+  }
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = rgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+  }
+  return true;
+}
+
+bool write_png(const std::string& path, const RgbImage& image) {
+  std::vector<unsigned char> bytes(image.pixels.size() * 3);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    bytes[3 * i] = static_cast<unsigned char>(image.pixels[i] >> 16);
+    bytes[3 * i + 1] = static_cast<unsigned char>(image.pixels[i] >> 8);
+    bytes[3 * i + 2] = static_cast<unsigned char>(image.pixels[i]);
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+std::string program_home() {
+  const std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+void XServerTest::SetUp() {
+  display_name = read_display_file();
+  ASSERT_FALSE(display_name.empty()) << "no test server: ABACOR_X_DISPLAY_FILE is not set or empty";
+  display = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(display, nullptr) << "cannot open the test server " << display_name;
+  XSetErrorHandler(record_x_error);
+  root = DefaultRootWindow(display);
+}
+
+void XServerTest::TearDown() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  if (error_pipe >= 0) {
+    close(error_pipe);
+    error_pipe = -1;
+  }
+  if (display != nullptr) {
+    XCloseDisplay(display);
+    display = nullptr;
+  }
+}
+
+void XServerTest::start(const StartOptions& options) {
+  window_manager = options.act_as_window_manager;
+  long mask = SubstructureNotifyMask;
+  if (window_manager) {
+    mask |= SubstructureRedirectMask;
+  }
+  XSelectInput(display, root, mask);
+  XSync(display, False);
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const std::string home = program_home();
+  pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fds[1], 2);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", display_name.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    for (const std::string& change : options.environment) {
+      const auto eq = change.find('=');
+      setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ABACOR_PROGRAM_PATH));
+    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ABACOR_PROGRAM_PATH, argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  error_pipe = pipe_fds[0];
+  fcntl(error_pipe, F_SETFL, O_NONBLOCK);
+  ASSERT_TRUE(wait_for([&] { return main_window != 0 && main_mapped; }))
+      << "the main window was not mapped; standard error: " << program_errors();
+}
+
+std::string XServerTest::program_errors() {
+  if (error_pipe >= 0) {
+    char buf[4096];
+    ssize_t got;
+    while ((got = read(error_pipe, buf, sizeof buf)) > 0) {
+      errors.append(buf, static_cast<std::size_t>(got));
+    }
+  }
+  return errors;
+}
+
+int XServerTest::wait_exit(int timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (pid > 0 && Clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      program_errors();
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Keep serving as window manager while waiting.
+    wait_for([] { return false; }, 10);
+  }
+  return -1;
+}
+
+void XServerTest::handle(const XEvent& event) {
+  switch (event.type) {
+    case CreateNotify:
+      if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309) {
+        if (event.xcreatewindow.height == 387 && main_window == 0) {
+          main_window = event.xcreatewindow.window;
+        } else if (event.xcreatewindow.height == 200 && register_window == 0) {
+          register_window = event.xcreatewindow.window;
+        }
+      }
+      break;
+    case MapRequest:
+      XMapWindow(display, event.xmaprequest.window);
+      break;
+    case ConfigureRequest: {
+      XWindowChanges changes = {};
+      changes.x = event.xconfigurerequest.x;
+      changes.y = event.xconfigurerequest.y;
+      changes.width = event.xconfigurerequest.width;
+      changes.height = event.xconfigurerequest.height;
+      changes.border_width = event.xconfigurerequest.border_width;
+      changes.sibling = event.xconfigurerequest.above;
+      changes.stack_mode = event.xconfigurerequest.detail;
+      XConfigureWindow(display, event.xconfigurerequest.window,
+                       static_cast<unsigned>(event.xconfigurerequest.value_mask), &changes);
+      break;
+    }
+    case MapNotify:
+      if (event.xmap.window == main_window && main_window != 0) main_mapped = true;
+      if (event.xmap.window == register_window && register_window != 0) regs_mapped = true;
+      break;
+    case UnmapNotify:
+      if (event.xunmap.window == main_window) main_mapped = false;
+      if (event.xunmap.window == register_window) regs_mapped = false;
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == main_window) main_destroyed = true;
+      if (event.xdestroywindow.window == register_window) regs_destroyed = true;
+      break;
+    case ClientMessage:
+      client_messages.push_back(event);
+      break;
+    default:
+      break;
+  }
+}
+
+bool XServerTest::wait_for(const std::function<bool()>& done, int timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      handle(event);
+    }
+    if (done()) return true;
+    if (Clock::now() >= end) return false;
+    pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, 10);
+  }
+}
+
+void XServerTest::key(unsigned keycode, bool shift, bool control) {
+  const unsigned shift_code = XKeysymToKeycode(display, XK_Shift_L);
+  const unsigned control_code = XKeysymToKeycode(display, XK_Control_L);
+  if (shift) XTestFakeKeyEvent(display, shift_code, True, CurrentTime);
+  if (control) XTestFakeKeyEvent(display, control_code, True, CurrentTime);
+  XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+  XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
+  XSync(display, False);
+}
+
+void XServerTest::tap_keysym(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  ASSERT_NE(code, 0) << "no key for keysym " << keysym;
+  const bool shift = XkbKeycodeToKeysym(display, code, 0, 0) != keysym &&
+                     XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
+  key(code, shift, false);
+}
+
+void XServerTest::type(const std::string& text) {
+  if (main_window != 0) {
+    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  }
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r') {
+      tap_keysym(XK_Return);
+    } else if (c == '\b') {
+      tap_keysym(XK_BackSpace);
+    } else if (c == 0x7f) {
+      tap_keysym(XK_Delete);
+    } else if (c >= 1 && c <= 26) {
+      const KeyCode code = XKeysymToKeycode(display, 'a' + c - 1);
+      key(code, false, true);
+    } else {
+      tap_keysym(c);
+    }
+  }
+}
+
+Window XServerTest::root_position(Window window, int& x, int& y) {
+  Window child = 0;
+  XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+  return child;
+}
+
+void XServerTest::move_to_root(int x, int y) {
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  XSync(display, False);
+}
+
+void XServerTest::move_to(int x, int y) {
+  int ox = 0;
+  int oy = 0;
+  root_position(main_window, ox, oy);
+  move_to_root(ox + x, oy + y);
+}
+
+void XServerTest::press(unsigned button) {
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XSync(display, False);
+}
+
+void XServerTest::release(unsigned button) {
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
+  XSync(display, False);
+}
+
+void XServerTest::click(int x, int y, unsigned button) {
+  move_to(x, y);
+  press(button);
+  release(button);
+}
+
+bool XServerTest::geometry_of(Drawable drawable, Geometry& g) {
+  Window r = 0;
+  return XGetGeometry(display, drawable, &r, &g.x, &g.y, &g.width, &g.height, &g.border,
+                      &g.depth) != 0;
+}
+
+RgbImage XServerTest::capture(Drawable drawable) {
+  Geometry g;
+  if (!geometry_of(drawable, g)) {
+    return {};
+  }
+  XImage* image = XGetImage(display, drawable, 0, 0, g.width, g.height, AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return {};
+  }
+  RgbImage out = to_rgb(display, image);
+  XDestroyImage(image);
+  return out;
+}
+
+RgbImage XServerTest::draw_expected(int width, int height, const std::vector<TextSpec>& texts,
+                                    Rgb background) {
+  const int s = DefaultScreen(display);
+  const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height),
+                                      static_cast<unsigned>(DefaultDepth(display, s)));
+  const GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  // Colours are asked for as the program asks: the 8-bit value in the high
+  // byte, so that both map to the same cells on a PseudoColor screen.
+  auto pixel = [&](Rgb c) {
+    XColor colour = {};
+    colour.red = static_cast<unsigned short>((c >> 16 & 0xff) * 256);
+    colour.green = static_cast<unsigned short>((c >> 8 & 0xff) * 256);
+    colour.blue = static_cast<unsigned short>((c & 0xff) * 256);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(display, DefaultColormap(display, s), &colour);
+    return colour.pixel;
+  };
+  XSetForeground(display, gc, pixel(background));
+  XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+  for (const TextSpec& t : texts) {
+    XFontStruct* font = XLoadQueryFont(display, t.font.c_str());
+    EXPECT_NE(font, nullptr) << "the test server has no font " << t.font;
+    if (font == nullptr) continue;
+    XSetFont(display, gc, font->fid);
+    XSetForeground(display, gc, pixel(t.colour));
+    XDrawString(display, pixmap, gc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+    XFreeFont(display, font);
+  }
+  XImage* image = XGetImage(display, pixmap, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  RgbImage out = to_rgb(display, image);
+  XDestroyImage(image);
+  XFreeGC(display, gc);
+  XFreePixmap(display, pixmap);
+  return out;
+}
+
+::testing::AssertionResult XServerTest::wait_for_display(const std::string& text, int timeout_ms) {
+  // The value line: the display text right-aligned to end at x 297, in
+  // "fixed" on the white panel; the indicators lie below row 18.
+  constexpr int ROWS = 18;
+  const int x = 105 + (32 - static_cast<int>(text.size())) * 6;
+  const RgbImage expected = draw_expected(309, ROWS, {{x, 15, "fixed", PALETTE[13], text}});
+  std::string difference = "never captured";
+  const bool shown = wait_for(
+      [&] {
+        difference = compare_region(capture(main_window), expected, 0, 0, 309, ROWS);
+        return difference.empty();
+      },
+      timeout_ms);
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the display does not show \"" << text << "\": "
+                                       << difference;
+}
+
+::testing::AssertionResult XServerTest::wait_for_indicators(const std::string& base,
+                                                            const std::string& trig,
+                                                            const std::string& numtype,
+                                                            int timeout_ms) {
+  // Rows 18 to 29: the indicators in "6x10" on baseline 27, 49 pixels apart.
+  constexpr int TOP = 18;
+  constexpr int ROWS = 12;
+  const RgbImage expected = draw_expected(309, ROWS,
+                                          {{10, 27 - TOP, "6x10", PALETTE[13], base},
+                                           {59, 27 - TOP, "6x10", PALETTE[13], trig},
+                                           {108, 27 - TOP, "6x10", PALETTE[13], numtype}});
+  std::string difference = "never captured";
+  const bool shown = wait_for(
+      [&] {
+        const RgbImage image = capture(main_window);
+        if (image.height < TOP + ROWS) return false;
+        difference = compare_region(crop(image, 0, TOP, 309, ROWS), expected, 0, 0, 309, ROWS);
+        return difference.empty();
+      },
+      timeout_ms);
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the indicators are not " << base << " " << trig << " "
+                                       << numtype << ": " << difference;
+}
+
+::testing::AssertionResult XServerTest::wait_for_start_screen() {
+  ::testing::AssertionResult indicators = wait_for_indicators("DEC", "DEG", "FIX");
+  if (!indicators) return indicators;
+  return wait_for_display("0.00");
+}
+
+::testing::AssertionResult XServerTest::wait_for_pixel(Window window, int x, int y, Rgb colour,
+                                                       int timeout_ms) {
+  Rgb last = 0;
+  bool captured = false;
+  const bool shown = wait_for(
+      [&] {
+        const RgbImage image = capture(window);
+        if (image.width <= x || image.height <= y) return false;
+        captured = true;
+        last = image.at(x, y);
+        return last == colour;
+      },
+      timeout_ms);
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is "
+                                       << (captured ? hex(last) : "not readable") << ", not "
+                                       << hex(colour);
+}
+
+::testing::AssertionResult XServerTest::matches_golden(const std::string& name, int timeout_ms) {
+  const std::string golden = std::string(ABACOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  if (env_set("ABACOR_UPDATE_GOLDEN")) {
+    // The picture is taken once two captures a little apart agree.
+    RgbImage last = capture(main_window);
+    RgbImage now;
+    wait_for(
+        [&] {
+          wait_for([] { return false; }, 100);
+          now = capture(main_window);
+          const bool settled = now.pixels == last.pixels;
+          last = now;
+          return settled;
+        },
+        timeout_ms);
+    // Only the depth-24 run writes; the depth-8 run compares with what is
+    // there, since the two are meant to agree in RGB.
+    if (DefaultDepth(display, DefaultScreen(display)) == 24) {
+      if (!write_png(golden, now)) {
+        return ::testing::AssertionFailure() << "cannot write " << golden;
+      }
+      return ::testing::AssertionSuccess() << "rewrote " << golden;
+    }
+  }
+  RgbImage expected;
+  if (!read_png(golden, expected)) {
+    return ::testing::AssertionFailure()
+           << "cannot read " << golden << " (ABACOR_UPDATE_GOLDEN=1 creates it)";
+  }
+  RgbImage actual;
+  std::string difference;
+  const bool same = wait_for(
+      [&] {
+        actual = capture(main_window);
+        difference = compare_region(actual, expected, 0, 0, expected.width, expected.height);
+        return difference.empty() && actual.width == expected.width &&
+               actual.height == expected.height;
+      },
+      timeout_ms);
+  if (same) return ::testing::AssertionSuccess();
+  const std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-actual";
+  mkdir(dir.c_str(), 0755);
+  const std::string out = dir + "/" + name + "-depth" +
+                          std::to_string(DefaultDepth(display, DefaultScreen(display))) + ".png";
+  write_png(out, actual);
+  return ::testing::AssertionFailure() << name << " differs from " << golden << ": " << difference
+                                       << "; the window is saved in " << out;
+}
+
+bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
+  return wait_for([&] { return register_window != 0 && regs_mapped == mapped; }, timeout_ms);
+}
+
+}  // namespace abacor::xtest

@@ -1,0 +1,169 @@
+// Test support for the tests on a real X server: the test client, the
+// program under test as a child process, real input through XTEST, window
+// pictures in RGB, text drawn by the test for comparison, and PNG files.
+//
+// The server is the private Xvfb of the CTest fixture; its name is in the
+// file that ABACOR_X_DISPLAY_FILE names.  Every wait is bounded polling on
+// the test's own connection, never a blind sleep.
+#pragma once
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace abacor::xtest {
+
+// One pixel as 0xRRGGBB, 8 bits a component.
+using Rgb = std::uint32_t;
+
+constexpr Rgb rgb(int r, int g, int b) {
+  return static_cast<Rgb>(r) << 16 | static_cast<Rgb>(g) << 8 | static_cast<Rgb>(b);
+}
+
+// The program's palette, by colour index.
+extern const Rgb PALETTE[16];
+
+// The button panel as the program lays it out: key frames 49 pixels apart
+// across and 57 down, from (10, 40); each key an upper and a lower button.
+constexpr int key_left(int column) { return 49 * column + 10; }
+constexpr int key_top(int row) { return 57 * row + 40; }
+constexpr int key_centre_x(int column) { return key_left(column) + 22; }
+constexpr int upper_centre_y(int row) { return key_top(row) + 12; }
+constexpr int lower_centre_y(int row) { return key_top(row) + 37; }
+// The inside of a lower button's area, within its white border.
+constexpr int lower_inside_x(int column) { return key_left(column) + 7; }
+constexpr int lower_inside_y(int row) { return key_top(row) + 28; }
+constexpr int LOWER_INSIDE_WIDTH = 30;
+constexpr int LOWER_INSIDE_HEIGHT = 17;
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;  // row after row
+
+  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Pixels of a and b that differ inside the rectangle x, y, w, h, with a
+// description of the first few; empty when they agree.
+std::string compare_region(const RgbImage& a, const RgbImage& b, int x, int y, int w, int h);
+
+// The rectangle x, y, w, h of image.
+RgbImage crop(const RgbImage& image, int x, int y, int w, int h);
+
+bool read_png(const std::string& path, RgbImage& image);
+bool write_png(const std::string& path, const RgbImage& image);
+
+// One text drawn by the test in a named font and a palette colour.
+struct TextSpec {
+  int x;
+  int y;             // baseline
+  std::string font;  // an X font name
+  Rgb colour;
+  std::string text;
+};
+
+struct Geometry {
+  int x = 0;  // relative to the parent
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+};
+
+// What a start asks of the program and of the test client.
+struct StartOptions {
+  std::vector<std::string> args = {};         // command-line words after the program name
+  std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
+  bool act_as_window_manager = false;    // redirect the root's substructure to the test
+};
+
+class XServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts build/abacor on the test server and waits until its main window
+  // is mapped; main_window is then set.
+  void start(const StartOptions& options = {});
+  // Waits for the program to end; its exit status, or -1 after timeout_ms.
+  int wait_exit(int timeout_ms = 5000);
+  // What the program wrote to standard error so far.
+  std::string program_errors();
+
+  // Handles the test client's own events for up to timeout_ms (as window
+  // manager it maps what asks to be mapped) until done is true.
+  bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000);
+
+  // Input through XTEST.  Characters are typed with Shift or Control as the
+  // keyboard map needs; control characters as Control and the letter.
+  void type(const std::string& text);
+  void tap_keysym(unsigned long keysym);
+  void move_to(int x, int y);  // relative to the main window
+  void move_to_root(int x, int y);
+  void press(unsigned button);
+  void release(unsigned button);
+  void click(int x, int y, unsigned button = 1);
+
+  // The size and position of a window or pixmap, as XGetGeometry gives it.
+  bool geometry_of(Drawable drawable, Geometry& geometry);
+  // The pixels of a window or pixmap in RGB, and the same size of white with
+  // the given texts drawn by the test.
+  RgbImage capture(Drawable drawable);
+  RgbImage draw_expected(int width, int height, const std::vector<TextSpec>& texts,
+                         Rgb background = rgb(255, 255, 255));
+
+  // Waits until the display panel's value line shows text.
+  ::testing::AssertionResult wait_for_display(const std::string& text, int timeout_ms = 5000);
+  // Waits until the indicator line shows the base, angle unit and notation
+  // (HYP, INV and the operator item empty).
+  ::testing::AssertionResult wait_for_indicators(const std::string& base, const std::string& trig,
+                                                 const std::string& numtype,
+                                                 int timeout_ms = 5000);
+  // Waits for the first complete frame: "0.00", DEC, DEG, FIX; the panel's
+  // indicators are the last texts of a full repaint.
+  ::testing::AssertionResult wait_for_start_screen();
+  // Waits until the pixel at x, y of window is colour.
+  ::testing::AssertionResult wait_for_pixel(Window window, int x, int y, Rgb colour,
+                                            int timeout_ms = 5000);
+  // Compares the main window with tests/golden/NAME.png, waiting for it to
+  // settle; ABACOR_UPDATE_GOLDEN=1 rewrites the golden file instead.
+  ::testing::AssertionResult matches_golden(const std::string& name, int timeout_ms = 5000);
+
+  // Waits for the register window to be mapped (register_window is then set).
+  bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
+
+  Window root_position(Window window, int& x, int& y);
+
+  Display* display = nullptr;     // the test client's connection
+  std::string display_name;       // ":N" of the test server
+  Window root = 0;
+  Window main_window = 0;         // the program's main window, once mapped
+  Window register_window = 0;     // the program's register window, once seen
+  bool window_manager = false;    // the test redirects the root's substructure
+  pid_t pid = -1;                 // the program, while it runs
+  int error_pipe = -1;            // its standard error
+  std::string errors;             // what came from it
+  std::vector<XEvent> client_messages;  // sent to the root, caught as window manager
+  bool main_mapped = false;       // the main window is mapped
+  bool regs_mapped = false;       // the register window is mapped
+  bool main_destroyed = false;    // the main window was destroyed
+  bool regs_destroyed = false;    // the register window was destroyed
+
+ private:
+  void handle(const XEvent& event);
+  void key(unsigned keycode, bool shift, bool control);
+};
+
+// The directory the program runs in, with HOME pointing there too, so that
+// no start-up file of the machine is read.
+std::string program_home();
+
+}  // namespace abacor::xtest
