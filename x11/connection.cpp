@@ -29,7 +29,7 @@ Fonts fonts = {};
 namespace {
 
 struct Rgb {
-  int red;    // 8-bit components
+  int red;  // 8-bit components
   int green;
   int blue;
 };
@@ -107,9 +107,13 @@ int init_window_system() {
   using xlayer::connection;
   connection.display = XOpenDisplay(display_name);
   if (connection.display == nullptr) {
-    const char* env = std::getenv("DISPLAY");
-    die("%s: Couldn't open display %s\n", program_name,
-        display_name[0] != '\0' ? display_name : env != nullptr ? env : "");
+    // The name Xlib tried: the option's, else the environment's.
+    const char* tried = display_name;
+    if (tried[0] == '\0') {
+      const char* env = std::getenv("DISPLAY");
+      tried = env != nullptr ? env : "";
+    }
+    die("%s: Couldn't open display %s\n", program_name, tried);
   }
   Display* d = connection.display;
   connection.screen = DefaultScreen(d);

@@ -17,10 +17,10 @@
 
 namespace abacor::xlayer {
 
-constexpr int ICON_SIZE = 64;        // the stored icons are 64 x 64
+constexpr int ICON_SIZE = 64;          // the stored icons are 64 x 64
 constexpr int COLOUR_ICON_WIDTH = 42;  // the calculator fills the left 42 columns
 constexpr int CURSOR_SIZE = 16;
-constexpr int ICON_BLACK = 13;       // the index that is set in the monochrome icon
+constexpr int ICON_BLACK = 13;  // the index that is set in the monochrome icon
 
 using ColourIcon = std::array<std::uint16_t, ICON_SIZE * ICON_SIZE / 2>;
 using MonoIcon = std::array<std::uint16_t, ICON_SIZE * ICON_SIZE / 16>;

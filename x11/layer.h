@@ -38,14 +38,14 @@ struct Fonts {
 
 // The windows and what draws into them (windows.cpp).
 struct Windows {
-  Window main_window;       // the calculator, 309 x 387
-  Window regs_window;       // the memory registers, 309 x 200
-  Atom wm_protocols;        // "WM_PROTOCOLS", compared by the event translation
-  Atom wm_delete_window;    // "WM_DELETE_WINDOW", likewise
-  GC gc;                    // the one drawing context of both windows
-  Pixmap icon_pixmap;       // the main window's icon
-  Cursor normal_cursor;     // the top-left arrow
-  Cursor help_cursor;       // the question mark
+  Window main_window;     // the calculator, 309 x 387
+  Window regs_window;     // the memory registers, 309 x 200
+  Atom wm_protocols;      // "WM_PROTOCOLS", compared by the event translation
+  Atom wm_delete_window;  // "WM_DELETE_WINDOW", likewise
+  GC gc;                  // the one drawing context of both windows
+  Pixmap icon_pixmap;     // the main window's icon
+  Cursor normal_cursor;   // the top-left arrow
+  Cursor help_cursor;     // the question mark
 };
 
 extern Connection connection;

@@ -134,9 +134,9 @@ void create_cursors() {
   // The bitmap is both source and mask, so on the one-bit pixmap a set pixel
   // must be 1 and a clear one 0 whatever the screen's black and white pixels
   // are: the question mark is drawn black and the rest is transparent.
-  const Pixmap bitmap = XCreatePixmapFromBitmapData(
-      d, RootWindow(d, connection.screen), const_cast<char*>(HELP_CURSOR_BITS.data()), CURSOR_SIZE,
-      CURSOR_SIZE, 1, 0, 1);
+  const Pixmap bitmap = XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen),
+                                                    const_cast<char*>(HELP_CURSOR_BITS.data()),
+                                                    CURSOR_SIZE, CURSOR_SIZE, 1, 0, 1);
   XColor black = {};
   XColor white = {};
   white.red = white.green = white.blue = 65535;
@@ -163,9 +163,9 @@ void create_windows(int argc, char** argv) {
   windows.main_window =
       XCreateSimpleWindow(d, root, hints.x, hints.y, MAIN_WIDTH, MAIN_HEIGHT, BORDER_WIDTH,
                           connection.black_pixel, connection.white_pixel);
-  windows.regs_window = XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH,
-                                            REGS_HEIGHT, BORDER_WIDTH, connection.black_pixel,
-                                            connection.white_pixel);
+  windows.regs_window =
+      XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH, REGS_HEIGHT,
+                          BORDER_WIDTH, connection.black_pixel, connection.white_pixel);
 
   windows.wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
   windows.wm_delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);

@@ -2,10 +2,9 @@
 // clicks, the captions' fonts, the digit colours of each base, the press,
 // leave and release rules of the mouse, one repaint for a batch of
 // exposures, and screenshots of the start screen and the KEYS faces.
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
-#include <gtest/gtest.h>
-
-#include "tests/x11/x_client.h"
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
 
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
@@ -34,7 +33,6 @@ constexpr Place PLUS = {'+', 5, 5};
 constexpr Place EQUALS = {'=', 5, 4};
 constexpr Place SEVEN = DIGITS[7];
 constexpr Place EIGHT = DIGITS[8];
-
 
 class CalculatorWindowTest : public XServerTest {
  protected:
@@ -113,8 +111,7 @@ TEST_F(CalculatorWindowTest, OneCharacterCaptionsUseTheBigFont) {
                     {{key_left(SEVEN.column) + 16 - x0, key_top(SEVEN.row) + 44 - y0,
                       "helvetica-bold-14", PALETTE[13], "7   "}},
                     PALETTE[9]);
-  const RgbImage face =
-      crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
+  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
   EXPECT_EQ(compare_region(face, expected, 0, 0, face.width, face.height), "");
 }
 
@@ -267,9 +264,9 @@ TEST_F(CalculatorWindowTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
   XSync(display, False);
   Display* data = XOpenDisplay(display_name.c_str());
   ASSERT_NE(data, nullptr);
-  ASSERT_NE(XRecordEnableContextAsync(data, context, count_query,
-                                      reinterpret_cast<XPointer>(&counts)),
-            0);
+  ASSERT_NE(
+      XRecordEnableContextAsync(data, context, count_query, reinterpret_cast<XPointer>(&counts)),
+      0);
 
   // All exposures reach the program's queue together: under the grab the
   // server serves only this client until the ungrab.

@@ -1,9 +1,6 @@
 // On a server without "helvetica-bold-14" the one-character captions are
 // drawn in "fixed", and the program starts as usual.
 
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
-#include <gtest/gtest.h>
-
 #include "tests/x11/x_client.h"
 
 namespace abacor::xtest {
@@ -24,8 +21,7 @@ TEST_F(FallbackTest, OneCharacterCaptionsFallBackToFixed) {
   const RgbImage expected = draw_expected(
       LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
       {{key_left(2) + 16 - x0, key_top(2) + 44 - y0, "fixed", PALETTE[13], "7   "}}, PALETTE[9]);
-  const RgbImage face =
-      crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
+  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
   EXPECT_EQ(compare_region(face, expected, 0, 0, face.width, face.height), "");
   type("7");
   EXPECT_TRUE(wait_for_display("7"));

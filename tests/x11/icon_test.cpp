@@ -1,11 +1,11 @@
 // The icon pixmap as the server holds it, at the screen's depth, against
 // the picture file it was built from.
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
-#include <gtest/gtest.h>
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
 
 #include <X11/Xutil.h>
 
-#include "tests/x11/x_client.h"
 #include "x11/images.h"
 
 namespace abacor::xtest {

@@ -1,11 +1,11 @@
 // The stored images the layer builds at compile time from the picture files
 // of x11/: the help cursor, the colour icon and the monochrome icon, and the
 // conversion to X bitmap order.
+#include "x11/images.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "x11/images.h"
 
 namespace abacor::xlayer {
 namespace {

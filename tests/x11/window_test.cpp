@@ -1,8 +1,9 @@
 // The program's windows as the window manager sees them: name, command,
 // size and window-manager hints, protocols, position from -g and from the
 // "Geometry" resource, the register window, and every way the program ends.
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
-#include <gtest/gtest.h>
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "tests/subprocess.h"
-#include "tests/x11/x_client.h"
 
 namespace abacor::xtest {
 namespace {
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"MinusZero", {"-g", "-0-0"}, "", 1024 - 309, 768 - 387, true},
                       PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
                       PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
-                      PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20,
-                                    true}),
+                      PlacementCase{
+                          "OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
@@ -253,8 +253,8 @@ TEST(DisplayConnection, AnUnopenableDisplayEndsWithItsNameAndStatusOne) {
   using abacor::testing::run_program;
   const std::string home = program_home();
   // Nothing listens on display 1999 of this machine.
-  const auto from_environment =
-      run_program(ABACOR_PROGRAM_PATH, {}, {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
+  const auto from_environment = run_program(
+      ABACOR_PROGRAM_PATH, {}, {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
   // The help file's and start-up files' messages come first: those steps
   // run before the display is opened.
   EXPECT_EQ(from_environment.status, 1);
@@ -262,17 +262,18 @@ TEST(DisplayConnection, AnUnopenableDisplayEndsWithItsNameAndStatusOne) {
                                              ": Couldn't open display :1999\n"))
       << from_environment.err;
 
-  const auto named = run_program(ABACOR_PROGRAM_PATH, {"-d", ":1998"},
-                                 {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
+  const auto named =
+      run_program(ABACOR_PROGRAM_PATH, {"-d", ":1998"},
+                  {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
   EXPECT_EQ(named.status, 1);
   EXPECT_TRUE(
       named.err.ends_with(std::string(ABACOR_PROGRAM_PATH) + ": Couldn't open display :1998\n"))
       << named.err;
 
-  const auto unset = run_program(ABACOR_PROGRAM_PATH, {}, {.input = "", .directory = home, .environment = {"DISPLAY"}});
+  const auto unset = run_program(ABACOR_PROGRAM_PATH, {},
+                                 {.input = "", .directory = home, .environment = {"DISPLAY"}});
   EXPECT_EQ(unset.status, 1);
-  EXPECT_TRUE(
-      unset.err.ends_with(std::string(ABACOR_PROGRAM_PATH) + ": Couldn't open display \n"))
+  EXPECT_TRUE(unset.err.ends_with(std::string(ABACOR_PROGRAM_PATH) + ": Couldn't open display \n"))
       << unset.err;
 }
 

@@ -24,10 +24,10 @@
 namespace abacor::xtest {
 
 const Rgb PALETTE[16] = {
-    rgb(255, 255, 255), rgb(255, 50, 0),    rgb(255, 128, 0),   rgb(255, 255, 0),
-    rgb(128, 255, 128), rgb(50, 128, 255),  rgb(128, 128, 255), rgb(0, 158, 158),
-    rgb(255, 192, 192), rgb(50, 178, 255),  rgb(128, 128, 128), rgb(200, 200, 200),
-    rgb(225, 225, 255), rgb(0, 0, 0),       rgb(0, 0, 0),       rgb(0, 0, 0),
+    rgb(255, 255, 255), rgb(255, 50, 0),   rgb(255, 128, 0),   rgb(255, 255, 0),
+    rgb(128, 255, 128), rgb(50, 128, 255), rgb(128, 128, 255), rgb(0, 158, 158),
+    rgb(255, 192, 192), rgb(50, 178, 255), rgb(128, 128, 128), rgb(200, 200, 200),
+    rgb(225, 225, 255), rgb(0, 0, 0),      rgb(0, 0, 0),       rgb(0, 0, 0),
 };
 
 namespace {
@@ -91,8 +91,7 @@ RgbImage to_rgb(Display* d, XImage* image) {
       const unsigned long p = XGetPixel(image, x, y);
       Rgb c;
       if (v->c_class == TrueColor) {
-        c = rgb(component(p, v->red_mask), component(p, v->green_mask),
-                component(p, v->blue_mask));
+        c = rgb(component(p, v->red_mask), component(p, v->green_mask), component(p, v->blue_mask));
       } else {
         c = colours[p];
       }
@@ -436,9 +435,9 @@ RgbImage XServerTest::capture(Drawable drawable) {
 RgbImage XServerTest::draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                                     Rgb background) {
   const int s = DefaultScreen(display);
-  const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height),
-                                      static_cast<unsigned>(DefaultDepth(display, s)));
+  const Pixmap pixmap =
+      XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                    static_cast<unsigned>(DefaultDepth(display, s)));
   const GC gc = XCreateGC(display, pixmap, 0, nullptr);
   // Colours are asked for as the program asks: the 8-bit value in the high
   // byte, so that both map to the same cells on a PseudoColor screen.
@@ -486,8 +485,8 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
       },
       timeout_ms);
   if (shown) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the display does not show \"" << text << "\": "
-                                       << difference;
+  return ::testing::AssertionFailure()
+         << "the display does not show \"" << text << "\": " << difference;
 }
 
 ::testing::AssertionResult XServerTest::wait_for_indicators(const std::string& base,
@@ -535,9 +534,9 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
       },
       timeout_ms);
   if (shown) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is "
-                                       << (captured ? hex(last) : "not readable") << ", not "
-                                       << hex(colour);
+  return ::testing::AssertionFailure()
+         << "pixel (" << x << "," << y << ") is " << (captured ? hex(last) : "not readable")
+         << ", not " << hex(colour);
 }
 
 ::testing::AssertionResult XServerTest::matches_golden(const std::string& name, int timeout_ms) {

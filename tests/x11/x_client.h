@@ -6,10 +6,12 @@
 // file that ABACOR_X_DISPLAY_FILE names.  Every wait is bounded polling on
 // the test's own connection, never a blind sleep.
 #pragma once
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
-#include <gtest/gtest.h>
 
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+// clang-format off
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
+// clang-format on
 #include <sys/types.h>
 
 #include <cstdint>
@@ -82,7 +84,7 @@ struct Geometry {
 struct StartOptions {
   std::vector<std::string> args = {};         // command-line words after the program name
   std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
-  bool act_as_window_manager = false;    // redirect the root's substructure to the test
+  bool act_as_window_manager = false;         // redirect the root's substructure to the test
 };
 
 class XServerTest : public ::testing::Test {
@@ -125,8 +127,7 @@ class XServerTest : public ::testing::Test {
   // Waits until the indicator line shows the base, angle unit and notation
   // (HYP, INV and the operator item empty).
   ::testing::AssertionResult wait_for_indicators(const std::string& base, const std::string& trig,
-                                                 const std::string& numtype,
-                                                 int timeout_ms = 5000);
+                                                 const std::string& numtype, int timeout_ms = 5000);
   // Waits for the first complete frame: "0.00", DEC, DEG, FIX; the panel's
   // indicators are the last texts of a full repaint.
   ::testing::AssertionResult wait_for_start_screen();
@@ -142,20 +143,20 @@ class XServerTest : public ::testing::Test {
 
   Window root_position(Window window, int& x, int& y);
 
-  Display* display = nullptr;     // the test client's connection
-  std::string display_name;       // ":N" of the test server
+  Display* display = nullptr;  // the test client's connection
+  std::string display_name;    // ":N" of the test server
   Window root = 0;
-  Window main_window = 0;         // the program's main window, once mapped
-  Window register_window = 0;     // the program's register window, once seen
-  bool window_manager = false;    // the test redirects the root's substructure
-  pid_t pid = -1;                 // the program, while it runs
-  int error_pipe = -1;            // its standard error
-  std::string errors;             // what came from it
+  Window main_window = 0;               // the program's main window, once mapped
+  Window register_window = 0;           // the program's register window, once seen
+  bool window_manager = false;          // the test redirects the root's substructure
+  pid_t pid = -1;                       // the program, while it runs
+  int error_pipe = -1;                  // its standard error
+  std::string errors;                   // what came from it
   std::vector<XEvent> client_messages;  // sent to the root, caught as window manager
-  bool main_mapped = false;       // the main window is mapped
-  bool regs_mapped = false;       // the register window is mapped
-  bool main_destroyed = false;    // the main window was destroyed
-  bool regs_destroyed = false;    // the register window was destroyed
+  bool main_mapped = false;             // the main window is mapped
+  bool regs_mapped = false;             // the register window is mapped
+  bool main_destroyed = false;          // the main window was destroyed
+  bool regs_destroyed = false;          // the register window was destroyed
 
  private:
   void handle(const XEvent& event);
