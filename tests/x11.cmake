@@ -12,8 +12,8 @@
 #   ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
 find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
-if(NOT TARGET X11::Xtst)
-  message(FATAL_ERROR "the X tests need the XTEST library (libxtst-dev)")
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes)
+  message(FATAL_ERROR "the X tests need libxtst-dev and libxfixes-dev")
 endif()
 
 set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
@@ -55,7 +55,7 @@ add_executable(abacor_x11_tests
   x11/display_test.cpp
   x11/icon_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
-  abacor_x_client abacor_x11_pictures GTest::gtest_main)
+  abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)
 foreach(server depth24 depth8)
   gtest_discover_tests(abacor_x11_tests

@@ -7,11 +7,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/subprocess.h"
+#include "x11/images.h"
 
 namespace abacor::xtest {
 namespace {
@@ -179,6 +181,38 @@ TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
   EXPECT_TRUE(wait_for_register_window(false));
   type("M");
   EXPECT_TRUE(wait_for_register_window(true));
+}
+
+// The pointer shape on the screen, as XFIXES reports it: true when it is
+// the question mark of x11/help_cursor.txt, opaque black on transparent,
+// with its hot spot at the top left.
+bool pointer_is_question_mark(Display* display) {
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return false;
+  bool same = image->width == 16 && image->height == 16 && image->xhot == 0 && image->yhot == 0;
+  for (int y = 0; same && y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool set = (xlayer::HELP_CURSOR[static_cast<std::size_t>(y)] >> (15 - x) & 1) != 0;
+      const unsigned long argb = image->pixels[y * 16 + x] & 0xffffffffu;
+      same = same && argb == (set ? 0xff000000u : 0u);
+    }
+  }
+  XFree(image);
+  return same;
+}
+
+TEST_F(WindowTest, TheHelpButtonShowsTheQuestionMarkPointerWhileItWaits) {
+  start({.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  move_to(150, 200);
+  ASSERT_TRUE(wait_for([&] { return !pointer_is_question_mark(display); }));
+  // The first request shows the help of ? itself at once, and the next key
+  // leaves it; from then on ? waits for the button to explain.
+  type("??");
+  ASSERT_TRUE(wait_for_start_screen());
+  type("?");
+  EXPECT_TRUE(wait_for([&] { return pointer_is_question_mark(display); }))
+      << "the help pointer is not shown";
 }
 
 TEST_F(WindowTest, OffAsksTheWindowManagerToIconify) {
