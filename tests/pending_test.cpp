@@ -44,14 +44,17 @@ int last_cursor() {
 bool text_drawn(int window, const char* text) {
   for (std::size_t i = 0; i < recording::call_count(); ++i) {
     const Call& c = recording::call(i);
-    if (c.kind == recording::CALL_DRAW_TEXT && c.window == window && std::strcmp(c.text, text) == 0) {
+    if (c.kind == recording::CALL_DRAW_TEXT && c.window == window &&
+        std::strcmp(c.text, text) == 0) {
       return true;
     }
   }
   return false;
 }
 
-int digit_colour(char key) { return button_table[static_cast<std::size_t>(find_button(key))].colour; }
+int digit_colour(char key) {
+  return button_table[static_cast<std::size_t>(find_button(key))].colour;
+}
 
 double reg(int r) { return calc.memory_regs[static_cast<std::size_t>(r)]; }
 
@@ -429,13 +432,13 @@ TEST(MenuChoice, CompletesTheOperationOfItsMenu) {
     const char* display;
   };
   const Row rows[] = {
-      {0, 4, "7.000"},     // ACC 3
-      {1, 4, "3.14"},      // CON 3
-      {3, 6, "6.00"},      // FUN 5
-      {4, 3, "28.00"},     // < 2
-      {5, 2, "3.00"},      // > 1
-      {6, 10, "9.50"},     // RCL 9
-      {2, 10, "9.50"},     // EXCH 9
+      {0, 4, "7.000"},  // ACC 3
+      {1, 4, "3.14"},   // CON 3
+      {3, 6, "6.00"},   // FUN 5
+      {4, 3, "28.00"},  // < 2
+      {5, 2, "3.00"},   // > 1
+      {6, 10, "9.50"},  // RCL 9
+      {2, 10, "9.50"},  // EXCH 9
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.menu);
@@ -474,7 +477,8 @@ TEST(HeadlessDriver, RegistersFollowTheBaseAndTheAccuracy) {
   const Row rows[] = {
       {"5!", "display", "120.00"},
       {"255s3H", "regs",
-       "0   0.00|1   0.00|2   0.00|3   ff.00|4   0.00|5   0.00|6   0.00|7   0.00|8   0.00|9   0.00"},
+       "0   0.00|1   0.00|2   0.00|3   ff.00|4   0.00|"
+       "5   0.00|6   0.00|7   0.00|8   0.00|9   0.00"},
       {"2s4A0", "regs", "0   0|1   0|2   0|3   0|4   2|5   0|6   0|7   0|8   0|9   0"},
       {"1i\x13", "display", "90.00"},
       {"1C>1", "value", "2147483647"},
