@@ -1,0 +1,12 @@
+#!/bin/sh
+# Validates the desktop entry and checks what it must and must not say.
+entry=$1
+out=$(desktop-file-validate "$entry" 2>&1) || { echo "$out"; exit 1; }
+[ -z "$out" ] || { echo "$out"; exit 1; }
+grep -qx 'Categories=.*' "$entry" || { echo "no Categories"; exit 1; }
+for category in Utility Calculator; do
+  grep -Eq "^Categories=(.*;)?$category;" "$entry" || { echo "not in $category"; exit 1; }
+done
+grep -qx 'StartupNotify=false' "$entry" || { echo "StartupNotify is not false"; exit 1; }
+! grep -q '^StartupWMClass' "$entry" || { echo "StartupWMClass is set"; exit 1; }
+grep -qx 'Icon=abacor' "$entry" || { echo "Icon is not the installed abacor icon"; exit 1; }

@@ -1,0 +1,480 @@
+// Help: finding the help file, the help screen as the recording layer sees
+// it, the KEYS button, and the repository's own help file.
+//
+// A help screen is checked as the texts drawn after the window was last
+// cleared: each line at x 5 in the "fixed" font in black, at y 15, 30, ...,
+// and the prompt 25 below the place of a further line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "startup/startup.h"
+#include "tests/drawing_calls.h"
+#include "tests/fixture.h"
+#include "tests/recording_window.h"
+#include "tests/temp_files.h"
+#include "x11/window.h"
+
+namespace abacor::testing {
+namespace {
+
+constexpr const char* PROMPT = "Click LEFT or press any valid key.";
+
+Text help_text(const std::string& text, int y) {
+  return {text.substr(0, recording::CALL_TEXT_SIZE - 1), 5, y, WIN_MAIN, FONT_NORMAL, 13};
+}
+
+// The screen a section of these lines makes.
+std::vector<Text> section_screen(const std::vector<std::string>& lines) {
+  std::vector<Text> texts;
+  int y = 15;
+  for (const std::string& line : lines) {
+    texts.push_back(help_text(line, y));
+    y += 15;
+  }
+  texts.push_back(help_text(PROMPT, y + 25));
+  return texts;
+}
+
+// The screen of a message drawn instead of a section.
+std::vector<Text> message_screen(const std::string& message, int y = 15) {
+  return {help_text(message, y), help_text(PROMPT, y + 25)};
+}
+
+std::vector<recording::Call> clears() { return recorded_calls(recording::CALL_CLEAR_WINDOW); }
+
+std::vector<int> clear_colours() {
+  std::vector<int> colours;
+  for (const recording::Call& c : clears()) {
+    EXPECT_EQ(c.window, WIN_MAIN);
+    colours.push_back(c.colour);
+  }
+  return colours;
+}
+
+// The texts drawn since the main window was last cleared.
+std::vector<Text> screen() {
+  std::vector<Text> texts;
+  for (const recording::Call& c : recorded_calls()) {
+    if (c.kind == recording::CALL_CLEAR_WINDOW) {
+      texts.clear();
+    } else if (is_text(c)) {
+      texts.push_back(as_text(c));
+    }
+  }
+  return texts;
+}
+
+int last_cursor() {
+  const auto cursors = recorded_calls(recording::CALL_SET_CURSOR);
+  return cursors.empty() ? -1 : cursors.back().value;
+}
+
+void close_help_file() {
+  if (help_file != nullptr) {
+    std::fclose(help_file);
+    help_file = nullptr;
+  }
+}
+
+class HelpScreen : public CalculatorTest {
+ protected:
+  void SetUp() override {
+    CalculatorTest::SetUp();
+    copy_text(program_name, "abacor");
+  }
+  void TearDown() override { close_help_file(); }
+
+  // Opens a help file of this content as start-up would.
+  void open_help(const std::string& content) {
+    write_file(tmp_ / "abacor.help", content);
+    locate(tmp_ / "abacor.help");
+  }
+  void locate(const std::string& name) {
+    close_help_file();
+    locate_help_file(name.c_str());
+  }
+  // Help as it is after it was shown and dismissed once: ? waits.
+  void open_shown_help(const std::string& content) {
+    open_help(content);
+    calc.help_state = 2;
+  }
+  // Asks for the help of the button with this key.
+  void ask(const char* keys) {
+    type_keys("?");
+    recording::clear_calls();
+    type_keys(keys);
+  }
+
+  TempDir tmp_;
+};
+
+const std::string MARKER = "_abacor.help_\n";
+
+TEST_F(HelpScreen, TheFirstRequestShowsTheHelpButtonsSectionAtOnce) {
+  open_help(MARKER + "_SIN _\nsine\n_?   _\nline one\nline two\n_\n");
+  ASSERT_EQ(calc.help_state, 1);
+  type_keys("?");
+  EXPECT_EQ(screen(), section_screen({"line one", "line two"}));
+  EXPECT_EQ(clear_colours(), (std::vector<int>{0, 5}));  // then the ? button's colour
+  EXPECT_EQ(calc.pending_key, '?');
+  EXPECT_EQ(calc.pending_mode, '?');
+  EXPECT_EQ(last_cursor(), CURSOR_HELP);
+}
+
+TEST_F(HelpScreen, AKeyClosesTheTextAndLaterRequestsWait) {
+  open_help(MARKER + "_SIN _\nsine\n_?   _\nintro\n");
+  type_keys("5?");
+  recording::clear_calls();
+  type_keys("7");
+  EXPECT_EQ(calc.pending_key, 0);
+  EXPECT_EQ(calc.help_state, 2);
+  EXPECT_EQ(calc.display_value, 5.0);  // the 7 only closed the text
+  EXPECT_EQ(clear_colours(), std::vector<int>{10});  // the calculator redrawn
+  EXPECT_EQ(last_cursor(), CURSOR_NORMAL);
+
+  recording::clear_calls();
+  type_keys("?");
+  EXPECT_TRUE(clears().empty());
+  EXPECT_EQ(calc.pending_mode, '=');
+  EXPECT_EQ(last_cursor(), CURSOR_HELP);
+  const char sin_key[] = {ctrl('S'), '\0'};
+  type_keys(sin_key);
+  EXPECT_EQ(screen(), section_screen({"sine"}));
+  EXPECT_EQ(clear_colours(), (std::vector<int>{0, 4}));
+  EXPECT_EQ(calc.display_value, 5.0);  // explained, not carried out
+}
+
+TEST_F(HelpScreen, AClickAnywhereClosesTheText) {
+  open_shown_help(MARKER + "_SIN _\nsine\n");
+  const char sin_key[] = {ctrl('S'), '\0'};
+  ask(sin_key);
+  ASSERT_EQ(calc.pending_mode, '?');
+  // Below the last row of buttons: no button is there.
+  pointer_x = 300;
+  pointer_y = 384;
+  handle_event(EV_MIDDLE_DOWN);
+  handle_event(EV_MIDDLE_UP);
+  EXPECT_EQ(calc.pending_key, 0);
+  EXPECT_EQ(calc.help_state, 3);
+  EXPECT_EQ(last_cursor(), CURSOR_NORMAL);
+}
+
+TEST_F(HelpScreen, MonochromeClearsToWhite) {
+  reset_calculator(DEFAULT_ACCURACY, false);
+  open_help(MARKER + "_?   _\nintro\n");
+  type_keys("?");
+  EXPECT_EQ(clear_colours(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(screen(), section_screen({"intro"}));
+}
+
+TEST_F(HelpScreen, WithoutAHelpFileEveryRequestShowsTheMessageAtOnce) {
+  ::testing::internal::CaptureStderr();
+  locate("/nonexistent/abacor.help");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "abacor: Help file: /nonexistent/abacor.help not found\r\n");
+  ASSERT_EQ(calc.help_state, 0);
+  for (int request = 0; request < 2; ++request) {
+    recording::clear_calls();
+    type_keys("?");
+    EXPECT_EQ(screen(), message_screen("No help file found.", 20));
+    EXPECT_EQ(clear_colours(), std::vector<int>{0});
+    type_keys("1");
+    EXPECT_EQ(calc.pending_key, 0);
+    EXPECT_EQ(calc.help_state, 0);
+  }
+}
+
+TEST_F(HelpScreen, FilesThatGiveAMessageInsteadOfASection) {
+  struct Case {
+    std::string content;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"", "Invalid help file given."},
+      {"_abacor.help\n_SIN _\nsine\n", "Invalid help file given."},
+      {"_abacor.help_", "Invalid help file given."},  // the marker needs its newline
+      {" _abacor.help_\n_SIN _\nsine\n", "Invalid help file given."},
+      {MARKER + "_SIN_\nsine\n", "No help for this item."},  // header without its blank
+      {MARKER + "_COS _\ncosine\n", "No help for this item."},
+      {MARKER, "No help for this item."},
+  };
+  const char sin_key[] = {ctrl('S'), '\0'};
+  for (const Case& c : cases) {
+    reset_calculator();
+    open_shown_help(c.content);
+    ask(sin_key);
+    EXPECT_EQ(screen(), message_screen(c.message)) << c.content;
+    EXPECT_EQ(calc.pending_mode, '?');
+    type_keys("1");
+    EXPECT_EQ(calc.pending_key, 0) << c.content;
+  }
+}
+
+TEST_F(HelpScreen, SectionsEndAtAnUnderscoreLineOrTheEndOfTheFile) {
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {MARKER + "_SIN _\na\nb\nc", {"a", "b", "c"}},           // no closing line
+      {MARKER + "_SIN _\na\n_\nafter\n", {"a"}},                 // a lone underscore
+      {MARKER + "_SIN _\na\n_unknown\nb\n", {"a"}},
+      {MARKER + "before\n_SIN _\n\nb\n_COS _\nc\n", {"", "b"}},  // an empty line counts
+      {MARKER + "_SIN _\n_COS _\nc\n", {}},                      // an empty section
+      {MARKER + "_SIN _\nfirst\n_SIN _\nsecond\n", {"first"}},   // the first one counts
+  };
+  const char sin_key[] = {ctrl('S'), '\0'};
+  for (const Case& c : cases) {
+    reset_calculator();
+    open_shown_help(c.content);
+    ask(sin_key);
+    EXPECT_EQ(screen(), section_screen(c.lines)) << c.content;
+  }
+}
+
+TEST_F(HelpScreen, LongLinesShowTheirStartAndNeverPassForAHeader) {
+  // The 255th character ends the first piece of the line; what follows in
+  // that line, here a header, is part of the long line.
+  const std::string long_line = std::string(255, 'x') + "_SIN _";
+  open_shown_help(MARKER + "_COS _\n" + long_line + "\ncos text\n" + std::string(300, 'y') +
+                  "\n_SIN _\nsin text\n");
+  const char cos_key[] = {ctrl('C'), '\0'};
+  ask(cos_key);
+  EXPECT_EQ(screen(), section_screen({long_line, "cos text", std::string(300, 'y')}));
+  type_keys("1");
+
+  calc.help_state = 2;
+  const char sin_key[] = {ctrl('S'), '\0'};
+  ask(sin_key);
+  EXPECT_EQ(screen(), section_screen({"sin text"}));
+}
+
+TEST_F(HelpScreen, ANulByteEndsTheTextOfItsLine) {
+  constexpr char section[] = "_SIN _\nab\0cd\nef\n";
+  open_shown_help(MARKER + std::string(section, sizeof section - 1));
+  const char sin_key[] = {ctrl('S'), '\0'};
+  ask(sin_key);
+  EXPECT_EQ(screen(), section_screen({"ab", "ef"}));
+}
+
+TEST_F(HelpScreen, AHelpFileThatIsADirectoryIsInvalid) {
+  locate(tmp_.make_dir("abacor.help"));
+  type_keys("?");
+  EXPECT_EQ(screen(), message_screen("Invalid help file given."));
+}
+
+TEST_F(HelpScreen, AliasesShowTheSectionOfTheirButton) {
+  open_shown_help(MARKER + "_X   _\ntimes\n_=   _\nequals\n_QUIT_\nquit\n_    _\nredraw\n");
+  struct Case {
+    char key;
+    const char* line;
+  };
+  for (const Case c : {Case{'X', "times"}, Case{'*', "times"}, Case{KEY_RETURN, "equals"},
+                       Case{'Q', "quit"}, Case{ctrl('L'), "redraw"}}) {
+    const char key[] = {c.key, '\0'};
+    ask(key);
+    EXPECT_EQ(screen(), section_screen({c.line})) << int{c.key};
+    type_keys("1");
+  }
+}
+
+TEST_F(HelpScreen, HelpWorksInTheErrorState) {
+  open_shown_help(MARKER + "_=   _\nequals\n");
+  calc.error_state = true;
+  type_keys("?");
+  EXPECT_EQ(calc.pending_key, '?');
+  recording::clear_calls();
+  type_keys("=");
+  EXPECT_EQ(screen(), section_screen({"equals"}));
+  type_keys("3");
+  EXPECT_EQ(calc.pending_key, 0);
+  EXPECT_EQ(calc.display_value, 0.0);
+}
+
+TEST_F(HelpScreen, KeysShowsTheKeyCharactersAndBack) {
+  type_keys("K");
+  EXPECT_TRUE(calc.show_key_captions);
+  EXPECT_EQ(clear_colours(), std::vector<int>{10});
+  bool sin_caption = false;
+  for (const Text& t : recorded_texts()) {
+    sin_caption = sin_caption || t.text.rfind("^s", 0) == 0;
+  }
+  EXPECT_TRUE(sin_caption);
+  type_keys("K");
+  EXPECT_FALSE(calc.show_key_captions);
+}
+
+// ---- Finding the help file ----
+
+class HelpFileSearch : public HelpScreen {
+ protected:
+  void SetUp() override {
+    HelpScreen::SetUp();
+    first_ = tmp_.make_dir("first");
+    second_ = tmp_.make_dir("second");
+    write_file(second_ + "/abacor.help", MARKER + "_?   _\nfrom the second folder\n");
+  }
+  // Locates name with this PATH from an empty folder and tells what was
+  // written on standard error.
+  std::string locate_along(const char* path, const std::string& name) {
+    ScopedEnv env("PATH", path);
+    ScopedCwd in(tmp_.make_dir("empty"));
+    ::testing::internal::CaptureStderr();
+    locate(name);
+    return ::testing::internal::GetCapturedStderr();
+  }
+  bool found_second() {
+    if (calc.help_state != 1) {
+      return false;
+    }
+    type_keys("?");
+    return screen() == section_screen({"from the second folder"});
+  }
+  std::string first_;
+  std::string second_;
+};
+
+TEST_F(HelpFileSearch, TheFileOnlyInTheSecondEntryIsFound) {
+  const std::string path = first_ + ":" + second_;
+  EXPECT_EQ(locate_along(path.c_str(), "abacor.help"), "");
+  EXPECT_TRUE(found_second());
+}
+
+TEST_F(HelpFileSearch, AnEmptyEntryIsTheRootDirectory) {
+  // The name relative to the root: an empty entry puts a "/" before it.
+  const std::string name = second_.substr(1) + "/abacor.help";
+  for (const char* path : {"/nonexistent::/nonexistent2", "/nonexistent:", ":"}) {
+    EXPECT_EQ(locate_along(path, name), "") << path;
+    EXPECT_TRUE(found_second()) << path;
+    type_keys("1");
+    calc.help_state = 1;
+  }
+}
+
+TEST_F(HelpFileSearch, AnEntryTooLongForTheNameIsSkipped) {
+  const std::string path = "/" + std::string(299, 'p') + ":" + second_;
+  EXPECT_EQ(locate_along(path.c_str(), "abacor.help"), "");
+  EXPECT_TRUE(found_second());
+}
+
+TEST_F(HelpFileSearch, ANameBeginningWithASlashIsNotSearched) {
+  // Along PATH the name would be found as second_ + "/" + the name.
+  tmp_.make_dir("second/sub");
+  write_file(second_ + "/sub/abacor.help", MARKER);
+  EXPECT_EQ(locate_along(second_.c_str(), "/sub/abacor.help"),
+            "abacor: Help file: /sub/abacor.help not found\r\n");
+  EXPECT_EQ(calc.help_state, 0);
+  EXPECT_EQ(help_file, nullptr);
+}
+
+TEST_F(HelpFileSearch, WithoutPathOnlyTheNameItselfIsTried) {
+  EXPECT_EQ(locate_along(nullptr, "abacor.help"), "abacor: Help file: abacor.help not found\r\n");
+  EXPECT_EQ(calc.help_state, 0);
+  // The name as given, relative to the working directory, comes first.
+  ScopedEnv env("PATH", nullptr);
+  ScopedCwd in(second_);
+  locate("abacor.help");
+  EXPECT_TRUE(found_second());
+}
+
+// ---- The repository's help file ----
+
+struct Section {
+  int count = 0;                   // headers with this label
+  std::vector<std::string> lines;  // the text of the first one
+};
+
+// The repository's help file, by label, with every header line seen.
+std::map<std::string, Section> repository_sections(std::vector<std::string>& headers) {
+  std::ifstream in(std::string(ABACOR_SOURCE_DIR) + "/abacor.help");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line + "\n", HELP_MARKER);
+  std::map<std::string, Section> sections;
+  Section* current = nullptr;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '_') {
+      headers.push_back(line);
+      current = nullptr;
+      if (line.size() == 6 && line.back() == '_') {
+        current = &sections[line.substr(1, 4)];
+        if (++current->count > 1) {
+          current = nullptr;
+        }
+      }
+    } else if (current != nullptr) {
+      current->lines.push_back(line);
+    }
+  }
+  return sections;
+}
+
+// Every label a button can show: the table's, with the FIX/SCI button's
+// label in both of its forms.
+std::vector<std::string> every_label() {
+  std::vector<std::string> labels;
+  for (const ButtonDef& b : button_table) {
+    labels.emplace_back(b.label);
+  }
+  labels.emplace_back(std::string(fix_sci_label) == "SCI " ? "FIX " : "SCI ");
+  return labels;
+}
+
+TEST(HelpFileContent, EveryLabelHasExactlyOneSectionThatFitsTheWindow) {
+  std::vector<std::string> headers;
+  const auto sections = repository_sections(headers);
+  for (const std::string& label : every_label()) {
+    const auto found = sections.find(label);
+    ASSERT_NE(found, sections.end()) << "no section for \"" << label << "\"";
+    const Section& s = found->second;
+    EXPECT_EQ(s.count, 1) << "\"" << label << "\"";
+    // 22 lines put the prompt at 370, above the window's bottom at 387;
+    // 50 characters of 6 pixels fit between the margins of 309 pixels.
+    EXPECT_LE(s.lines.size(), 22u) << "\"" << label << "\"";
+    EXPECT_FALSE(s.lines.empty()) << "\"" << label << "\"";
+    for (const std::string& line : s.lines) {
+      EXPECT_LE(line.size(), 50u) << "\"" << label << "\": " << line;
+      EXPECT_EQ(line.find('\t'), std::string::npos) << "\"" << label << "\": " << line;
+    }
+  }
+  // Nothing else: each header names a label, and a lone underscore may
+  // close the file.
+  const std::vector<std::string> labels = every_label();
+  for (const std::string& header : headers) {
+    const bool label_header =
+        header.size() == 6 && std::find(labels.begin(), labels.end(), header.substr(1, 4)) !=
+                                  labels.end() && header.back() == '_';
+    EXPECT_TRUE(label_header || header == "_") << header;
+  }
+}
+
+TEST_F(HelpScreen, EveryButtonShowsItsSectionFromTheRepositoryFile) {
+  locate(std::string(ABACOR_SOURCE_DIR) + "/abacor.help");
+  ASSERT_EQ(calc.help_state, 1);
+  for (int mode = 0; mode < 2; ++mode) {
+    for (int i = 0; i < BUTTON_COUNT; ++i) {
+      calc.help_state = 2;
+      const char key[] = {button_table[static_cast<std::size_t>(i)].key, '\0'};
+      ask(key);
+      const std::vector<Text> shown = screen();
+      ASSERT_GE(shown.size(), 2u) << i;
+      EXPECT_NE(shown.front().text, "No help for this item.") << i;
+      EXPECT_NE(shown.front().text, "Invalid help file given.") << i;
+      EXPECT_LE(shown.back().y, MAIN_HEIGHT) << i;
+      type_keys("1");
+    }
+    // The FIX/SCI button's other label.
+    const char fix_sci[] = {ctrl('N'), '\0'};
+    type_keys(fix_sci);
+  }
+}
+
+}  // namespace
+}  // namespace abacor::testing

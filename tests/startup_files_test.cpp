@@ -1,0 +1,332 @@
+// The start-up files: the format of a line, the two files and the names they
+// are found under, and input that is too long, unreadable or odd.
+//
+// Most tests run read_startup_files in this process with HOME and the
+// working directory pointed into a temporary folder.  The cases that need
+// another user (an unreadable file, a user without a database entry) run the
+// headless driver as that user, and one test reads the files through the
+// whole program.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "engine/calc.h"
+#include "startup/startup.h"
+#include "tests/fixture.h"
+#include "tests/subprocess.h"
+#include "tests/temp_files.h"
+
+namespace abacor::testing {
+namespace {
+
+// A folder name of exactly length characters inside base, made of nested
+// folders (a single name may hold at most 255 characters).
+std::string deep_dir(const TempDir& base, std::size_t length) {
+  std::string relative;
+  while (base.path().size() + 1 + relative.size() < length) {
+    if (!relative.empty()) {
+      relative += '/';
+    }
+    const std::size_t room = length - (base.path().size() + 1 + relative.size());
+    // A long piece leaves at least two characters: a slash and a name.
+    relative += std::string(room > 100 ? std::min<std::size_t>(100, room - 2) : room, 'd');
+  }
+  const std::string dir = base.make_dir(relative);
+  EXPECT_EQ(dir.size(), length);
+  return dir;
+}
+
+class StartupFiles : public CalculatorTest {
+ protected:
+  void SetUp() override {
+    CalculatorTest::SetUp();
+    home_ = tmp_.make_dir("home");
+    work_ = tmp_.make_dir("work");
+    // Something for read_startup_files to clear.
+    copy_text(calc.user_functions[9].keys, "stale");
+  }
+
+  // Reads the start-up files with the given home and working directory.
+  void read_with(const char* home, const std::string& cwd) {
+    ScopedEnv env("HOME", home);
+    ScopedCwd in(cwd);
+    read_startup_files();
+  }
+  void read_files() { read_with(home_.c_str(), work_); }
+
+  double constant(std::size_t n) const { return calc.constants[n].value; }
+  std::string function(std::size_t n) const { return calc.user_functions[n].keys; }
+
+  TempDir tmp_;
+  std::string home_;
+  std::string work_;
+};
+
+TEST_F(StartupFiles, NoFileAnywhereLeavesTheStartValues) {
+  read_files();
+  for (std::size_t n = 0; n < BUILTIN_CONSTANTS.size(); ++n) {
+    EXPECT_EQ(constant(n), BUILTIN_CONSTANTS[n]) << n;
+    EXPECT_EQ(calc.memory_regs[n], 0.0) << n;
+    EXPECT_EQ(function(n), "") << n;
+  }
+}
+
+TEST_F(StartupFiles, TheCurrentDirectoryOverridesTheHomeFileEntryByEntry) {
+  write_file(home_ + "/.abacorrc", "c1 10\nc2 20\nr0 5\nf0 12\nf1 34\n");
+  write_file(work_ + "/.abacorrc", "c2 99\nf1 56\nr4 -1\n");
+  read_files();
+  EXPECT_EQ(constant(1), 10);
+  EXPECT_EQ(constant(2), 99);
+  EXPECT_EQ(calc.memory_regs[0], 5);
+  EXPECT_EQ(calc.memory_regs[4], -1);
+  EXPECT_EQ(function(0), "12");
+  EXPECT_EQ(function(1), "56");
+}
+
+TEST_F(StartupFiles, TheHomeFileReadTwiceWhenItIsTheCurrentDirectory) {
+  write_file(home_ + "/.abacorrc", "c4 7\nc4 8\nf2 1+\n");
+  read_with(home_.c_str(), home_);
+  EXPECT_EQ(constant(4), 8);  // the later line wins
+  EXPECT_EQ(function(2), "1+");
+}
+
+TEST_F(StartupFiles, TheLineFormat) {
+  write_file(home_ + "/.abacorrc",
+             "C0 1.5        upper-case kind\n"
+             " c1 9         a leading blank: no entry\n"
+             "c2\t9         a tab after the index: no entry\n"
+             "c3  2.25      two blanks: the field after the second\n"
+             "cx 9          no index digit\n"
+             "c49           no blank\n"
+             "R5 3e2        upper-case register\n"
+             "F6 \\s30 sine of thirty\n"
+             "x7 1          unknown kind\n"
+             "\n"
+             "# a comment line\n");
+  read_files();
+  EXPECT_EQ(constant(0), 1.5);
+  EXPECT_EQ(constant(1), BUILTIN_CONSTANTS[1]);
+  EXPECT_EQ(constant(2), BUILTIN_CONSTANTS[2]);
+  EXPECT_EQ(constant(3), 2.25);
+  EXPECT_EQ(constant(4), BUILTIN_CONSTANTS[4]);
+  EXPECT_EQ(calc.memory_regs[5], 300);
+  EXPECT_EQ(function(6), "\x13" "30");
+  EXPECT_EQ(calc.memory_regs[7], 0);
+  EXPECT_EQ(function(9), "");  // cleared before reading
+}
+
+TEST_F(StartupFiles, FieldsWithLettersOrWithoutAValue) {
+  copy_text(calc.user_functions[4].keys, "kept");
+  write_file(home_ + "/.abacorrc",
+             "c1 abc\n"         // letters: unchanged
+             "c2 12abc\n"       // the leading number
+             "r3 -2.5e1xyz\n"
+             "r6 .\n"           // no digits: unchanged
+             "f4    \n"         // no word: unchanged
+             "f5 12 34\n");     // only the first word
+  calc.memory_regs[6] = 8;
+  // read_startup_files would clear the functions first; the file alone is
+  // read so that function 4 keeps its text.
+  read_startup_file((home_ + "/.abacorrc").c_str());
+  EXPECT_EQ(constant(1), BUILTIN_CONSTANTS[1]);
+  EXPECT_EQ(constant(2), 12);
+  EXPECT_EQ(calc.memory_regs[3], -25);
+  EXPECT_EQ(calc.memory_regs[6], 8);
+  EXPECT_EQ(function(4), "kept");
+  EXPECT_EQ(function(5), "12");
+}
+
+TEST_F(StartupFiles, ALongLineIsReadInPiecesOf255) {
+  // 300 characters: the first 255 are the entry c1, the other 45 begin with
+  // an entry of their own.
+  const std::string first = "c1 5" + std::string(251, ' ');
+  const std::string second = "c2 7" + std::string(41, ' ');
+  ASSERT_EQ((first + second).size(), 300u);
+  // A function field of 300 characters ending in backslashes keeps what
+  // the first piece holds.
+  const std::string keys(252, '2');
+  const std::string function_line = "f1 " + keys + std::string(42, '3') + "\\\\\\";
+  ASSERT_EQ(function_line.size(), 300u);
+  write_file(home_ + "/.abacorrc", first + second + "\n" + function_line + "\nc3 1\n");
+  read_files();
+  EXPECT_EQ(constant(1), 5);
+  EXPECT_EQ(constant(2), 7);
+  EXPECT_EQ(function(1), keys);
+  EXPECT_EQ(constant(3), 1);
+}
+
+TEST_F(StartupFiles, ANulByteEndsTheLineItStandsIn) {
+  constexpr char content[] = "c1 5\0c2 7\n\0c4 1\nc3 9\n";
+  write_file(home_ + "/.abacorrc", std::string(content, sizeof content - 1));
+  read_files();
+  EXPECT_EQ(constant(1), 5);
+  EXPECT_EQ(constant(2), BUILTIN_CONSTANTS[2]);
+  EXPECT_EQ(constant(4), BUILTIN_CONSTANTS[4]);
+  EXPECT_EQ(constant(3), 9);
+}
+
+TEST_F(StartupFiles, AnEmptyHomeMeansTheRootDirectory) {
+  if (geteuid() != 0 || access("/.abacorrc", F_OK) == 0) {
+    GTEST_SKIP() << "needs to create /.abacorrc";
+  }
+  write_file("/.abacorrc", "c8 42\n");
+  read_with("", work_);
+  unlink("/.abacorrc");
+  EXPECT_EQ(constant(8), 42);
+}
+
+TEST_F(StartupFiles, AFileNameThatWouldNotFitIsSkippedNotCut) {
+  // ".abacorrc" and its slash take 10 characters of the 255.
+  const std::string fits = deep_dir(tmp_, 245);
+  write_file(fits + "/.abacorrc", "c1 11\n");
+  read_with(fits.c_str(), work_);
+  EXPECT_EQ(constant(1), 11);
+
+  // One character more: the name cut to fit would be ".abacorr".
+  const std::string too_long = fits + "x";
+  tmp_.make_dir(too_long.substr(tmp_.path().size() + 1));
+  write_file(too_long + "/.abacorr", "c2 22\n");
+  write_file(too_long + "/.abacorrc", "c2 23\n");
+  write_file(work_ + "/.abacorrc", "c3 33\n");
+  read_with(too_long.c_str(), work_);
+  EXPECT_EQ(constant(2), BUILTIN_CONSTANTS[2]);
+  EXPECT_EQ(constant(3), 33);  // the current directory's file still counts
+}
+
+TEST_F(StartupFiles, AHomeOf300CharactersIsPassedOver) {
+  const std::string home(300, 'h');
+  write_file(work_ + "/.abacorrc", "c3 33\n");
+  read_with(("/" + home).c_str(), work_);
+  EXPECT_EQ(constant(3), 33);
+}
+
+TEST_F(StartupFiles, ACurrentDirectoryLongerThanItsBufferIsPassedOver) {
+  write_file(home_ + "/.abacorrc", "c1 11\n");
+  // Longer than getcwd's 260 bytes.
+  const std::string deep = deep_dir(tmp_, 300);
+  write_file(deep + "/.abacorrc", "c2 22\n");
+  read_with(home_.c_str(), deep);
+  EXPECT_EQ(constant(1), 11);
+  EXPECT_EQ(constant(2), BUILTIN_CONSTANTS[2]);
+
+  // Within getcwd's buffer, but too long with the file's name, which cut to
+  // fit would be ".aba".
+  const std::string near = deep_dir(tmp_, 250);
+  write_file(near + "/.abacorrc", "c4 44\n");
+  write_file(near + "/.aba", "c4 45\n");
+  read_with(home_.c_str(), near);
+  EXPECT_EQ(constant(4), BUILTIN_CONSTANTS[4]);
+}
+
+TEST_F(StartupFiles, AStartupFileThatIsADirectoryIsPassedOver) {
+  tmp_.make_dir("home/.abacorrc");
+  write_file(work_ + "/.abacorrc", "c3 33\n");
+  read_files();
+  EXPECT_EQ(constant(3), 33);
+}
+
+TEST(KeyEscapes, Expansion) {
+  struct Case {
+    const char* field;
+    std::string keys;
+  };
+  const std::vector<Case> cases = {
+      {"\\s30", "\x13" "30"},
+      {"\\c\\d\\e\\f\\g\\h\\l\\m\\n\\r\\t", "\x03\x04\x05\x06\x07\x08\x0c\x0d\x0e\x12\x14"},
+      {"1 + 2", "1+2"},              // blanks dropped
+      {"\\\\s", "\x13"},             // a second backslash changes nothing
+      {"12\\`34", "12"},             // backslash-grave ends the sequence
+      {"12\\", "12"},                // a backslash at the end is dropped
+      {"\\\xdf", "\x7f"},            // the clr key
+      {"\\\x01", "\xa1"},            // below 96 the code wraps round
+  };
+  for (const Case& c : cases) {
+    char out[TEXT_SIZE];
+    expand_key_escapes(c.field, out);
+    EXPECT_EQ(std::string(out), c.keys) << c.field;
+  }
+}
+
+TEST(KeyEscapes, ALongFieldEndingInBackslashesStaysInItsBuffer) {
+  const std::string field = std::string(251, 'x') + "\\\\\\\\";
+  char out[TEXT_SIZE];
+  expand_key_escapes(field.c_str(), out);
+  EXPECT_EQ(std::string(out), std::string(251, 'x'));
+
+  const std::string full(255, 'y');
+  expand_key_escapes(full.c_str(), out);
+  EXPECT_EQ(std::string(out), full);
+}
+
+// ---- Through the program ----
+
+// The state as the program reports it after the typed keys.
+struct Shown {
+  std::string display;
+  std::string regs;
+};
+
+Shown run_as(const std::vector<std::string>& user, const std::string& keys,
+             const RunOptions& options) {
+  std::vector<std::string> args = user;
+  const std::string program = user.empty() ? ABACOR_HEADLESS_PATH : "/usr/bin/setpriv";
+  if (!user.empty()) {
+    args.push_back(ABACOR_HEADLESS_PATH);
+  }
+  RunOptions with_keys = options;
+  with_keys.input = keys;
+  const RunResult r = run_program(program, args, with_keys);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return {report_field(r.out, "display"), report_field(r.out, "regs")};
+}
+
+TEST(StartupFilesInTheProgram, ConstantsRegistersAndFunctionsAreRead) {
+  TempDir tmp;
+  const std::string home = tmp.make_dir("home");
+  write_file(home + "/.abacorrc", "c3 2.5\nr2 42\nf1 7x6=\n");
+  const RunOptions options{"", tmp.path(), {"HOME=" + home}};
+
+  EXPECT_EQ(run_as({}, "#3", options).display, "2.50");
+  EXPECT_EQ(run_as({}, "\x06" "1", options).display, "42.00");
+  const std::string regs = run_as({}, "", options).regs;
+  EXPECT_NE(regs.find("42.00"), std::string::npos) << regs;
+}
+
+// Another user, for the cases that root cannot see: a file it may not read,
+// and a user without an entry in the user database.
+std::vector<std::string> as_user(int uid) {
+  const std::string id = std::to_string(uid);
+  return {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
+}
+
+TEST(StartupFilesInTheProgram, AnUnreadableHomeFileIsPassedOver) {
+  TempDir tmp;
+  const std::string home = tmp.make_dir("home");
+  write_file(home + "/.abacorrc", "c3 2.5\n");
+  chmod((home + "/.abacorrc").c_str(), 0);
+  write_file(tmp / ".abacorrc", "c4 1.5\n");
+  const std::vector<std::string> user = geteuid() == 0 ? as_user(65534) : std::vector<std::string>{};
+  const RunOptions options{"", tmp.path(), {"HOME=" + home}};
+  EXPECT_EQ(run_as(user, "#3", options).display, "3.14");
+  EXPECT_EQ(run_as(user, "#4", options).display, "1.50");
+}
+
+TEST(StartupFilesInTheProgram, NoHomeAndNoUserEntryReadsNeitherFile) {
+  if (geteuid() != 0 || getpwuid(54321) != nullptr) {
+    GTEST_SKIP() << "needs to run the program as a user without an entry";
+  }
+  TempDir tmp;
+  write_file(tmp / ".abacorrc", "c3 2.5\n");
+  const RunOptions options{"", tmp.path(), {"HOME"}};
+  EXPECT_EQ(run_as(as_user(54321), "#3", options).display, "3.14");
+  // The same file is read once the home directory is known.
+  const RunOptions with_home{"", tmp.path(), {"HOME=/nonexistent"}};
+  EXPECT_EQ(run_as(as_user(54321), "#3", with_home).display, "2.50");
+}
+
+}  // namespace
+}  // namespace abacor::testing
