@@ -1,20 +1,384 @@
-// Number formatting (not yet written).
+// Number formatting: the display text's fixed and scientific forms, the
+// choice between them, reading the text back and the cleared display.
+//
+// Read the writers in the anonymous namespace first: write_fixed,
+// write_scientific and write_form turn a value into text and touch no state.
+// The public routines put that text into their own buffers and add what the
+// engine relies on: formatting ends the number being typed, and a value that
+// is no number enters the error state.  format_register_value adds nothing,
+// so a repaint of the register window never changes the calculator.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
 #include "display/display.h"
 #include "engine/calc.h"
 
 namespace abacor {
 
-const std::array<std::array<double, 4>, 11> BASE_POWERS = {};
-const std::array<std::array<double, 4>, 10> FIX_SMALL_LIMIT = {};
-const std::array<double, 4> FIX_LARGE_LIMIT = {};
+// clang-format off
+const std::array<std::array<double, 4>, 11> BASE_POWERS = {{
+  //  BIN     OCT           DEC    HEX
+  {{1,      1,            1,     1}},
+  {{2,      8,            10,    16}},
+  {{4,      64,           100,   256}},
+  {{8,      512,          1e3,   4096}},
+  {{16,     4096,         1e4,   65536}},
+  {{32,     32768,        1e5,   1048576}},
+  {{64,     262144,       1e6,   16777216}},
+  {{128,    2097152,      1e7,   268435456}},
+  {{256,    16777216,     1e8,   4294967296}},
+  {{512,    134217728,    1e9,   68719476736}},
+  {{1024,   1073741824,   1e10,  1099511627776}},
+}};
 
-int digit_value(char) { return -1; }
-const char* format_fixed(double, int) { return ""; }
-const char* format_scientific(double) { return ""; }
-const char* format_value(double) { return ""; }
-void show_value(double) {}
-double parse_display() { return 0; }
-void clear_display() {}
-const char* format_register_value(double) { return ""; }
+// radix^-(accuracy - 1), kept to ten significant digits as the calculator has
+// always compared with them.
+const std::array<std::array<double, 4>, 10> FIX_SMALL_LIMIT = {{
+  //  BIN          OCT              DEC      HEX
+  {{1,           1,               1,       1}},
+  {{1,           1,               1,       1}},
+  {{0.5,         0.125,           0.1,     0.0625}},
+  {{0.25,        0.015625,        0.01,    0.00390625}},
+  {{0.125,       0.001953125,     0.001,   0.000244140625}},
+  {{0.0625,      0.000244140625,  0.0001,  1.525878906e-05}},
+  {{0.03125,     3.051757813e-05, 1e-05,   9.536743164e-07}},
+  {{0.015625,    3.814697266e-06, 1e-06,   5.960464478e-08}},
+  {{0.0078125,   4.768371582e-07, 1e-07,   3.725290298e-09}},
+  {{0.00390625,  5.960464478e-08, 1e-08,   2.328306437e-10}},
+}};
+// clang-format on
+
+// radix^36 to ten significant digits.
+const std::array<double, 4> FIX_LARGE_LIMIT = {6.871947674e10, 3.245185537e32, 1e36, 2.23007452e43};
+
+namespace {
+
+// Every shown value is formatted with this budget: the display field's width.
+constexpr int VALUE_LENGTH = 32;
+// The scientific mantissa's budget.
+constexpr int MANTISSA_LENGTH = 26;
+
+// FIX mode shows magnitudes up to FIX_LARGE_LIMIT, which lies a little above
+// radix^36, so an integer part has up to 37 digits.  They are all written;
+// only fraction digits give way to the budget.
+constexpr int MAX_INTEGER_DIGITS = 37;
+constexpr std::size_t FIXED_SIZE = 1 + MAX_INTEGER_DIGITS + 1;  // sign, digits, end
+static_assert(FIXED_SIZE >= 1 + (VALUE_LENGTH - 2) + 1 + 1);    // sign, 30 digits, point, end
+
+// A sign, a mantissa of up to twelve characters, "e", a sign and the exponent
+// digits: eleven in BIN for the smallest doubles, three in the other bases.
+constexpr std::size_t SCIENTIFIC_SIZE = 1 + 12 + 1 + 1 + 11 + 1;
+
+constexpr const char* ERROR_TEXT = "Error";
+
+int radix() { return BASE_VALUES[static_cast<std::size_t>(calc.base)]; }
+
+double base_power(int k) {
+  return BASE_POWERS[static_cast<std::size_t>(k)][static_cast<std::size_t>(calc.base)];
+}
+
+// Appends characters to a fixed buffer; what does not fit is dropped, and
+// the text is always terminated.
+class TextOut {
+ public:
+  template <std::size_t N>
+  explicit TextOut(char (&buffer)[N]) : text_(buffer), size_(N) {
+    text_[0] = '\0';
+  }
+  void put(char c) {
+    if (length_ + 1 < size_) {
+      text_[length_++] = c;
+      text_[length_] = '\0';
+    }
+  }
+  void put(const char* s) {
+    for (; *s != '\0'; ++s) {
+      put(*s);
+    }
+  }
+
+ private:
+  char* text_;
+  std::size_t size_;
+  std::size_t length_ = 0;
+};
+
+void write_fixed(TextOut& out, double value, int max_len) {
+  if (!std::isfinite(value)) {  // no digit loop would end
+    out.put(ERROR_TEXT);
+    return;
+  }
+  const int r = radix();
+  if (value < 0) {
+    out.put('-');
+  }
+  // Rounds half away from zero at the last fraction digit shown.
+  double v = std::fabs(value) + 0.5 / base_power(calc.accuracy);
+  int n = 0;
+  if (v < 1) {
+    out.put('0');
+    --max_len;
+  } else {
+    while (v >= 1) {
+      v = v / r;
+      ++n;
+    }
+  }
+  const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
+  for (int i = 0; i < digits; ++i) {
+    if (i == n) {
+      out.put('.');
+    }
+    v = v * r;
+    const int d = static_cast<int>(v);
+    out.put(DIGIT_CHARS[d]);
+    v = v - d;
+  }
+}
+
+// The exponent's magnitude in base r, never fewer than two digits: the base
+// digit and the units digit always, higher digits only when not zero.
+void write_exponent(TextOut& out, int e, int r) {
+  char reversed[16];
+  std::size_t count = 0;
+  do {
+    reversed[count++] = DIGIT_CHARS[e % r];
+    e /= r;
+  } while (e > 0 && count < sizeof reversed);
+  if (count < 2) {
+    reversed[count++] = '0';
+  }
+  while (count > 0) {
+    out.put(reversed[--count]);
+  }
+}
+
+void write_scientific(TextOut& out, double value) {
+  if (!std::isfinite(value)) {  // no scaling loop would end
+    out.put(ERROR_TEXT);
+    return;
+  }
+  const int r = radix();
+  const double big = base_power(10);
+  if (value < 0) {
+    out.put('-');
+  }
+  double v = std::fabs(value);
+  int e = 0;
+  if (v != 0) {
+    // Ten places at a time first, so that no magnitude needs hundreds of
+    // single steps.
+    if (v >= big) {
+      do {
+        e += 10;
+        v = v * (1 / big);
+      } while (v >= big);
+    }
+    while (v >= r) {
+      v = v / r;
+      ++e;
+    }
+    if (v < 1 / big) {
+      do {
+        e -= 10;
+        v = v * big;
+      } while (v < 1 / big);
+    }
+    while (v < 1) {
+      v = v * r;
+      --e;
+    }
+  }
+  // A mantissa that rounds up to the radix keeps two digits ("10.00"); the
+  // exponent is not changed for it.
+  write_fixed(out, v, MANTISSA_LENGTH);
+  out.put('e');
+  if (e < 0) {
+    out.put('-');
+    e = -e;
+  } else {
+    out.put('+');
+  }
+  write_exponent(out, e, r);
+}
+
+enum Form : int { FORM_ERROR, FORM_FIXED, FORM_SCIENTIFIC };
+
+Form form_of(double value) {
+  if (!std::isfinite(value)) {
+    return FORM_ERROR;
+  }
+  if (calc.display_type == TYPE_SCI) {
+    return FORM_SCIENTIFIC;
+  }
+  if (calc.display_type == TYPE_FIX && value != 0) {
+    const auto base = static_cast<std::size_t>(calc.base);
+    const double m = std::fabs(value);
+    if (m > FIX_LARGE_LIMIT[base] ||
+        m < FIX_SMALL_LIMIT[static_cast<std::size_t>(calc.accuracy)][base]) {
+      return FORM_SCIENTIFIC;
+    }
+  }
+  return FORM_FIXED;
+}
+
+// An "e" directly followed by the exponent's sign starts the exponent of a
+// formatted result.  In HEX "e" is also a digit; only the sign tells them
+// apart, since entry never puts a sign right after a digit.
+bool at_result_exponent(const char* p) { return p[0] == 'e' && (p[1] == '+' || p[1] == '-'); }
+
+// The digit at p that belongs to the mantissa, or -1.
+int mantissa_digit(const char* p) { return at_result_exponent(p) ? -1 : digit_value(*p); }
+
+// Reads exponent digits from p onwards.  The value saturates at INT_MAX: a
+// text of any length reads without overflow, as a power no double holds.
+int read_exponent(const char*& p, int r) {
+  int e = 0;
+  for (int d = digit_value(*p); d >= 0; d = digit_value(*++p)) {
+    e = e > (INT_MAX - d) / r ? INT_MAX : e * r + d;
+  }
+  return e;
+}
+
+// The exponent sign at p, then its digits; p moves past them.
+int read_signed_exponent(const char*& p, int r) {
+  const int sign = *p == '-' ? -1 : 1;
+  ++p;
+  return sign * read_exponent(p, r);
+}
+
+// The error form: a value that is no number ends the entry in the error state.
+const char* enter_error_form() {
+  copy_text(calc.display_text, ERROR_TEXT);
+  calc.error_state = true;
+  end_entry();
+  set_item(ITEM_OP, "CLR");
+  return calc.display_text;
+}
+
+}  // namespace
+
+int digit_value(char ch) {
+  if (ch >= '0' && ch <= '9') {
+    return ch - '0';
+  }
+  if (ch >= 'a' && ch <= 'f') {
+    return ch - 'a' + 10;
+  }
+  return -1;
+}
+
+const char* format_fixed(double value, int max_len) {
+  static char fixed[FIXED_SIZE];
+  TextOut out(fixed);
+  write_fixed(out, value, max_len);
+  end_entry();
+  return fixed;
+}
+
+const char* format_scientific(double value) {
+  static char scientific[SCIENTIFIC_SIZE];
+  TextOut out(scientific);
+  write_scientific(out, value);
+  end_entry();
+  return scientific;
+}
+
+const char* format_value(double value) {
+  switch (form_of(value)) {
+    case FORM_ERROR:
+      return enter_error_form();
+    case FORM_SCIENTIFIC:
+      return format_scientific(value);
+    case FORM_FIXED:
+      break;
+  }
+  return format_fixed(value, VALUE_LENGTH);
+}
+
+void show_value(double value) {
+  if (calc.error_state) {
+    return;
+  }
+  const char* text = format_value(value);
+  if (text != calc.display_text) {
+    copy_text(calc.display_text, text);
+  }
+  set_item(ITEM_DISPLAY, calc.display_text);
+}
+
+const char* format_register_value(double value) {
+  static char line[std::max(FIXED_SIZE, SCIENTIFIC_SIZE)];
+  TextOut out(line);
+  switch (form_of(value)) {
+    case FORM_ERROR:
+      out.put(ERROR_TEXT);
+      break;
+    case FORM_SCIENTIFIC:
+      write_scientific(out, value);
+      break;
+    case FORM_FIXED:
+      write_fixed(out, value, VALUE_LENGTH);
+      break;
+  }
+  return line;
+}
+
+double parse_display() {
+  const int r = radix();
+  const char* p = calc.display_text;
+
+  // A formatted result may be negative; typed numbers never are.
+  const double sign = *p == '-' ? -1.0 : 1.0;
+  if (sign < 0) {
+    ++p;
+  }
+
+  double value = 0;
+  for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
+    value = value * r + d;
+  }
+  if (*p == '.') {
+    ++p;
+    for (int k = 1, d = mantissa_digit(p); d >= 0; ++k, d = mantissa_digit(++p)) {
+      value = value + d / (k <= 10 ? base_power(k) : std::pow(r, k));
+    }
+  }
+  value = sign * value;
+
+  // The exponent of a formatted result always counts: it is part of the
+  // value the text shows.
+  if (at_result_exponent(p)) {
+    ++p;
+    value = value * std::pow(r, read_signed_exponent(p, r));
+  }
+
+  // The exponent being typed after EXP: a blank, a sign, digits.  It counts
+  // only while the entry has one; whatever stands there is read as the sign.
+  while (*p == ' ') {
+    ++p;
+  }
+  if (*p != '\0') {
+    const int exp = read_signed_exponent(p, r);
+    if (calc.has_exponent) {
+      value = value * std::pow(r, exp);
+    }
+  }
+  return value;
+}
+
+void clear_display() {
+  end_entry();
+  std::snprintf(calc.display_text, sizeof calc.display_text, "0.%.*s", calc.accuracy, "000000000");
+  set_item(ITEM_DISPLAY, calc.display_text);
+  calc.inverse = false;
+  calc.hyperbolic = false;
+  set_item(ITEM_HYP, BLANK_INDICATOR);
+  set_item(ITEM_INV, BLANK_INDICATOR);
+  calc.display_value = 0.0;
+}
 
 }  // namespace abacor

@@ -1,18 +1,156 @@
-// Binary operations (not yet written).
-#include "engine/calc.h"
+// Binary operations: the operator buttons and '=', the overflow-checked
+// arithmetic, the 32-bit words of the bitwise operations, and report_error.
+//
+// There is no precedence: each operator applies the one pending before it to
+// the accumulator and the displayed value, shows the result and becomes the
+// pending operator itself.  A repeated '=' applies the last operation again
+// with its stored right operand.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "display/display.h"
-#include "x11/window.h"
+#include "engine/calc.h"
 
 namespace abacor {
 
-void binary_operation() {}
-double checked_add(double x, double y) { return x + y; }
-double checked_sub(double x, double y) { return x - y; }
-double checked_mult(double x, double y) { return x * y; }
-double checked_div(double x, double y) { return x / y; }
-void report_error(const char*, const char*) {}
-unsigned int to_word32(double) { return 0; }
-double from_word32(unsigned int w) { return w; }
+namespace {
+
+// Bounds of the signed 64-bit range as doubles; both are exact.
+constexpr double INT64_LOW = -9223372036854775808.0;
+constexpr double INT64_END = 9223372036854775808.0;
+
+double overflow(const char* name) {
+  report_error(name, "OVERFLOW");
+  return 0;
+}
+
+// The pending operator applied to the accumulator a and the display d.
+double apply_pending(char op, double a, double d) {
+  switch (op) {
+    case '+':
+      return checked_add(a, d);
+    case '-':
+      return checked_sub(a, d);
+    case 'x':
+      return checked_mult(a, d);
+    case '/':
+      return checked_div(a, d);
+    case '%':
+      return (0.01 * d) * a;
+    case 'Y':
+      return std::pow(a, d);
+    case '&':
+      return from_word32(to_word32(a) & to_word32(d));
+    case '|':
+      return from_word32(to_word32(a) | to_word32(d));
+    case '^':
+      return from_word32(to_word32(a) ^ to_word32(d));
+    case 'n':
+      return from_word32(~(to_word32(a) ^ to_word32(d)));
+    case '?':
+    case ctrl('C'):
+    case ctrl('S'):
+    case ctrl('T'):
+      // No operator, or a trigonometric function's result: the display
+      // starts the chain.
+      return d;
+    default:
+      return a;
+  }
+}
+
+}  // namespace
+
+void binary_operation() {
+  const char k = calc.cur_key;
+  const bool repeated_equals = k == '=' && calc.last_op == '=';
+
+  if (repeated_equals) {
+    // A number typed after '=' becomes the left operand of the repetition.
+    if (calc.number_entered) {
+      calc.accumulator = calc.last_operand;
+    } else {
+      calc.display_value = calc.last_operand;
+    }
+  } else if (k != '=' && calc.last_op == '=') {
+    calc.pending_op = '?';  // an operator after '=' starts a new chain
+  }
+
+  calc.accumulator = apply_pending(calc.pending_op, calc.accumulator, calc.display_value);
+  show_value(calc.accumulator);
+  if (!repeated_equals) {
+    calc.last_operand = calc.display_value;
+  }
+  calc.display_value = calc.accumulator;
+  if (k != '=') {
+    calc.pending_op = k;
+  }
+  calc.last_op = k;
+  calc.has_exponent = false;
+  calc.number_entered = false;
+}
+
+double checked_add(double x, double y) {
+  if (y > OVERFLOW_LIMIT - x) {
+    return overflow("add");
+  }
+  return x + y;
+}
+
+double checked_sub(double x, double y) {
+  if (-y > OVERFLOW_LIMIT - x) {
+    return overflow("sub");
+  }
+  return x - y;
+}
+
+double checked_mult(double x, double y) {
+  if (x == 0 || y == 0) {
+    return 0;
+  }
+  // The magnitudes are compared as logarithms, so that the test itself
+  // cannot overflow.
+  const double magnitude = std::log(std::fabs(x)) + std::log(std::fabs(y));
+  if (magnitude >= std::log(OVERFLOW_LIMIT)) {
+    return overflow("mult");
+  }
+  return x * y;
+}
+
+double checked_div(double x, double y) {
+  if (x == 0) {
+    return 0;  // also 0 / 0
+  }
+  if (y == 0) {
+    return overflow("div");
+  }
+  const double magnitude = std::log(std::fabs(x)) - std::log(std::fabs(y));
+  if (magnitude >= std::log(OVERFLOW_LIMIT)) {
+    return overflow("div");
+  }
+  return x / y;
+}
+
+void report_error(const char* name, const char* kind) {
+  std::snprintf(calc.display_text, sizeof calc.display_text, "%s: %s error", name, kind);
+  set_item(ITEM_DISPLAY, calc.display_text);
+  calc.error_state = true;
+  // The message is no number being typed: once the error state is left, the
+  // next digit starts a new number instead of extending the message.
+  end_entry();
+  set_item(ITEM_OP, "CLR");
+}
+
+unsigned int to_word32(double x) {
+  const double t = std::trunc(x);
+  if (!(t >= INT64_LOW && t < INT64_END)) {  // also a NaN
+    return 0;
+  }
+  return static_cast<unsigned int>(static_cast<std::uint64_t>(static_cast<std::int64_t>(t)) &
+                                   0xffffffffU);
+}
+
+double from_word32(unsigned int w) { return static_cast<double>(w); }
 
 }  // namespace abacor

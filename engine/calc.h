@@ -155,6 +155,9 @@ void enter_exponent();
 void backspace();
 void clear_all();
 void reset_accumulator();
+// Ends the number being typed (new_input set, no point, no exponent), as
+// every formatted value, cleared display and error report does.
+void end_entry();
 
 // engine/binary.cpp: binary operations, checked arithmetic and errors.
 void binary_operation();

@@ -1,4 +1,13 @@
-// Command-line options (not yet written).
+// Command-line options: read once at start-up, before anything else is
+// touched, into the option variables that later steps read.
+//
+// parse_options scans the words left to right.  An option is chosen by its
+// second character alone (and a -W sub-option by its third), so "-help" is
+// -h.  Options that need a word take it through take_option_argument, which
+// ends the process when it is missing; everything else that is wrong is
+// reported and passed over, or shows the usage text.
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "startup/startup.h"
@@ -17,13 +26,154 @@ bool ignored_i_option = false;
 IconPosition window_position = {0, 0};
 bool window_position_given = false;
 
-void parse_options(int, char**) {
-  copy_text(help_file_name, DEFAULT_HELP_FILE);
-  calc.accuracy = DEFAULT_ACCURACY;
+namespace {
+
+// The command line as the scan walks it: the words still to scan and the
+// position of the current one.
+struct Scan {
+  char** argv;
+  int left;      // words not yet scanned, the current one included
+  int position;  // index of the current word
+};
+
+// The word after the current one, or null when the command line ends there.
+const char* next_word(const Scan& scan) {
+  return scan.left > 1 ? scan.argv[scan.position + 1] : nullptr;
 }
 
-void take_option_argument(char (&)[TEXT_SIZE], const char*, const char*) {}
+// Moves past count words that an option consumes, without looking at them.
+void skip_words(Scan& scan, int count) {
+  scan.left -= count;
+  scan.position += count;
+}
 
-void print_usage() { std::exit(0); }
+// The next word, which must be there, copied into dest; it is then consumed.
+void take_word(Scan& scan, char (&dest)[TEXT_SIZE], const char* requirement) {
+  take_option_argument(dest, next_word(scan), requirement);
+  skip_words(scan, 1);
+}
+
+// The next word converted as a decimal number: leading blanks, a sign,
+// digits; no digits give 0.  The word is first cut to a text's length.
+int take_number(Scan& scan, const char* requirement) {
+  char scratch[TEXT_SIZE];
+  take_word(scan, scratch, requirement);
+  const long n = std::strtol(scratch, nullptr, 10);
+  return n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+IconPosition take_position(Scan& scan, const char* x_requirement, const char* y_requirement) {
+  const int x = take_number(scan, x_requirement);
+  const int y = take_number(scan, y_requirement);
+  return {x, y};
+}
+
+void take_accuracy(Scan& scan) {
+  calc.accuracy = take_number(scan, "-a needs accuracy value");
+  if (calc.accuracy < 0 || calc.accuracy > 9) {
+    std::fprintf(stderr, "%s: accuracy should be in the range 0-9\n", program_name);
+    calc.accuracy = DEFAULT_ACCURACY;
+  }
+}
+
+// The -W sub-option chosen by letter.  The sub-options that take words
+// without using them skip them unexamined, options or not.
+void parse_w_option(Scan& scan, char letter) {
+  switch (letter) {
+    case 'i':
+      start_iconic = true;
+      break;
+    case 'p':
+      window_position = take_position(scan, "-Wp needs x coordinate", "-Wp needs y coordinate");
+      window_position_given = true;
+      break;
+    case 'P':
+      icon_position = take_position(scan, "-WP needs x coordinate", "-WP needs y coordinate");
+      icon_position_given = true;
+      break;
+    case 'H':
+    case 'g':
+    case 'n':
+      break;
+    case 'I':
+    case 'L':
+    case 'T':
+    case 'h':
+    case 'l':
+    case 't':
+    case 'w':
+      skip_words(scan, 1);
+      break;
+    case 's':
+      skip_words(scan, 2);
+      break;
+    case 'b':
+    case 'f':
+      skip_words(scan, 3);
+      break;
+    default:
+      std::fprintf(stderr, "%s: -W%c unknown argument\n", program_name, letter);
+      break;
+  }
+}
+
+void parse_option(Scan& scan, const char* word) {
+  switch (word[1]) {
+    case 'a':
+      take_accuracy(scan);
+      break;
+    case 'd':
+      take_word(scan, display_name, "-d needs display information");
+      break;
+    case 'g':
+      take_word(scan, geometry, "-g needs geometry information");
+      break;
+    case 'h':
+      take_word(scan, help_file_name, "-h needs helpfile name");
+      break;
+    case 'i':
+      ignored_i_option = true;
+      break;
+    case 'v':
+      std::fprintf(stderr, "%s version 2.4.%1d\n", program_name, VERSION_PATCH_LEVEL);
+      break;
+    case 'W':
+      parse_w_option(scan, word[2]);
+      break;
+    default:
+      print_usage();
+  }
+}
+
+}  // namespace
+
+void parse_options(int argc, char** argv) {
+  copy_text(help_file_name, DEFAULT_HELP_FILE);
+  display_name[0] = '\0';
+  geometry[0] = '\0';
+  calc.accuracy = DEFAULT_ACCURACY;
+
+  Scan scan = {argv, argc - 1, 1};
+  while (scan.left > 0) {
+    const char* word = argv[scan.position];
+    if (word[0] == '-') {
+      parse_option(scan, word);
+    }
+    skip_words(scan, 1);
+  }
+}
+
+void take_option_argument(char (&dest)[TEXT_SIZE], const char* word, const char* requirement) {
+  if (word == nullptr || word[0] == '-') {
+    die("%s: %s as next argument.\n", program_name, requirement);
+  }
+  copy_text(dest, word);
+}
+
+void print_usage() {
+  std::fprintf(stderr, "Usage: %s: [-d display] [-g geometry] ", program_name);
+  std::fprintf(stderr, "[-h helpfile] [-i] [-v] [-Wi] [-Wp x y] [-WP x y]\n");
+  std::exit(0);
+}
 
 }  // namespace abacor
