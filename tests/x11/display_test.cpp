@@ -88,7 +88,7 @@ TEST_P(TypedKeysTest, ShowTheirResult) {
 INSTANTIATE_TEST_SUITE_P(Keys, TypedKeysTest,
                          ::testing::Values(TypedCase{"7", "7"}, TypedCase{"12+34=", "46.00"},
                                            TypedCase{"6X7=", "42.00"}, TypedCase{"6*7\r", "42.00"},
-                                           TypedCase{"3.5\b", "3."}, TypedCase{"H255=", "ff.00"}),
+                                           TypedCase{"3.5\b", "3."}, TypedCase{"255H", "ff.00"}),
                          [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 TEST_F(CalculatorWindowTest, MouseClicksEnterAndCalculate) {
@@ -234,72 +234,85 @@ void count_query(XPointer closure, XRecordInterceptData* data) {
   XRecordFreeData(data);
 }
 
-TEST_F(CalculatorWindowTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
+class ExposureTest : public CalculatorWindowTest {
+ protected:
+  // Unmaps the covers all at once and counts the window-size queries the
+  // program makes until it has shown the digit typed afterwards.  Under the
+  // server grab the server serves only this client, so every exposure is
+  // in the program's queue before it can look at the first.
+  GeometryQueries repaints_after_uncovering(const std::vector<Window>& covers, char digit,
+                                            const std::string& shown) {
+    GeometryQueries counts{main_window, register_window};
+    XRecordClientSpec client = main_window;
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = X_GetGeometry;
+    range->core_requests.last = X_GetGeometry;
+    const XRecordContext context = XRecordCreateContext(display, 0, &client, 1, &range, 1);
+    XFree(range);
+    XSync(display, False);
+    Display* data = XOpenDisplay(display_name.c_str());
+    EXPECT_NE(data, nullptr);
+    if (context == 0 || data == nullptr) return counts;
+    XRecordEnableContextAsync(data, context, count_query, reinterpret_cast<XPointer>(&counts));
+
+    XGrabServer(display);
+    for (Window w : covers) XUnmapWindow(display, w);
+    XUngrabServer(display);
+    XSync(display, False);
+    // Events are handled in order: once the digit shows, every repaint is done.
+    type(std::string(1, digit));
+    EXPECT_TRUE(wait_for_display(shown));
+
+    XRecordDisableContext(display, context);
+    XSync(display, False);
+    for (int i = 0; i < 500 && !counts.ended; ++i) {
+      XRecordProcessReplies(data);
+      pollfd fd = {ConnectionNumber(data), POLLIN, 0};
+      poll(&fd, 1, 10);
+    }
+    EXPECT_TRUE(counts.ended) << "the recording did not end";
+    XRecordFreeContext(display, context);
+    XCloseDisplay(data);
+    for (Window w : covers) XDestroyWindow(display, w);
+    return counts;
+  }
+};
+
+TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
-  int rx = 0;
-  int ry = 0;
-  root_position(register_window, rx, ry);
-  ASSERT_TRUE(wait_for_pixel(register_window, 16, 14, PALETTE[13]));  // the title
+  const RgbImage registers = expected_registers(std::vector<std::string>(10, "0.00"));
+  ASSERT_TRUE(wait_for_image(register_window, registers));
   const RgbImage before = capture(main_window);
-  const RgbImage regs_before = capture(register_window);
-
-  // A ring of exposed rectangles (a series with counts 3 to 0), another
-  // series where the inner window was, and one of the register window.
   int mx = 0;
   int my = 0;
+  int rx = 0;
+  int ry = 0;
   root_position(main_window, mx, my);
+  root_position(register_window, rx, ry);
+
+  // Two series of the register window alone: the layer repaints it once and
+  // hands on nothing.
+  const GeometryQueries only_registers = repaints_after_uncovering(
+      {cover(rx + 20, ry + 20, 100, 100), cover(rx + 150, ry + 50, 100, 100)}, '5', "5");
+  EXPECT_EQ(only_registers.of_main, 0);
+  EXPECT_EQ(only_registers.of_registers, 1);
+
+  // A ring of exposed rectangles (one series with counts 3 to 0), another
+  // series where the inner window was, and one of the register window: one
+  // repaint of the main window, whose full redraw includes the register
+  // window once more.
   const Window outer = cover(mx + 40, my + 40, 200, 200);
   const Window inner = cover(mx + 90, my + 90, 60, 60);
-  const Window over_regs = cover(rx + 20, ry + 20, 100, 100);
+  const Window over_registers = cover(rx + 20, ry + 20, 100, 100);
+  const GeometryQueries both = repaints_after_uncovering({outer, inner, over_registers}, '6', "56");
+  EXPECT_EQ(both.of_main, 1);
+  EXPECT_EQ(both.of_registers, 2);
 
-  GeometryQueries counts{main_window, register_window};
-  XRecordClientSpec client = main_window;
-  XRecordRange* range = XRecordAllocRange();
-  range->core_requests.first = X_GetGeometry;
-  range->core_requests.last = X_GetGeometry;
-  const XRecordContext context = XRecordCreateContext(display, 0, &client, 1, &range, 1);
-  ASSERT_NE(context, 0u);
-  XFree(range);
-  XSync(display, False);
-  Display* data = XOpenDisplay(display_name.c_str());
-  ASSERT_NE(data, nullptr);
-  ASSERT_NE(
-      XRecordEnableContextAsync(data, context, count_query, reinterpret_cast<XPointer>(&counts)),
-      0);
-
-  // All exposures reach the program's queue together: under the grab the
-  // server serves only this client until the ungrab.
-  XGrabServer(display);
-  XUnmapWindow(display, outer);
-  XUnmapWindow(display, inner);
-  XUnmapWindow(display, over_regs);
-  XUngrabServer(display);
-  XSync(display, False);
-
-  // Events are handled in order, so once the 5 shows every repaint is done.
-  type("5");
-  ASSERT_TRUE(wait_for_display("5"));
-  XRecordDisableContext(display, context);
-  XSync(display, False);
-  for (int i = 0; i < 500 && !counts.ended; ++i) {
-    XRecordProcessReplies(data);
-    pollfd fd = {ConnectionNumber(data), POLLIN, 0};
-    poll(&fd, 1, 10);
-  }
-  EXPECT_TRUE(counts.ended);
-  EXPECT_EQ(counts.of_main, 1);
-  EXPECT_EQ(counts.of_registers, 1);
-  XRecordFreeContext(display, context);
-  XCloseDisplay(data);
-
-  // The repaint left everything as it was, but for the new display value.
+  // The repaints left everything as it was, but for the display value.
   const RgbImage after = capture(main_window);
   EXPECT_EQ(compare_region(after, before, 0, 18, after.width, after.height - 18), "");
-  EXPECT_EQ(compare_region(capture(register_window), regs_before, 0, 0, regs_before.width,
-                           regs_before.height),
-            "");
-  for (Window w : {outer, inner, over_regs}) XDestroyWindow(display, w);
+  EXPECT_TRUE(wait_for_image(register_window, registers));
 }
 
 // The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden

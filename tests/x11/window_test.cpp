@@ -154,28 +154,14 @@ TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
   ASSERT_TRUE(wait_for_start_screen());
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
-  std::vector<TextSpec> lines = {{15, 20, "fixed", PALETTE[13], "Memory Registers"}};
-  for (int r = 0; r < 10; ++r) {
-    lines.push_back({15, 40 + 15 * r, "fixed", PALETTE[13], std::to_string(r) + "   0.00"});
-  }
-  const RgbImage expected = draw_expected(309, 200, lines);
-  std::string difference;
-  EXPECT_TRUE(wait_for([&] {
-    difference = compare_region(capture(register_window), expected, 0, 0, 309, 200);
-    return difference.empty();
-  })) << difference;
+  std::vector<std::string> values(10, "0.00");
+  EXPECT_TRUE(wait_for_image(register_window, expected_registers(values)));
 
   // The lines follow the base: 255 stored in register 3 shows as ff.00 in HEX.
   type("255s3H");
-  lines[4].text = "3   ff.00";
-  for (int r = 0; r < 10; ++r) {
-    if (r != 3) lines[static_cast<std::size_t>(r + 1)].text = std::to_string(r) + "   0.00";
-  }
-  const RgbImage hex_expected = draw_expected(309, 200, lines);
-  EXPECT_TRUE(wait_for([&] {
-    difference = compare_region(capture(register_window), hex_expected, 0, 0, 309, 200);
-    return difference.empty();
-  })) << difference;
+  values.assign(10, "0.00");
+  values[3] = "ff.00";
+  EXPECT_TRUE(wait_for_image(register_window, expected_registers(values)));
 
   type("M");
   EXPECT_TRUE(wait_for_register_window(false));

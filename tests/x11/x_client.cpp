@@ -489,6 +489,30 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
          << "the display does not show \"" << text << "\": " << difference;
 }
 
+::testing::AssertionResult XServerTest::wait_for_image(Window window, const RgbImage& expected,
+                                                       int timeout_ms) {
+  std::string difference = "never captured";
+  const bool shown = wait_for(
+      [&] {
+        difference =
+            compare_region(capture(window), expected, 0, 0, expected.width, expected.height);
+        return difference.empty();
+      },
+      timeout_ms);
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the window does not show what was expected: " << difference;
+}
+
+RgbImage XServerTest::expected_registers(const std::vector<std::string>& values) {
+  std::vector<TextSpec> lines = {{15, 20, "fixed", PALETTE[13], "Memory Registers"}};
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    lines.push_back({15, 40 + 15 * static_cast<int>(r), "fixed", PALETTE[13],
+                     std::to_string(r) + "   " + values[r]});
+  }
+  return draw_expected(309, 200, lines);
+}
+
 ::testing::AssertionResult XServerTest::wait_for_indicators(const std::string& base,
                                                             const std::string& trig,
                                                             const std::string& numtype,

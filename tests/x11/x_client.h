@@ -122,6 +122,12 @@ class XServerTest : public ::testing::Test {
   RgbImage draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                          Rgb background = rgb(255, 255, 255));
 
+  // Waits until the whole of window looks like expected.
+  ::testing::AssertionResult wait_for_image(Window window, const RgbImage& expected,
+                                            int timeout_ms = 5000);
+  // The register window's title and ten lines, "N   value", as the test
+  // draws them.
+  RgbImage expected_registers(const std::vector<std::string>& values);
   // Waits until the display panel's value line shows text.
   ::testing::AssertionResult wait_for_display(const std::string& text, int timeout_ms = 5000);
   // Waits until the indicator line shows the base, angle unit and notation
