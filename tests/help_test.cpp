@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -18,6 +19,7 @@
 #include "tests/drawing_calls.h"
 #include "tests/fixture.h"
 #include "tests/recording_window.h"
+#include "tests/subprocess.h"
 #include "tests/temp_files.h"
 #include "x11/window.h"
 
@@ -382,6 +384,30 @@ TEST_F(HelpFileSearch, WithoutPathOnlyTheNameItselfIsTried) {
   ScopedCwd in(second_);
   locate("abacor.help");
   EXPECT_TRUE(found_second());
+}
+
+// ---- Through the program ----
+
+TEST(HelpInTheProgram, AMissingHelpFileIsReportedAndTheCalculatorStarts) {
+  // ? shows "No help file found." at once; the 7 only closes it.
+  const RunResult r = run_headless({"-h", "/nonexistent/abacor.help"}, "?71+2=");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, std::string(ABACOR_HEADLESS_PATH) +
+                       ": Help file: /nonexistent/abacor.help not found\r\n");
+  EXPECT_EQ(report_field(r.out, "display"), "3.00");
+}
+
+TEST(HelpInTheProgram, TheHelpFileIsFoundByNameOrAlongPath) {
+  TempDir tmp;
+  const std::string dir = tmp.make_dir("help");
+  write_file(dir + "/abacor.help", MARKER + "_?   _\nintro\n");
+  const RunOptions along_path{"", tmp.make_dir("elsewhere"), {"PATH=/nonexistent:" + dir}};
+  for (const auto& [name, options] : std::vector<std::pair<std::string, RunOptions>>{
+           {dir + "/abacor.help", {}}, {"abacor.help", along_path}}) {
+    const RunResult r = run_headless({"-h", name}, "?12+3=", options);
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(report_field(r.out, "display"), "5.00") << name;
+  }
 }
 
 // ---- The repository's help file ----

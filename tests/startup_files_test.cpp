@@ -293,7 +293,7 @@ TEST(StartupFilesInTheProgram, ConstantsRegistersAndFunctionsAreRead) {
   EXPECT_EQ(run_as({}, "#3", options).display, "2.50");
   EXPECT_EQ(run_as({}, "\x06" "1", options).display, "42.00");
   const std::string regs = run_as({}, "", options).regs;
-  EXPECT_NE(regs.find("42.00"), std::string::npos) << regs;
+  EXPECT_NE(regs.find("|2   42.00|"), std::string::npos) << regs;
 }
 
 // Another user, for the cases that root cannot see: a file it may not read,
