@@ -28,18 +28,18 @@ constexpr int KEY_PITCH_Y = 57;
 
 // Offsets from the frame's corner.  The frame's lines are the key's border;
 // everything else lies inside it.
-constexpr int KEY_WIDTH = 44;            // frame: corner to opposite corner
+constexpr int KEY_WIDTH = 44;  // frame: corner to opposite corner
 constexpr int KEY_HEIGHT = 52;
-constexpr int LOWER_LEFT = 5;            // lower button outline
+constexpr int LOWER_LEFT = 5;  // lower button outline
 constexpr int LOWER_TOP = 26;
 constexpr int LOWER_WIDTH = 34;
 constexpr int LOWER_HEIGHT = 21;
-constexpr int FACE_LEFT = 6;             // area repainted on press and release
+constexpr int FACE_LEFT = 6;  // area repainted on press and release
 constexpr int FACE_TOP = 5;
-constexpr int FACE_HALF_STEP = 22;       // from the upper face to the lower one
+constexpr int FACE_HALF_STEP = 22;  // from the upper face to the lower one
 constexpr int FACE_WIDTH = 32;
 constexpr int FACE_HEIGHT = 19;
-constexpr int CAPTION_UPPER_Y = 18;      // caption baselines
+constexpr int CAPTION_UPPER_Y = 18;  // caption baselines
 constexpr int CAPTION_LOWER_Y = 40;
 // A one-character caption is drawn in the big font, and 4 pixels lower so
 // that the taller glyph sits in the middle of its button.

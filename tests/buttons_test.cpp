@@ -130,8 +130,8 @@ const FaceCase FACE_CASES[] = {
 
 TEST(ButtonFace, RepaintsTheLabelAreaThenTheCaption) {
   for (const FaceCase& c : FACE_CASES) {
-    SCOPED_TRACE(::testing::Message() << "button " << c.index << (c.colour ? " colour" : " mono")
-                                      << " look " << c.look);
+    SCOPED_TRACE(::testing::Message()
+                 << "button " << c.index << (c.colour ? " colour" : " mono") << " look " << c.look);
     reset_calculator(DEFAULT_ACCURACY, c.colour);
     draw_button_face(2, 2, c.index % 2, c.look);
     EXPECT_TRUE(recorded_calls(recording::CALL_DRAW_LINE).empty());
@@ -157,23 +157,25 @@ struct PressCase {
 
 // Around the key in row 1, column 1, whose frame runs from (59, 97) to
 // (103, 149), with EXCH/CON's key to its left.
+// clang-format off
 const PressCase PRESS_CASES[] = {
-    {59, 110, -1},   // on the left frame line
-    {60, 110, 14},   // one pixel inside: the upper button &16
-    {103, 110, -1},  // on the right frame line
-    {102, 110, 14},
-    {80, 97, -1},    // on the top frame line
-    {80, 98, 14},
-    {80, 149, -1},   // on the bottom frame line
-    {80, 148, 15},   // the lower button RCL
-    {80, 122, 14},   // 25 pixels below the top
-    {80, 123, 15},   // 26 pixels below the top
-    {56, 110, -1},   // in the gap after the first column
-    {80, 151, -1},   // in the gap under the row
-    {5, 5, -1},      // the display panel
-    {11, 41, 0},     // the grid's first pixel
-    {298, 376, 71},  // and its last
+  {59,  110, -1},  // on the left frame line
+  {60,  110, 14},  // one pixel inside: the upper button &16
+  {103, 110, -1},  // on the right frame line
+  {102, 110, 14},
+  {80,  97,  -1},  // on the top frame line
+  {80,  98,  14},
+  {80,  149, -1},  // on the bottom frame line
+  {80,  148, 15},  // the lower button RCL
+  {80,  122, 14},  // 25 pixels below the top
+  {80,  123, 15},  // 26 pixels below the top
+  {56,  110, -1},  // in the gap after the first column
+  {80,  151, -1},  // in the gap under the row
+  {5,   5,   -1},  // the display panel
+  {11,  41,  0},   // the grid's first pixel
+  {298, 376, 71},  // and its last
 };
+// clang-format on
 
 TEST(LocatePress, HitsInsideTheFrameLinesOnly) {
   for (const PressCase& c : PRESS_CASES) {

@@ -41,8 +41,8 @@ struct Fill {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Fill& f) {
-  return os << "fill(" << f.x << ", " << f.y << ", " << f.width << " x " << f.height
-            << ", colour " << f.colour << ")";
+  return os << "fill(" << f.x << ", " << f.y << ", " << f.width << " x " << f.height << ", colour "
+            << f.colour << ")";
 }
 
 inline Fill as_fill(const recording::Call& c) { return {c.x, c.y, c.width, c.height, c.colour}; }

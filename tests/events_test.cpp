@@ -17,14 +17,14 @@
 namespace abacor::testing {
 namespace {
 
-constexpr int MEM = 3;   // row 0, column 1, lower
-constexpr int OFF = 61;  // row 5, column 0, lower
+constexpr int MEM = 3;           // row 0, column 1, lower
+constexpr int OFF = 61;          // row 5, column 0, lower
 constexpr Point GAP = {56, 80};  // between the first two columns
 
 struct Step {
   int code;
-  Point at;   // for presses and releases
-  char key;   // for EV_KEY
+  Point at;  // for presses and releases
+  char key;  // for EV_KEY
 };
 
 Step press(int code, int index) { return {code, inside_button(index), 0}; }
@@ -51,49 +51,56 @@ std::size_t count(recording::CallKind kind) { return recorded_calls(kind).size()
 
 struct SequenceCase {
   const char* name;
-  std::vector<Step> steps;
   std::size_t mem_runs;  // process_item of MEM
   std::size_t off_runs;  // process_item of OFF
   int pressed_after;
+  std::vector<Step> steps;
 };
 
+// clang-format off
 const SequenceCase SEQUENCE_CASES[] = {
-    {"left click", {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM)}, 1, 0, 0},
-    {"middle click", {press(EV_MIDDLE_DOWN, MEM), press(EV_MIDDLE_UP, MEM)}, 1, 0, 0},
-    {"right click on a button without menu",
-     {press(EV_RIGHT_DOWN, MEM), press(EV_RIGHT_UP, MEM)}, 1, 0, 0},
-    {"release elsewhere acts on the pressed button",
-     {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, OFF)}, 1, 0, 0},
-    {"release in the gap", {press(EV_LEFT_DOWN, MEM), at(EV_LEFT_UP, GAP)}, 1, 0, 0},
-    {"leave and come back before the release",
-     {press(EV_LEFT_DOWN, MEM), event(EV_LEAVE), event(EV_ENTER), press(EV_LEFT_UP, MEM)}, 0, 0,
-     0},
-    {"a second press while one is held",
-     {press(EV_LEFT_DOWN, MEM), press(EV_RIGHT_DOWN, OFF), press(EV_RIGHT_UP, OFF),
-      press(EV_LEFT_UP, MEM)},
-     1, 0, 0},
-    {"release of another mouse button",
-     {press(EV_LEFT_DOWN, MEM), press(EV_MIDDLE_UP, MEM)}, 0, 0, EV_LEFT_DOWN},
-    {"release without a press", {press(EV_LEFT_UP, MEM), press(EV_RIGHT_UP, OFF)}, 0, 0, 0},
-    {"second release", {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM), press(EV_LEFT_UP, MEM)},
-     1, 0, 0},
-    {"press in the gap", {at(EV_LEFT_DOWN, GAP), at(EV_LEFT_UP, GAP)}, 0, 0, 0},
-    {"press in the display panel", {at(EV_LEFT_DOWN, {100, 20}), at(EV_LEFT_UP, {100, 20})}, 0, 0,
-     0},
-    {"repaint between press and release",
-     {press(EV_LEFT_DOWN, MEM), event(EV_REPAINT), press(EV_LEFT_UP, MEM)}, 0, 0, 0},
-    {"two clicks", {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM), press(EV_LEFT_DOWN, OFF),
-                    press(EV_LEFT_UP, OFF)},
-     1, 1, 0},
-    {"typed keys", {key('M'), key('o'), key('M')}, 2, 1, 0},
-    {"a key while a press is held keeps the press",
-     {press(EV_LEFT_DOWN, OFF), key('M')}, 1, 0, EV_LEFT_DOWN},
-    {"a key no button has", {key('w'), key('\x01')}, 0, 0, 0},
-    {"codes that do nothing",
-     {press(EV_LEFT_DOWN, MEM), event(EV_ENTER), event(EV_UNUSED_111), event(EV_UNUSED_112),
-      event(EV_IGNORE), event(99), event(115), press(EV_LEFT_UP, MEM)},
-     1, 0, 0},
+  // name                                        MEM OFF pressed after  steps
+  {"left click",                                 1,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM)}},
+  {"middle click",                               1,  0,  0,
+   {press(EV_MIDDLE_DOWN, MEM), press(EV_MIDDLE_UP, MEM)}},
+  {"right click on a button without menu",       1,  0,  0,
+   {press(EV_RIGHT_DOWN, MEM), press(EV_RIGHT_UP, MEM)}},
+  {"release elsewhere acts on the pressed button", 1, 0, 0,
+   {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, OFF)}},
+  {"release in the gap",                         1,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), at(EV_LEFT_UP, GAP)}},
+  {"leave and come back before the release",     0,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), event(EV_LEAVE), event(EV_ENTER), press(EV_LEFT_UP, MEM)}},
+  {"a second press while one is held",           1,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), press(EV_RIGHT_DOWN, OFF), press(EV_RIGHT_UP, OFF),
+    press(EV_LEFT_UP, MEM)}},
+  {"release of another mouse button",            0,  0,  EV_LEFT_DOWN,
+   {press(EV_LEFT_DOWN, MEM), press(EV_MIDDLE_UP, MEM)}},
+  {"release without a press",                    0,  0,  0,
+   {press(EV_LEFT_UP, MEM), press(EV_RIGHT_UP, OFF)}},
+  {"second release",                             1,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM), press(EV_LEFT_UP, MEM)}},
+  {"press in the gap",                           0,  0,  0,
+   {at(EV_LEFT_DOWN, GAP), at(EV_LEFT_UP, GAP)}},
+  {"press in the display panel",                 0,  0,  0,
+   {at(EV_LEFT_DOWN, {100, 20}), at(EV_LEFT_UP, {100, 20})}},
+  {"repaint between press and release",          0,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), event(EV_REPAINT), press(EV_LEFT_UP, MEM)}},
+  {"two clicks",                                 1,  1,  0,
+   {press(EV_LEFT_DOWN, MEM), press(EV_LEFT_UP, MEM), press(EV_LEFT_DOWN, OFF),
+    press(EV_LEFT_UP, OFF)}},
+  {"typed keys",                                 2,  1,  0,
+   {key('M'), key('o'), key('M')}},
+  {"a key while a press is held keeps the press", 1, 0,  EV_LEFT_DOWN,
+   {press(EV_LEFT_DOWN, OFF), key('M')}},
+  {"a key no button has",                        0,  0,  0,
+   {key('w'), key('\x01')}},
+  {"codes that do nothing",                      1,  0,  0,
+   {press(EV_LEFT_DOWN, MEM), event(EV_ENTER), event(EV_UNUSED_111), event(EV_UNUSED_112),
+    event(EV_IGNORE), event(99), event(115), press(EV_LEFT_UP, MEM)}},
 };
+// clang-format on
 
 TEST(EventSequences, ClicksActOnTheReleaseOfTheirOwnPress) {
   for (const SequenceCase& c : SEQUENCE_CASES) {

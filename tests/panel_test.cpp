@@ -100,8 +100,9 @@ TEST(DrawCalculator, PaintsWindowButtonsItemsAndRegistersInOrder) {
     // The items, each erased and drawn, in their order.
     const std::vector<Text> items = {
         {"DEC", 10, 27, WIN_MAIN, FONT_SMALL, 13},
-        {calc.display_text, DISPLAY_LEFT + (32 - static_cast<int>(std::strlen(calc.display_text))) * 6,
-         15, WIN_MAIN, FONT_NORMAL, 13},
+        {calc.display_text,
+         DISPLAY_LEFT + (32 - static_cast<int>(std::strlen(calc.display_text))) * 6, 15, WIN_MAIN,
+         FONT_NORMAL, 13},
         {"FIX", 108, 27, WIN_MAIN, FONT_SMALL, 13},
         {"+   ", 255, 27, WIN_MAIN, FONT_SMALL, 13},
         {"DEG", 59, 27, WIN_MAIN, FONT_SMALL, 13},

@@ -60,16 +60,19 @@ struct LineCase {
   const char* line;
 };
 
+// clang-format off
 const LineCase LINE_CASES[] = {
-    {"", 0, 0, "0   0.00"},
-    {"", 9, -2.5, "9   -2.50"},
-    {"H", 3, 255, "3   ff.00"},
-    {"\x0e", 1, 1500, "1   1.50e+03"},  // ^N: SCI
-    {"B", 2, 5, "2   101.00"},
-    {"", 5, NOT_A_NUMBER, "5   Error"},
-    {"", 6, INFINITE, "6   Error"},
-    {"", 7, -INFINITE, "7   Error"},
+  // keys   register value         line
+  {"",      0,       0,            "0   0.00"},
+  {"",      9,       -2.5,         "9   -2.50"},
+  {"H",     3,       255,          "3   ff.00"},
+  {"\x0e",  1,       1500,         "1   1.50e+03"},  // ^N: SCI
+  {"B",     2,       5,            "2   101.00"},
+  {"",      5,       NOT_A_NUMBER, "5   Error"},
+  {"",      6,       INFINITE,     "6   Error"},
+  {"",      7,       -INFINITE,    "7   Error"},
 };
+// clang-format on
 
 TEST(RegisterLine, ShowsTheRegisterInTheCurrentBaseAndNotation) {
   for (const LineCase& c : LINE_CASES) {
