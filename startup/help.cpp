@@ -27,35 +27,26 @@ constexpr int NO_FILE_Y = 20;
 constexpr int PROMPT_GAP = 25;
 constexpr int HELP_COLOUR = 13;
 
-// One line of the help file.  A line longer than the buffer arrives in
-// pieces; only the first piece of a line is kept, the rest of the line is
-// read past, so a long line neither counts as several lines nor lets a
-// later piece of it pass for a header or a section's end.
-struct HelpLine {
-  char text[TEXT_SIZE];
-};
-
 // Reads the next line, newline included, into line.  False at the end of
-// the file or on a read error.
-bool read_help_line(HelpLine& line) {
-  char piece[TEXT_SIZE];
-  bool first = true;
+// the file or on a read error.  A line longer than the buffer arrives in
+// pieces; only the first piece is kept and the rest of the line is read
+// past, so a long line neither counts as several lines nor lets a later
+// piece of it pass for a header or a section's end.
+bool read_help_line(char (&line)[TEXT_SIZE]) {
+  char rest[TEXT_SIZE];
+  char* piece = line;
   for (;;) {
-    // fgets writes its terminator at the end of what it read; the last byte
-    // is only overwritten when the piece filled the buffer, and that tells a
-    // full piece from a short one even when the line holds a NUL byte.
+    // fgets puts its terminator right after what it read, so the last byte
+    // changes only when the piece fills the buffer; that tells a full piece
+    // from a short one even when the line holds a NUL byte.
     piece[TEXT_SIZE - 1] = 'x';
-    if (std::fgets(piece, sizeof piece, help_file) == nullptr) {
-      return !first;
+    if (std::fgets(piece, TEXT_SIZE, help_file) == nullptr) {
+      return piece != line;
     }
-    if (first) {
-      std::memcpy(line.text, piece, sizeof piece);
-      first = false;
-    }
-    const bool filled = piece[TEXT_SIZE - 1] == '\0';
-    if (!filled || piece[TEXT_SIZE - 2] == '\n') {
+    if (piece[TEXT_SIZE - 1] != '\0' || piece[TEXT_SIZE - 2] == '\n') {
       return true;
     }
+    piece = rest;
   }
 }
 
@@ -71,14 +62,14 @@ int draw_section(int index) {
   std::snprintf(header, sizeof header, "_%s_\n", button_table[static_cast<std::size_t>(index)].label);
   std::rewind(help_file);
 
-  HelpLine line;
-  if (!read_help_line(line) || std::strcmp(line.text, HELP_MARKER) != 0) {
+  char line[TEXT_SIZE];
+  if (!read_help_line(line) || std::strcmp(line, HELP_MARKER) != 0) {
     draw_help_text(HELP_TOP, "Invalid help file given.");
     return HELP_TOP;
   }
   bool found = false;
   while (!found && read_help_line(line)) {
-    found = line.text[0] == '_' && std::strcmp(line.text, header) == 0;
+    found = line[0] == '_' && std::strcmp(line, header) == 0;
   }
   if (!found) {
     draw_help_text(HELP_TOP, "No help for this item.");
@@ -86,9 +77,9 @@ int draw_section(int index) {
   }
 
   int y = HELP_TOP;
-  while (read_help_line(line) && line.text[0] != '_') {
-    line.text[std::strcspn(line.text, "\n")] = '\0';
-    draw_help_text(y, line.text);
+  while (read_help_line(line) && line[0] != '_') {
+    line[std::strcspn(line, "\n")] = '\0';
+    draw_help_text(y, line);
     y += HELP_LINE_HEIGHT;
   }
   return y;
