@@ -59,7 +59,8 @@ void draw_help_text(int y, const char* text) {
 // the message drawn instead.  The prompt goes PROMPT_GAP below that.
 int draw_section(int index) {
   char header[TEXT_SIZE];
-  std::snprintf(header, sizeof header, "_%s_\n", button_table[static_cast<std::size_t>(index)].label);
+  std::snprintf(header, sizeof header, "_%s_\n",
+                button_table[static_cast<std::size_t>(index)].label);
   std::rewind(help_file);
 
   char line[TEXT_SIZE];

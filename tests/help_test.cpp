@@ -137,7 +137,7 @@ TEST_F(HelpScreen, AKeyClosesTheTextAndLaterRequestsWait) {
   type_keys("7");
   EXPECT_EQ(calc.pending_key, 0);
   EXPECT_EQ(calc.help_state, 2);
-  EXPECT_EQ(calc.display_value, 5.0);  // the 7 only closed the text
+  EXPECT_EQ(calc.display_value, 5.0);                // the 7 only closed the text
   EXPECT_EQ(clear_colours(), std::vector<int>{10});  // the calculator redrawn
   EXPECT_EQ(last_cursor(), CURSOR_NORMAL);
 
@@ -225,8 +225,8 @@ TEST_F(HelpScreen, SectionsEndAtAnUnderscoreLineOrTheEndOfTheFile) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {MARKER + "_SIN _\na\nb\nc", {"a", "b", "c"}},           // no closing line
-      {MARKER + "_SIN _\na\n_\nafter\n", {"a"}},                 // a lone underscore
+      {MARKER + "_SIN _\na\nb\nc", {"a", "b", "c"}},  // no closing line
+      {MARKER + "_SIN _\na\n_\nafter\n", {"a"}},      // a lone underscore
       {MARKER + "_SIN _\na\n_unknown\nb\n", {"a"}},
       {MARKER + "before\n_SIN _\n\nb\n_COS _\nc\n", {"", "b"}},  // an empty line counts
       {MARKER + "_SIN _\n_COS _\nc\n", {}},                      // an empty section
@@ -475,8 +475,9 @@ TEST(HelpFileContent, EveryLabelHasExactlyOneSectionThatFitsTheWindow) {
   const std::vector<std::string> labels = every_label();
   for (const std::string& header : headers) {
     const bool label_header =
-        header.size() == 6 && std::find(labels.begin(), labels.end(), header.substr(1, 4)) !=
-                                  labels.end() && header.back() == '_';
+        header.size() == 6 &&
+        std::find(labels.begin(), labels.end(), header.substr(1, 4)) != labels.end() &&
+        header.back() == '_';
     EXPECT_TRUE(label_header || header == "_") << header;
   }
 }

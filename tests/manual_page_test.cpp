@@ -20,8 +20,8 @@ std::string trimmed(std::string text) {
 
 // A table cell as it reads on the rendered page.
 std::string unescaped(std::string cell) {
-  for (const auto& [escape, plain] : std::vector<std::pair<std::string, std::string>>{
-           {"\\-", "-"}, {"\\&", ""}, {"\\e", "\\"}}) {
+  for (const auto& [escape, plain] :
+       std::vector<std::pair<std::string, std::string>>{{"\\-", "-"}, {"\\&", ""}, {"\\e", "\\"}}) {
     for (auto at = cell.find(escape); at != std::string::npos; at = cell.find(escape, at)) {
       cell.replace(at, escape.size(), plain);
       at += plain.size();

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -114,7 +113,7 @@ TEST_F(StartupFiles, TheLineFormat) {
   EXPECT_EQ(constant(3), 2.25);
   EXPECT_EQ(constant(4), BUILTIN_CONSTANTS[4]);
   EXPECT_EQ(calc.memory_regs[5], 300);
-  EXPECT_EQ(function(6), "\x13" "30");
+  EXPECT_EQ(function(6), std::string{ctrl('S')} + "30");
   EXPECT_EQ(calc.memory_regs[7], 0);
   EXPECT_EQ(function(9), "");  // cleared before reading
 }
@@ -122,12 +121,12 @@ TEST_F(StartupFiles, TheLineFormat) {
 TEST_F(StartupFiles, FieldsWithLettersOrWithoutAValue) {
   copy_text(calc.user_functions[4].keys, "kept");
   write_file(home_ + "/.abacorrc",
-             "c1 abc\n"         // letters: unchanged
-             "c2 12abc\n"       // the leading number
+             "c1 abc\n"    // letters: unchanged
+             "c2 12abc\n"  // the leading number
              "r3 -2.5e1xyz\n"
-             "r6 .\n"           // no digits: unchanged
-             "f4    \n"         // no word: unchanged
-             "f5 12 34\n");     // only the first word
+             "r6 .\n"        // no digits: unchanged
+             "f4    \n"      // no word: unchanged
+             "f5 12 34\n");  // only the first word
   calc.memory_regs[6] = 8;
   // read_startup_files would clear the functions first; the file alone is
   // read so that function 4 keeps its text.
@@ -235,14 +234,14 @@ TEST(KeyEscapes, Expansion) {
     std::string keys;
   };
   const std::vector<Case> cases = {
-      {"\\s30", "\x13" "30"},
+      {"\\s30", std::string{ctrl('S')} + "30"},
       {"\\c\\d\\e\\f\\g\\h\\l\\m\\n\\r\\t", "\x03\x04\x05\x06\x07\x08\x0c\x0d\x0e\x12\x14"},
-      {"1 + 2", "1+2"},              // blanks dropped
-      {"\\\\s", "\x13"},             // a second backslash changes nothing
-      {"12\\`34", "12"},             // backslash-grave ends the sequence
-      {"12\\", "12"},                // a backslash at the end is dropped
-      {"\\\xdf", "\x7f"},            // the clr key
-      {"\\\x01", "\xa1"},            // below 96 the code wraps round
+      {"1 + 2", "1+2"},    // blanks dropped
+      {"\\\\s", "\x13"},   // a second backslash changes nothing
+      {"12\\`34", "12"},   // backslash-grave ends the sequence
+      {"12\\", "12"},      // a backslash at the end is dropped
+      {"\\\xdf", "\x7f"},  // the clr key
+      {"\\\x01", "\xa1"},  // below 96 the code wraps round
   };
   for (const Case& c : cases) {
     char out[TEXT_SIZE];
@@ -291,7 +290,12 @@ TEST(StartupFilesInTheProgram, ConstantsRegistersAndFunctionsAreRead) {
   const RunOptions options{"", tmp.path(), {"HOME=" + home}};
 
   EXPECT_EQ(run_as({}, "#3", options).display, "2.50");
-  EXPECT_EQ(run_as({}, "\x06" "1", options).display, "42.00");
+  EXPECT_EQ(run_as({},
+                   "\x06"
+                   "1",
+                   options)
+                .display,
+            "42.00");
   const std::string regs = run_as({}, "", options).regs;
   EXPECT_NE(regs.find("|2   42.00|"), std::string::npos) << regs;
 }
@@ -309,7 +313,8 @@ TEST(StartupFilesInTheProgram, AnUnreadableHomeFileIsPassedOver) {
   write_file(home + "/.abacorrc", "c3 2.5\n");
   chmod((home + "/.abacorrc").c_str(), 0);
   write_file(tmp / ".abacorrc", "c4 1.5\n");
-  const std::vector<std::string> user = geteuid() == 0 ? as_user(65534) : std::vector<std::string>{};
+  const std::vector<std::string> user =
+      geteuid() == 0 ? as_user(65534) : std::vector<std::string>{};
   const RunOptions options{"", tmp.path(), {"HOME=" + home}};
   EXPECT_EQ(run_as(user, "#3", options).display, "3.14");
   EXPECT_EQ(run_as(user, "#4", options).display, "1.50");
