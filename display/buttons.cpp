@@ -60,8 +60,11 @@ constexpr int GREYED = 10;  // a digit not valid in the base; also the backgroun
 int key_left(int column) { return GRID_LEFT + KEY_PITCH_X * column; }
 int key_top(int row) { return GRID_TOP + KEY_PITCH_Y * row; }
 
+int button_index(int row, int column, int half) { return 12 * row + 2 * column + half; }
+
 const ButtonDef& button_at(int row, int column, int half) {
-  return button_table[static_cast<std::size_t>(12 * row + 2 * column + half)];
+  const int index = button_index(row, column, half);
+  return button_table[static_cast<std::size_t>(index)];
 }
 
 void draw_outline(int x, int y, int width, int height) {
@@ -120,7 +123,7 @@ void draw_label(int row, int column, int half, int look) {
   if (button_at(row, column, half).colour == GREYED) {
     return;
   }
-  const char* caption = button_caption(12 * row + 2 * column + half);
+  const char* caption = button_caption(button_index(row, column, half));
   const int blanks = std::min(count_blanks(caption), static_cast<int>(LABEL_X_OFFSET.size()) - 1);
   const bool one_character = blanks == ONE_CHARACTER_BLANKS;
   const int x = key_left(column) + LABEL_X_OFFSET[static_cast<std::size_t>(blanks)];
