@@ -36,7 +36,7 @@ constexpr std::array<Rgb, 16> ICON_PALETTE = {{
 }};
 // clang-format on
 
-constexpr int LEFT = (ICON_SIZE - COLOUR_ICON_WIDTH) / 2;
+constexpr auto LEFT = static_cast<std::size_t>((ICON_SIZE - COLOUR_ICON_WIDTH) / 2);
 
 }  // namespace
 
@@ -45,12 +45,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: %s OUTPUT.png\n", argc > 0 ? argv[0] : "abacor-icon-png");
     return 2;
   }
-  std::array<unsigned char, ICON_SIZE * ICON_SIZE * 4> rgba{};  // transparent black
+  constexpr std::size_t CHANNELS = 4;  // red, green, blue, alpha
+  constexpr auto SIDE = static_cast<std::size_t>(ICON_SIZE);
+  std::array<unsigned char, SIDE * SIDE * CHANNELS> rgba{};  // transparent black
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < COLOUR_ICON_WIDTH; ++x) {
       const Rgb& c = ICON_PALETTE[static_cast<std::size_t>(
           hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, x, y)))];
-      const auto at = static_cast<std::size_t>((y * ICON_SIZE + LEFT + x) * 4);
+      const std::size_t at =
+          (static_cast<std::size_t>(y) * SIDE + LEFT + static_cast<std::size_t>(x)) * CHANNELS;
       rgba[at] = c.red;
       rgba[at + 1] = c.green;
       rgba[at + 2] = c.blue;
