@@ -8,8 +8,8 @@
 
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/record.h>
-#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -211,68 +211,40 @@ TEST_F(CalculatorWindowTest, ARepaintBetweenPressAndReleaseCancelsTheClick) {
   EXPECT_TRUE(wait_for_display("5"));
 }
 
-// Counts the program's window-size queries with the RECORD extension: the
-// layer makes exactly one per cleared window, so one per repaint.
+// The layer asks for a window's size once per clear of that window, so the
+// window-size queries count the repaints.
 struct GeometryQueries {
-  Window main_window = 0;
-  Window register_window = 0;
   int of_main = 0;
   int of_registers = 0;
-  bool ended = false;
 };
-
-void count_query(XPointer closure, XRecordInterceptData* data) {
-  auto* counts = reinterpret_cast<GeometryQueries*>(closure);
-  if (data->category == XRecordFromClient && data->data != nullptr &&
-      data->data[0] == X_GetGeometry) {
-    const auto* request = reinterpret_cast<const xResourceReq*>(data->data);
-    if (request->id == counts->main_window) ++counts->of_main;
-    if (request->id == counts->register_window) ++counts->of_registers;
-  } else if (data->category == XRecordEndOfData) {
-    counts->ended = true;
-  }
-  XRecordFreeData(data);
-}
 
 class ExposureTest : public CalculatorWindowTest {
  protected:
   // Unmaps the covers all at once and counts the window-size queries the
-  // program makes until it has shown the digit typed afterwards.  Under the
-  // server grab the server serves only this client, so every exposure is
-  // in the program's queue before it can look at the first.
+  // program makes until it has shown the digit typed afterwards.  The
+  // program is stopped meanwhile, so every exposure is waiting on its
+  // connection before it can look at the first: a batch, as when a window
+  // manager uncovers several places at once.
   GeometryQueries repaints_after_uncovering(const std::vector<Window>& covers, char digit,
                                             const std::string& shown) {
-    GeometryQueries counts{main_window, register_window};
-    XRecordClientSpec client = main_window;
-    XRecordRange* range = XRecordAllocRange();
-    range->core_requests.first = X_GetGeometry;
-    range->core_requests.last = X_GetGeometry;
-    const XRecordContext context = XRecordCreateContext(display, 0, &client, 1, &range, 1);
-    XFree(range);
-    XSync(display, False);
-    Display* data = XOpenDisplay(display_name.c_str());
-    EXPECT_NE(data, nullptr);
-    if (context == 0 || data == nullptr) return counts;
-    XRecordEnableContextAsync(data, context, count_query, reinterpret_cast<XPointer>(&counts));
-
-    XGrabServer(display);
+    RequestRecording recording;
+    EXPECT_TRUE(recording.start(display, display_name, main_window));
+    kill(pid, SIGSTOP);
+    waitpid(pid, nullptr, WUNTRACED);
     for (Window w : covers) XUnmapWindow(display, w);
-    XUngrabServer(display);
+    // The reply comes after the server has sent out what it had for every
+    // client, the program's exposures included.
     XSync(display, False);
+    kill(pid, SIGCONT);
     // Events are handled in order: once the digit shows, every repaint is done.
     type(std::string(1, digit));
     EXPECT_TRUE(wait_for_display(shown));
-
-    XRecordDisableContext(display, context);
-    XSync(display, False);
-    for (int i = 0; i < 500 && !counts.ended; ++i) {
-      XRecordProcessReplies(data);
-      pollfd fd = {ConnectionNumber(data), POLLIN, 0};
-      poll(&fd, 1, 10);
+    GeometryQueries counts;
+    for (const RecordedRequest& r : recording.stop()) {
+      if (r.major != X_GetGeometry) continue;
+      counts.of_main += r.resource == main_window;
+      counts.of_registers += r.resource == register_window;
     }
-    EXPECT_TRUE(counts.ended) << "the recording did not end";
-    XRecordFreeContext(display, context);
-    XCloseDisplay(data);
     for (Window w : covers) XDestroyWindow(display, w);
     return counts;
   }
@@ -313,6 +285,40 @@ TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
   const RgbImage after = capture(main_window);
   EXPECT_EQ(compare_region(after, before, 0, 18, after.width, after.height - 18), "");
   EXPECT_TRUE(wait_for_image(register_window, registers));
+}
+
+// The requests of the program that wait for the server's reply.
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
+  std::vector<int> found;
+  for (const RecordedRequest& r : requests) {
+    if (is_round_trip(r.major)) found.push_back(r.major);
+  }
+  return found;
+}
+
+TEST_F(CalculatorWindowTest, KeyPressesAfterTheFirstWaitForNoReply) {
+  // The first key has Xlib fetch the keyboard map.
+  type("1");
+  ASSERT_TRUE(wait_for_display("1"));
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  type("2+3");
+  ASSERT_TRUE(wait_for_display("3"));
+  const std::vector<RecordedRequest> requests = recording.stop();
+  EXPECT_FALSE(requests.empty()) << "nothing was recorded";
+  EXPECT_EQ(round_trips(requests), std::vector<int>{});
+}
+
+TEST_F(CalculatorWindowTest, AFullRepaintWaitsForOneReplyTheWindowSize) {
+  type("1");  // past the keyboard map's fetch
+  ASSERT_TRUE(wait_for_display("1"));
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  type(
+      "\x0c"
+      "5");  // Ctrl-L redraws the whole calculator
+  ASSERT_TRUE(wait_for_display("15"));
+  EXPECT_EQ(round_trips(recording.stop()), std::vector<int>{X_GetGeometry});
 }
 
 // The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden

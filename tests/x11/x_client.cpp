@@ -2,8 +2,10 @@
 #include "tests/x11/x_client.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <png.h>
@@ -101,12 +103,116 @@ RgbImage to_rgb(Display* d, XImage* image) {
   return out;
 }
 
+void record_request(XPointer closure, XRecordInterceptData* data) {
+  auto* recording = reinterpret_cast<RequestRecording*>(closure);
+  if (data->category == XRecordFromClient && data->data != nullptr) {
+    unsigned long resource = 0;
+    if (data->data_len >= 2) {
+      resource = reinterpret_cast<const xResourceReq*>(data->data)->id;
+    }
+    recording->requests.push_back({data->data[0], resource});
+  } else if (data->category == XRecordEndOfData) {
+    recording->ended = true;
+  }
+  XRecordFreeData(data);
+}
+
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
 }  // namespace
+
+bool is_round_trip(int major) {
+  // The core requests that have a reply.
+  static constexpr int WITH_REPLY[] = {X_GetWindowAttributes,
+                                       X_GetGeometry,
+                                       X_QueryTree,
+                                       X_InternAtom,
+                                       X_GetAtomName,
+                                       X_GetProperty,
+                                       X_ListProperties,
+                                       X_GetSelectionOwner,
+                                       X_GrabPointer,
+                                       X_GrabKeyboard,
+                                       X_QueryPointer,
+                                       X_GetMotionEvents,
+                                       X_TranslateCoords,
+                                       X_GetInputFocus,
+                                       X_QueryKeymap,
+                                       X_QueryFont,
+                                       X_QueryTextExtents,
+                                       X_ListFonts,
+                                       X_ListFontsWithInfo,
+                                       X_GetFontPath,
+                                       X_GetImage,
+                                       X_ListInstalledColormaps,
+                                       X_AllocColor,
+                                       X_AllocNamedColor,
+                                       X_AllocColorCells,
+                                       X_AllocColorPlanes,
+                                       X_QueryColors,
+                                       X_LookupColor,
+                                       X_QueryBestSize,
+                                       X_QueryExtension,
+                                       X_ListExtensions,
+                                       X_GetKeyboardMapping,
+                                       X_GetKeyboardControl,
+                                       X_GetPointerControl,
+                                       X_GetScreenSaver,
+                                       X_ListHosts,
+                                       X_SetPointerMapping,
+                                       X_GetPointerMapping,
+                                       X_SetModifierMapping,
+                                       X_GetModifierMapping};
+  if (major >= 128) return true;
+  for (int m : WITH_REPLY) {
+    if (m == major) return true;
+  }
+  return false;
+}
+
+bool RequestRecording::start(Display* control_display, const std::string& display_name,
+                             unsigned long resource) {
+  control = control_display;
+  XRecordClientSpec client = resource;
+  XRecordRange* range = XRecordAllocRange();
+  range->core_requests.first = 1;
+  range->core_requests.last = 127;
+  range->ext_requests.ext_major.first = 128;
+  range->ext_requests.ext_major.last = 255;
+  range->ext_requests.ext_minor.first = 0;
+  range->ext_requests.ext_minor.last = 65535;
+  context = XRecordCreateContext(control, 0, &client, 1, &range, 1);
+  XFree(range);
+  XSync(control, False);
+  data = XOpenDisplay(display_name.c_str());
+  if (context == 0 || data == nullptr) return false;
+  if (XRecordEnableContextAsync(data, context, record_request, reinterpret_cast<XPointer>(this)) ==
+      0) {
+    return false;
+  }
+  // The context is live once its start has come through.
+  XRecordProcessReplies(data);
+  return true;
+}
+
+std::vector<RecordedRequest> RequestRecording::stop() {
+  if (data == nullptr) return requests;
+  XRecordDisableContext(control, context);
+  XSync(control, False);
+  for (int i = 0; i < 500 && !ended; ++i) {
+    XRecordProcessReplies(data);
+    pollfd fd = {ConnectionNumber(data), POLLIN, 0};
+    poll(&fd, 1, 10);
+  }
+  EXPECT_TRUE(ended) << "the recording did not end";
+  XRecordFreeContext(control, static_cast<XRecordContext>(context));
+  XCloseDisplay(data);
+  data = nullptr;
+  return requests;
+}
 
 std::string compare_region(const RgbImage& a, const RgbImage& b, int x, int y, int w, int h) {
   if (a.width < x + w || a.height < y + h || b.width < x + w || b.height < y + h) {

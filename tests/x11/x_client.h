@@ -80,6 +80,30 @@ struct Geometry {
   unsigned depth = 0;
 };
 
+// One request the program made, as the RECORD extension saw it.
+struct RecordedRequest {
+  int major;               // the request's major opcode
+  unsigned long resource;  // its first field after the header (the window of GetGeometry)
+};
+
+// Whether a request of the core protocol waits for a reply: a round trip.
+// Extension requests (major opcode 128 and up) count as round trips too.
+bool is_round_trip(int major);
+
+// Records every request of one client of the test server.
+struct RequestRecording {
+  // Starts recording the client that owns resource.
+  bool start(Display* control, const std::string& display_name, unsigned long resource);
+  // Stops, and returns what was recorded, in order.
+  std::vector<RecordedRequest> stop();
+
+  Display* control = nullptr;  // the test's connection, which owns the context
+  Display* data = nullptr;     // the connection the recorded data arrives on
+  unsigned long context = 0;   // the RECORD context
+  std::vector<RecordedRequest> requests;
+  bool ended = false;  // the end of the recorded data was seen
+};
+
 // What a start asks of the program and of the test client.
 struct StartOptions {
   std::vector<std::string> args = {};         // command-line words after the program name
