@@ -269,6 +269,17 @@ TEST_F(WindowTest, CloseRequestEndsWithStatusZero) {
   EXPECT_EQ(wait_exit(), 0) << program_errors();
 }
 
+TEST_F(WindowTest, ALostConnectionEndsTheProgramThroughXlib) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  // The server drops the program's connection; Xlib's default handler
+  // reports it and ends the process with status 1, without a hang.
+  XKillClient(display, main_window);
+  XSync(display, False);
+  EXPECT_EQ(wait_exit(), 1) << program_errors();
+  EXPECT_NE(program_errors().find("X connection to"), std::string::npos) << program_errors();
+}
+
 TEST(DisplayConnection, AnUnopenableDisplayEndsWithItsNameAndStatusOne) {
   using abacor::testing::run_program;
   const std::string home = program_home();
