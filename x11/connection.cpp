@@ -96,7 +96,7 @@ void load_colours() {
 
 unsigned long pixel_of(int colour) {
   if (colour_display != 0) {
-    return palette.pixels[static_cast<std::size_t>(colour) % palette.pixels.size()];
+    return palette.pixels[static_cast<std::size_t>(colour)];
   }
   return colour == 0 ? connection.white_pixel : connection.black_pixel;
 }
