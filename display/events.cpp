@@ -56,7 +56,8 @@ void offer_menu(int index) {
 }
 
 void release(int code) {
-  // Each release answers only the press of the same mouse button.
+  // Each release answers only the press of the same mouse button, whose
+  // code is one below its own.
   if (pressed_event != code - 1) {
     return;
   }
