@@ -289,7 +289,8 @@ TEST_F(HelpScreen, AliasesShowTheSectionOfTheirButton) {
 
 TEST_F(HelpScreen, HelpWorksInTheErrorState) {
   open_shown_help(MARKER + "_=   _\nequals\n");
-  calc.error_state = true;
+  type_keys("5/0=");
+  ASSERT_TRUE(calc.error_state);
   type_keys("?");
   EXPECT_EQ(calc.pending_key, '?');
   recording::clear_calls();
