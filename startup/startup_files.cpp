@@ -43,13 +43,54 @@ void read_file_in(const char* directory) {
   read_startup_file(name);
 }
 
+bool is_digit_char(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The length of the decimal number at the start of text: an optional sign,
+// digits with an optional point, and an optional exponent; 0 when there is
+// none.  strtod alone would also take "inf", "nan" and hexadecimal numbers,
+// and a field of letters must leave its entry as it is.
+std::size_t decimal_length(const char* text) {
+  std::size_t n = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::size_t digits = 0;
+  for (; is_digit_char(text[n]); ++n) {
+    ++digits;
+  }
+  if (text[n] == '.') {
+    for (++n; is_digit_char(text[n]); ++n) {
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return 0;
+  }
+  if (text[n] == 'e' || text[n] == 'E') {
+    std::size_t e = n + 1;
+    if (text[e] == '+' || text[e] == '-') {
+      ++e;
+    }
+    if (is_digit_char(text[e])) {
+      while (is_digit_char(text[e])) {
+        ++e;
+      }
+      n = e;
+    }
+  }
+  return n;
+}
+
 // A number field: stored only when one could be read.
 void read_number(const char* field, double& value) {
-  char* end = nullptr;
-  const double number = std::strtod(field, &end);
-  if (end != field) {
-    value = number;
+  while (is_blank_char(*field)) {
+    ++field;
   }
+  const std::size_t length = decimal_length(field);
+  if (length == 0) {
+    return;
+  }
+  // The number alone, so that strtod reads nothing past it.
+  char number[TEXT_SIZE];
+  std::snprintf(number, sizeof number, "%.*s", static_cast<int>(length), field);
+  value = std::strtod(number, nullptr);
 }
 
 // A function field: its first word, expanded, replaces the key sequence;

@@ -118,25 +118,39 @@ TEST_F(StartupFiles, TheLineFormat) {
   EXPECT_EQ(function(9), "");  // cleared before reading
 }
 
-TEST_F(StartupFiles, FieldsWithLettersOrWithoutAValue) {
-  copy_text(calc.user_functions[4].keys, "kept");
-  write_file(home_ + "/.abacorrc",
-             "c1 abc\n"    // letters: unchanged
-             "c2 12abc\n"  // the leading number
-             "r3 -2.5e1xyz\n"
-             "r6 .\n"        // no digits: unchanged
-             "f4    \n"      // no word: unchanged
-             "f5 12 34\n");  // only the first word
-  calc.memory_regs[6] = 8;
+TEST_F(StartupFiles, NumberFieldsInDecimalNotation) {
+  struct Case {
+    const char* field;
+    double value;  // NOT_READ: the constant keeps its value
+  };
+  constexpr double NOT_READ = -999;
+  const std::vector<Case> cases = {
+      {"12abc", 12},     {"-2.5e1xyz", -25},
+      {"-.5", -0.5},     {"+3E+2x", 300},
+      {"1e", 1},         {"1e+", 1},
+      {"7.", 7},         {"0x10", 0},
+      {"abc", NOT_READ}, {".", NOT_READ},
+      {"-", NOT_READ},   {"nan", NOT_READ},
+      {"inf", NOT_READ}, {"infinity", NOT_READ},
+  };
+  for (const Case& c : cases) {
+    calc.constants[1].value = NOT_READ;
+    calc.memory_regs[1] = NOT_READ;
+    write_file(home_ + "/.abacorrc", std::string("c1 ") + c.field + "\nr1 " + c.field + "\n");
+    read_files();
+    EXPECT_EQ(constant(1), c.value) << c.field;
+    EXPECT_EQ(calc.memory_regs[1], c.value) << c.field;
+  }
+}
+
+TEST_F(StartupFiles, AFunctionLineWithoutAWordChangesNothing) {
+  write_file(home_ + "/.abacorrc", "f4    \nf5 12 34\n");
   // read_startup_files would clear the functions first; the file alone is
-  // read so that function 4 keeps its text.
+  // read so that function 4 keeps its keys.
+  copy_text(calc.user_functions[4].keys, "kept");
   read_startup_file((home_ + "/.abacorrc").c_str());
-  EXPECT_EQ(constant(1), BUILTIN_CONSTANTS[1]);
-  EXPECT_EQ(constant(2), 12);
-  EXPECT_EQ(calc.memory_regs[3], -25);
-  EXPECT_EQ(calc.memory_regs[6], 8);
   EXPECT_EQ(function(4), "kept");
-  EXPECT_EQ(function(5), "12");
+  EXPECT_EQ(function(5), "12");  // only the first word
 }
 
 TEST_F(StartupFiles, ALongLineIsReadInPiecesOf255) {
