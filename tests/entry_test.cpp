@@ -1,0 +1,230 @@
+// Number entry as typed keys: digits in every base, the point, EXP, bsp and
+// clr, with the display text and the value each sequence leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "display/display.h"
+#include "tests/fixture.h"
+#include "tests/key_cases.h"
+#include "tests/recording_window.h"
+
+namespace abacor::testing {
+namespace {
+
+struct EntryCase {
+  const char* keys;     // in the notation of key_cases.h; B, O, H choose a base
+  const char* display;  // the display item afterwards
+  double value;         // display_value afterwards
+};
+
+void expect_entries(const EntryCase* rows, std::size_t count, int accuracy = DEFAULT_ACCURACY) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntryCase& row = rows[i];
+    SCOPED_TRACE(row.keys);
+    reset_calculator(accuracy);
+    type(row.keys);
+    EXPECT_STREQ(shown_display(), row.display);
+    EXPECT_STREQ(calc.display_text, row.display);
+    EXPECT_DOUBLE_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+}
+
+template <std::size_t N>
+void expect_entries(const EntryCase (&rows)[N], int accuracy = DEFAULT_ACCURACY) {
+  expect_entries(rows, N, accuracy);
+}
+
+TEST(EnterDigit, DigitsOfEachBaseUpToItsLongestText) {
+  const EntryCase rows[] = {
+      {"7", "7", 7},
+      {"0", "0", 0},
+      {"123456789012", "123456789012", 123456789012},
+      {"1234567890123", "123456789012", 123456789012},  // the 13th is refused
+      {"abcdef", "0.00", 0},                            // no letters in DEC
+      {"Hff", "ff", 255},
+      {"Hfe.8", "fe.8", 254.5},
+      {"Habcdef012345", "abcdef012345", 188900966474565.0},
+      {"B1012", "101", 5},  // 2 is no BIN digit
+      {"B10a1", "101", 5},
+      {"B11111111111111111111111111111111111", "11111111111111111111111111111111", 4294967295.0},
+      {"O78", "7", 7},
+      {"O7777777777777777", "777777777777777", 35184372088831.0},
+      {"Oa", "0.00", 0},
+  };
+  expect_entries(rows);
+}
+
+TEST(EnterDigit, AtTheLimitTheValueIsStillReadAndTheNumberCounts) {
+  reset_calculator();
+  type("123456789012");
+  calc.number_entered = false;
+  calc.display_value = 0;
+  recording::clear_calls();
+  type("3");
+  EXPECT_STREQ(calc.display_text, "123456789012");
+  EXPECT_EQ(calc.display_value, 123456789012.0);
+  EXPECT_TRUE(calc.number_entered);
+}
+
+TEST(EnterDigit, ARefusedDigitChangesAndDrawsNothing) {
+  reset_calculator();
+  type("B1");
+  recording::clear_calls();
+  type("2");
+  EXPECT_EQ(recording::call_count(), 0u);
+  EXPECT_STREQ(calc.display_text, "1");
+}
+
+TEST(EnterPoint, OnePointPerNumber) {
+  const EntryCase rows[] = {
+      {".", ".", 0},
+      {"..", ".", 0},
+      {"5..", "5.", 5},
+      {"5.5.", "5.5", 5.5},
+      {".5", ".5", 0.5},
+      {"7=.", ".", 0},     // a point on a shown result starts a new number
+      {"H.8", ".8", 0.5},  // in every base
+      {"B1.1", "1.1", 1.5},
+      {"12345678901.", "12345678901.", 12345678901.0},
+      {"123456789012.5", "123456789012", 123456789012.0},  // refused at the limit
+  };
+  expect_entries(rows);
+}
+
+TEST(EnterPoint, AtTheLimitTheNumberGetsNoPointAfterwards) {
+  reset_calculator();
+  type("123456789012.\b.");
+  EXPECT_STREQ(calc.display_text, "12345678901");
+}
+
+TEST(EnterExponent, AppendsTheExponentPartAndReadsIt) {
+  const EntryCase rows[] = {
+      {"5E3", "5. +3", 5000},
+      {"5.5E", "5.5 +", 5.5},
+      {"E", "1.0 +", 1},
+      {"E2", "1.0 +2", 100},
+      {"5EE", "5. +", 5},
+      {"5E3E4", "5. +34", 5e34},
+      {"5SE", "2.24. +", 2.24},  // EXP on a shown result that followed a digit
+      {"5\x7f"
+       "E",
+       "0.00. +", 0},
+      {"5+E", "1.0 +", 1},                                 // no digit since the binary operation
+      {"12345678901E2", "12345678901. +", 12345678901.0},  // EXP ignores the limit, digits do not
+      {"H1E10", "1. +10", 18446744073709551616.0},
+      {"B1.1E11", "1.1 +11", 12},
+      {"O7E2", "7. +2", 448},
+  };
+  expect_entries(rows);
+}
+
+TEST(EnterExponent, RemembersWhereItsSignStands) {
+  struct Case {
+    const char* keys;
+    int sign_pos;
+  };
+  const Case cases[] = {{"E", 4}, {"5E", 3}, {"5.5E", 4}, {"5E3E", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    reset_calculator();
+    type(c.keys);
+    EXPECT_TRUE(calc.has_exponent);
+    EXPECT_EQ(calc.exp_sign_pos, c.sign_pos);
+  }
+}
+
+TEST(EnterExponent, ATextWithoutAPlusLeavesNoSignToFlip) {
+  // An exponent whose sign was changed to "-" while the exponent stays open.
+  reset_calculator();
+  type("5.5E3");
+  calc.display_text[4] = '-';
+  type("E");
+  EXPECT_EQ(calc.exp_sign_pos, NO_POSITION);
+  EXPECT_STREQ(calc.display_text, "5.5 -3");
+  // CHS then has no sign to flip: it negates the value instead.
+  type("C");
+  EXPECT_STREQ(shown_display(), "-5.50e-03");
+}
+
+TEST(EnterExponent, ChsFlipsTheSignItRemembered) {
+  const EntryCase rows[] = {
+      {"1E5C", "1.00e-05", 1e-5},
+      {"5E3C", "5.00e-03", 0.005},
+      {"1E5CC", "-1.00e-05", -1e-5},
+  };
+  expect_entries(rows);
+}
+
+TEST(Backspace, RemovesTheLastCharacterAndAnExponentWithItsSign) {
+  const EntryCase rows[] = {
+      {"123\b", "12", 12},
+      {"5.5E\b", "5.5", 5.5},
+      {"5E3\b", "5. +", 5},
+      {"5E3\b\b", "5.", 5},
+      {"E\b", "1.0", 1},
+      {"1.\b", "1", 1},
+      {"1.\b.", "1", 1},  // the point flag stays
+      {"7\b", "", 0},
+      {"7\b\b", "", 0},
+      {"7=\b", "7.0", 7},               // a shown result is edited ...
+      {"7=\b3", "3", 3},                // ... but the next digit starts a new number
+      {"1500C_N\b", "-1.50e+0", -1.5},  // a shown negative exponent form reads as shown
+  };
+  expect_entries(rows);
+}
+
+TEST(Backspace, ClearsTheOperatorItemWithTheExponent) {
+  reset_calculator();
+  type("5.5E");
+  EXPECT_STREQ(shown_op(), "EXP ");
+  type("\b");
+  EXPECT_STREQ(shown_op(), "");
+  EXPECT_FALSE(calc.has_exponent);
+  type("3");
+  EXPECT_STREQ(calc.display_text, "5.53") << "the point is still there";
+}
+
+TEST(ClearAll, ClearsDisplayIndicatorsAndPendingArithmetic) {
+  reset_calculator();
+  calc.memory_regs[3] = 42;
+  type("B");
+  type("1+1hi");
+  calc.number_entered = true;
+  type("\x7f");
+  EXPECT_STREQ(shown_display(), "0.00");
+  EXPECT_EQ(calc.display_value, 0.0);
+  EXPECT_FALSE(calc.hyperbolic);
+  EXPECT_FALSE(calc.inverse);
+  EXPECT_EQ(calc.pending_op, '?');
+  EXPECT_EQ(calc.last_op, '?');
+  EXPECT_EQ(calc.accumulator, 0.0);
+  EXPECT_EQ(calc.last_operand, 0.0);
+  EXPECT_EQ(calc.memory_regs[3], 42.0);
+  EXPECT_EQ(calc.base, BASE_BIN);
+  EXPECT_TRUE(calc.number_entered) << "clr leaves number_entered";
+  type("1=");
+  EXPECT_STREQ(shown_display(), "1.00") << "nothing was left pending";
+}
+
+TEST(ClearAll, ShowsZerosForTheAccuracy) {
+  const EntryCase zero[] = {{"5\x7f", "0.", 0}};
+  expect_entries(zero, 0);
+  const EntryCase three[] = {{"5\x7f", "0.000", 0}};
+  expect_entries(three, 3);
+}
+
+TEST(ClearAll, LeavesTheErrorState) {
+  reset_calculator();
+  type("5/0=");
+  ASSERT_TRUE(calc.error_state);
+  type("\x7f");
+  EXPECT_FALSE(calc.error_state);
+  EXPECT_STREQ(shown_display(), "0.00");
+  type("7");
+  EXPECT_STREQ(shown_display(), "7");
+}
+
+}  // namespace
+}  // namespace abacor::testing

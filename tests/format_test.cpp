@@ -1,0 +1,439 @@
+// Number formatting: the fixed and scientific forms in every base, notation
+// and accuracy, the choice between them, reading texts back and the cleared
+// display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "display/display.h"
+#include "tests/fixture.h"
+#include "tests/recording_window.h"
+
+namespace abacor::testing {
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+
+void set_notation(int base, int type, int accuracy) {
+  reset_calculator(accuracy);
+  calc.base = base;
+  calc.display_type = type;
+}
+
+struct FormatCase {
+  int base;
+  int type;
+  int accuracy;
+  double value;
+  const char* text;
+};
+
+const FormatCase FORMAT_CASES[] = {
+    // The worked examples.
+    {BASE_DEC, TYPE_FIX, 2, 1234.5, "1234.50"},
+    {BASE_DEC, TYPE_FIX, 2, -0.5, "-0.50"},
+    {BASE_DEC, TYPE_FIX, 2, 0, "0.00"},
+    {BASE_DEC, TYPE_SCI, 2, 0, "0.00e+00"},
+    {BASE_DEC, TYPE_SCI, 2, 1500, "1.50e+03"},
+    {BASE_DEC, TYPE_SCI, 3, 0.00025, "2.500e-04"},
+    {BASE_HEX, TYPE_SCI, 2, 255, "f.f0e+01"},
+    {BASE_BIN, TYPE_FIX, 0, 12, "1100"},
+    {BASE_BIN, TYPE_FIX, 2, 2.5, "10.10"},
+    {BASE_OCT, TYPE_FIX, 2, 8, "10.00"},
+    // Accuracy 0 writes no point; below 1 the small limit sends 0 and 1 to
+    // the scientific form.
+    {BASE_DEC, TYPE_FIX, 0, 7.6, "8"},
+    {BASE_DEC, TYPE_FIX, 0, 1234.4, "1234"},
+    {BASE_DEC, TYPE_FIX, 0, 0, "0"},
+    {BASE_DEC, TYPE_FIX, 0, 0.4, "4e-01"},
+    {BASE_DEC, TYPE_FIX, 1, 0.5, "5.0e-01"},
+    // The small limit itself is still fixed; below it is scientific, where a
+    // mantissa rounding up to the radix keeps two digits.
+    {BASE_DEC, TYPE_FIX, 2, 0.1, "0.10"},
+    {BASE_DEC, TYPE_FIX, 2, 0.09999, "10.00e-02"},
+    {BASE_DEC, TYPE_FIX, 3, 0.01, "0.010"},
+    {BASE_DEC, TYPE_FIX, 3, 0.0099, "9.900e-03"},
+    {BASE_DEC, TYPE_FIX, 9, 0.5, "0.500000000"},
+    {BASE_HEX, TYPE_FIX, 2, 0.0625, "0.10"},
+    {BASE_HEX, TYPE_FIX, 2, 0.03125, "8.00e-02"},
+    {BASE_OCT, TYPE_FIX, 2, 0.125, "0.10"},
+    {BASE_BIN, TYPE_FIX, 2, 0.5, "0.10"},
+    {BASE_BIN, TYPE_FIX, 2, 0.25, "1.00e-10"},
+    // Signs, negative zero, rounding half away from zero.
+    {BASE_DEC, TYPE_FIX, 2, -0.0, "0.00"},
+    {BASE_DEC, TYPE_FIX, 2, 0.125, "0.13"},
+    {BASE_DEC, TYPE_FIX, 2, -0.125, "-0.13"},
+    {BASE_DEC, TYPE_FIX, 2, -2.5, "-2.50"},
+    {BASE_DEC, TYPE_SCI, 2, -1500, "-1.50e+03"},
+    {BASE_DEC, TYPE_SCI, 2, 9.999, "10.00e+00"},
+    {BASE_DEC, TYPE_SCI, 0, 9.6, "10e+00"},
+    {BASE_DEC, TYPE_SCI, 2, 123456, "1.23e+05"},
+    // Exponents: three digits from 100 on, else exactly two.
+    {BASE_DEC, TYPE_SCI, 2, 1e100, "1.00e+100"},
+    {BASE_DEC, TYPE_SCI, 2, 1e-5, "1.00e-05"},
+    {BASE_DEC, TYPE_SCI, 2, 1, "1.00e+00"},
+    {BASE_OCT, TYPE_SCI, 2, 1073741824, "1.00e+12"},
+    {BASE_HEX, TYPE_SCI, 2, 1099511627776, "1.00e+0a"},
+    {BASE_HEX, TYPE_SCI, 2, 72057594037927936, "1.00e+0e"},
+    // HEX digits are lower case.
+    {BASE_HEX, TYPE_FIX, 2, 255, "ff.00"},
+    {BASE_HEX, TYPE_FIX, 2, -255.5, "-ff.80"},
+    {BASE_HEX, TYPE_FIX, 0, 43981, "abcd"},
+    {BASE_OCT, TYPE_FIX, 2, 64.5, "100.40"},
+    // BIN exponents: the base-squared digit when not zero, then two digits;
+    // from 8 on as many digits as the exponent needs.
+    {BASE_BIN, TYPE_SCI, 2, 2, "1.00e+01"},
+    {BASE_BIN, TYPE_SCI, 2, 4, "1.00e+10"},
+    {BASE_BIN, TYPE_SCI, 2, 16, "1.00e+100"},
+    {BASE_BIN, TYPE_SCI, 2, 128, "1.00e+111"},
+    {BASE_BIN, TYPE_SCI, 2, 256, "1.00e+1000"},
+    {BASE_BIN, TYPE_SCI, 2, 1.0 / 256, "1.00e-1000"},
+    {BASE_BIN, TYPE_SCI, 2, 4.9406564584124654e-324, "1.00e-10000110010"},
+    {BASE_BIN, TYPE_FIX, 2, 137438953472, "1.00e+100101"},  // 2^37, above the large limit
+    // Above the large limit FIX turns scientific.
+    {BASE_DEC, TYPE_FIX, 2, 1e37, "1.00e+37"},
+    {BASE_DEC, TYPE_FIX, 2, -1e37, "-1.00e+37"},
+};
+
+TEST(FormatValue, EveryBaseNotationAndTheEdgesOfTheForms) {
+  for (const FormatCase& c : FORMAT_CASES) {
+    SCOPED_TRACE(::testing::Message() << "base " << c.base << " type " << c.type << " accuracy "
+                                      << c.accuracy << " value " << c.value);
+    set_notation(c.base, c.type, c.accuracy);
+    EXPECT_STREQ(format_register_value(c.value), c.text);
+    EXPECT_STREQ(format_value(c.value), c.text);
+    EXPECT_FALSE(calc.error_state);
+  }
+}
+
+// One value at every accuracy: accuracy 0 rounds to whole mantissa digits,
+// every further accuracy adds one fraction digit.
+struct AccuracySweep {
+  int base;
+  int type;
+  double value;
+  const char* at_zero;  // the text at accuracy 0
+  const char* stem;     // the digits at accuracy 1 and up, before the zeros
+  const char* suffix;   // what follows the fraction digits
+};
+
+const AccuracySweep ACCURACY_SWEEPS[] = {
+    {BASE_BIN, TYPE_FIX, 2.5, "11", "10.1", ""},
+    {BASE_OCT, TYPE_FIX, 2.5, "3", "2.4", ""},
+    {BASE_DEC, TYPE_FIX, 2.5, "3", "2.5", ""},
+    {BASE_HEX, TYPE_FIX, 2.5, "3", "2.8", ""},
+    {BASE_BIN, TYPE_SCI, 3, "10e+01", "1.1", "e+01"},
+    {BASE_OCT, TYPE_SCI, 3, "3e+00", "3.", "e+00"},
+    {BASE_DEC, TYPE_SCI, 3, "3e+00", "3.", "e+00"},
+    {BASE_HEX, TYPE_SCI, 3, "3e+00", "3.", "e+00"},
+};
+
+TEST(FormatValue, EveryAccuracyInEveryBaseAndNotation) {
+  for (const AccuracySweep& s : ACCURACY_SWEEPS) {
+    for (int accuracy = 0; accuracy <= 9; ++accuracy) {
+      SCOPED_TRACE(::testing::Message()
+                   << "base " << s.base << " type " << s.type << " accuracy " << accuracy);
+      std::string expected = s.at_zero;
+      if (accuracy > 0) {
+        const std::string stem = s.stem;
+        const std::size_t written = stem.size() - stem.find('.') - 1;
+        expected = stem + std::string(static_cast<std::size_t>(accuracy) - written, '0') + s.suffix;
+      }
+      set_notation(s.base, s.type, accuracy);
+      EXPECT_EQ(format_value(s.value), expected);
+    }
+  }
+}
+
+std::string ones_and_zeros(std::size_t zeros, const char* tail = "") {
+  return "1" + std::string(zeros, '0') + tail;
+}
+
+TEST(FormatFixed, ShowsEveryIntegerDigitUpToTheLargeLimit) {
+  struct Case {
+    double value;
+    std::string text;
+  };
+  // Powers of two are exact in BIN, so every digit is known.
+  const Case cases[] = {
+      {268435456.0, ones_and_zeros(28, ".0")},  // 29 integer digits leave one fraction digit
+      {536870912.0, ones_and_zeros(29)},        // 30 fill the budget: no point
+      {34359738368.0, ones_and_zeros(35)},      // 36 digits, more than the budget
+      {68719476736.0, ones_and_zeros(36)},      // 2^36, just below the large limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    set_notation(BASE_BIN, TYPE_FIX, 2);
+    EXPECT_EQ(format_value(c.value), c.text);
+  }
+
+  // In DEC the digits past a double's precision are what the arithmetic
+  // gives, but the text has them all and reads back as the value.
+  for (const double value : {1e31, 1e35, 1e36, 123456789e27}) {
+    SCOPED_TRACE(value);
+    set_notation(BASE_DEC, TYPE_FIX, 2);
+    const std::string text = format_value(value);
+    EXPECT_EQ(text.find('.'), std::string::npos) << text;
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(std::floor(std::log10(value))) + 1) << text;
+    copy_text(calc.display_text, text.c_str());
+    EXPECT_NEAR(parse_display() / value, 1.0, 1e-14) << text;
+  }
+}
+
+TEST(FormatValue, ANonFiniteValueIsTheErrorFormAndEndsTheEntry) {
+  for (const double value : {INF, -INF, NOT_A_NUMBER}) {
+    for (const int type : {TYPE_FIX, TYPE_SCI}) {
+      SCOPED_TRACE(value);
+      set_notation(BASE_DEC, type, 2);
+      type_keys("12.");
+      recording::clear_calls();
+      EXPECT_EQ(format_value(value), calc.display_text);
+      EXPECT_STREQ(calc.display_text, "Error");
+      EXPECT_TRUE(calc.error_state);
+      EXPECT_STREQ(shown_op(), "CLR");
+      EXPECT_STREQ(shown_display(), "12.") << "format_value does not redraw the display";
+      EXPECT_TRUE(calc.new_input);
+      EXPECT_FALSE(calc.has_point);
+    }
+  }
+}
+
+TEST(FormatRegisterValue, ChangesNothing) {
+  for (const double value : {INF, NOT_A_NUMBER, 1500.0, 0.001}) {
+    SCOPED_TRACE(value);
+    set_notation(BASE_DEC, TYPE_FIX, 2);
+    type_keys("12.5E3");
+    recording::clear_calls();
+    const std::string text = format_register_value(value);
+    EXPECT_EQ(text, std::isfinite(value) ? (value > 1 ? "1500.00" : "1.00e-03") : "Error");
+    EXPECT_FALSE(calc.error_state);
+    EXPECT_FALSE(calc.new_input);
+    EXPECT_TRUE(calc.has_point);
+    EXPECT_TRUE(calc.has_exponent);
+    EXPECT_STREQ(calc.display_text, "12.5 +3");
+    EXPECT_EQ(recording::call_count(), 0u);
+  }
+}
+
+TEST(FormatFixedAndScientific, EndTheEntryAndUseTheirOwnBuffers) {
+  set_notation(BASE_DEC, TYPE_FIX, 2);
+  type_keys("1.5E");
+  const char* fixed = format_fixed(2.5, 32);
+  EXPECT_TRUE(calc.new_input);
+  EXPECT_FALSE(calc.has_point);
+  EXPECT_FALSE(calc.has_exponent);
+
+  type_keys("1.5E");
+  const char* scientific = format_scientific(1500);
+  EXPECT_TRUE(calc.new_input);
+  EXPECT_FALSE(calc.has_point);
+  EXPECT_FALSE(calc.has_exponent);
+  EXPECT_STREQ(fixed, "2.50");
+  EXPECT_STREQ(scientific, "1.50e+03");
+}
+
+TEST(FormatFixed, TheBudgetLimitsTheFractionDigits) {
+  struct Case {
+    double value;
+    int max_len;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.5, 4, "2.5"},    // two digits
+      {0.5, 4, "0.5"},    // the "0" takes one place of the budget
+      {12.5, 3, "12"},    // rounded at the accuracy, cut at the budget
+      {123.0, 2, "123"},  // integer digits never give way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    set_notation(BASE_DEC, TYPE_FIX, 2);
+    EXPECT_STREQ(format_fixed(c.value, c.max_len), c.text);
+  }
+}
+
+TEST(ShowValue, CopiesIntoTheDisplayAndDrawsItButNotInTheErrorState) {
+  set_notation(BASE_DEC, TYPE_FIX, 2);
+  show_value(1234.5);
+  EXPECT_STREQ(calc.display_text, "1234.50");
+  EXPECT_STREQ(shown_display(), "1234.50");
+  EXPECT_EQ(calc.display_value, 0.0) << "the caller stores the value";
+
+  show_value(INF);
+  EXPECT_STREQ(shown_display(), "Error");
+  EXPECT_STREQ(shown_op(), "CLR");
+  EXPECT_TRUE(calc.error_state);
+
+  recording::clear_calls();
+  show_value(5);
+  EXPECT_STREQ(calc.display_text, "Error");
+  EXPECT_EQ(recording::call_count(), 0u);
+}
+
+TEST(DigitValue, LowerCaseDigitsOnly) {
+  const std::string digits = "0123456789abcdef";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    EXPECT_EQ(digit_value(digits[i]), static_cast<int>(i));
+  }
+  for (const char c : {'A', 'F', 'g', '.', ' ', '+', '-', '\0', '/', ':'}) {
+    EXPECT_EQ(digit_value(c), -1) << c;
+  }
+}
+
+TEST(FormatTables, LimitsFollowThePowersOfTheRadix) {
+  for (std::size_t base = 0; base < 4; ++base) {
+    const double r = BASE_VALUES[base];
+    for (int k = 0; k <= 10; ++k) {
+      EXPECT_EQ(BASE_POWERS[static_cast<std::size_t>(k)][base], std::pow(r, k));
+    }
+    EXPECT_NEAR(FIX_LARGE_LIMIT[base] / std::pow(r, 36), 1.0, 1e-9);
+    EXPECT_EQ(FIX_SMALL_LIMIT[0][base], 1.0);
+    EXPECT_EQ(FIX_SMALL_LIMIT[1][base], 1.0);
+    for (int accuracy = 2; accuracy <= 9; ++accuracy) {
+      EXPECT_NEAR(
+          FIX_SMALL_LIMIT[static_cast<std::size_t>(accuracy)][base] * std::pow(r, accuracy - 1),
+          1.0, 1e-9);
+    }
+  }
+  // Kept to ten significant digits, not exact.
+  EXPECT_EQ(FIX_SMALL_LIMIT[5][BASE_HEX], 1.525878906e-05);
+  EXPECT_EQ(FIX_LARGE_LIMIT[BASE_BIN], 6.871947674e10);
+}
+
+struct ParseCase {
+  int base;
+  const char* text;
+  bool has_exponent;
+  double value;
+};
+
+const ParseCase PARSE_CASES[] = {
+    // Typed texts: the exponent after the blank counts only with EXP.
+    {BASE_DEC, "12.5 +2", true, 1250},
+    {BASE_DEC, "12.5 +2", false, 12.5},
+    {BASE_DEC, "12.5 -2", true, 0.125},
+    {BASE_DEC, "1.0 +", true, 1.0},
+    {BASE_DEC, ".", false, 0},
+    {BASE_DEC, "", false, 0},
+    {BASE_HEX, "ff.8", false, 255.5},
+    {BASE_HEX, "1. +10", true, 18446744073709551616.0},
+    {BASE_BIN, "1.1 -11", true, 0.1875},
+    {BASE_OCT, "17", false, 15},
+    // In HEX "e" is a digit unless a sign follows it.
+    {BASE_HEX, "e", false, 14},
+    {BASE_HEX, "1e", false, 30},
+    {BASE_HEX, "e.e", false, 14.875},
+    {BASE_HEX, "1e. +2", true, 7680},
+    // Shown results read as what they show, whatever has_exponent says.
+    {BASE_DEC, "-0.50", false, -0.5},
+    {BASE_DEC, "1.50e+03", false, 1500},
+    {BASE_DEC, "-1.50e+03", true, -1500},
+    {BASE_DEC, "2.500e-04", false, 0.00025},
+    {BASE_DEC, "10.00e-02", false, 0.1},
+    {BASE_HEX, "f.f0e+01", false, 255},
+    {BASE_HEX, "e.00e+0e", false, 1008806316530991104.0},
+    {BASE_BIN, "1.00e+1000", false, 256},
+    {BASE_BIN, "1.00e-10000110010", false, 4.9406564584124654e-324},
+    {BASE_BIN, "-1.1e-11", false, -0.1875},
+    {BASE_DEC, "1.50e+0", false, 1.5},  // bsp on a shown exponent
+    // A shown result that EXP extended: its own exponent, then the typed one.
+    {BASE_DEC, "1.50e+03. +2", true, 1500},
+    {BASE_DEC, "2.24. +", true, 2.24},
+    // Texts that are no number read as far as they go.
+    {BASE_DEC, "Error", false, 0},
+};
+
+TEST(ParseDisplay, TypedTextsAndShownResults) {
+  for (const ParseCase& c : PARSE_CASES) {
+    SCOPED_TRACE(c.text);
+    reset_calculator();
+    calc.base = c.base;
+    calc.has_exponent = c.has_exponent;
+    copy_text(calc.display_text, c.text);
+    EXPECT_DOUBLE_EQ(parse_display(), c.value);
+  }
+}
+
+TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
+  struct Case {
+    int base;
+    std::string text;
+    double value;
+  };
+  const std::string many(240, 'f');
+  const Case cases[] = {
+      {BASE_HEX, "1. +" + many, INF},
+      {BASE_HEX, "1. -" + many, 0},
+      {BASE_HEX, "1.00e+" + many, INF},
+      {BASE_OCT, "1. +" + std::string(240, '7'), INF},
+      {BASE_DEC, "0. +" + std::string(240, '9'), NOT_A_NUMBER},  // 0 times an infinity
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 8));
+    reset_calculator();
+    calc.base = c.base;
+    calc.has_exponent = true;
+    copy_text(calc.display_text, c.text.c_str());
+    const double value = parse_display();
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(value));
+    } else {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+}
+
+TEST(ParseDisplay, EveryShownValueReadsBackAsItself) {
+  const double values[] = {1500,     -0.00025, 255,    256,     14,   1008806316530991104.0,
+                           123.456,  -7,       1e-300, 1.5e300, 1e36, 0.4,
+                           65535.75, -1e20};
+  for (int base = BASE_BIN; base <= BASE_HEX; ++base) {
+    for (const int type : {TYPE_FIX, TYPE_SCI}) {
+      for (const int accuracy : {0, 2, 9}) {
+        for (const double value : values) {
+          SCOPED_TRACE(::testing::Message() << "base " << base << " type " << type << " accuracy "
+                                            << accuracy << " value " << value);
+          set_notation(base, type, accuracy);
+          show_value(value);
+          const double read = parse_display();
+          // A unit of the last shown digit: relative to the leading digit in
+          // the scientific form, absolute (or relative, for large values) in
+          // the fixed form.
+          const std::string text = calc.display_text;
+          const bool scientific =
+              text.find("e+") != std::string::npos || text.find("e-") != std::string::npos;
+          const double r = BASE_VALUES[static_cast<std::size_t>(base)];
+          const double scale = scientific ? std::fabs(value) : std::max(std::fabs(value), 1.0);
+          EXPECT_LE(std::fabs(read - value), std::pow(r, -accuracy) * scale) << text;
+        }
+      }
+    }
+  }
+}
+
+TEST(ClearDisplay, ZerosForTheAccuracyIndicatorsOffValueZero) {
+  for (const auto& [accuracy, text] : {std::pair{0, "0."}, std::pair{2, "0.00"},
+                                       std::pair{3, "0.000"}, std::pair{9, "0.000000000"}}) {
+    SCOPED_TRACE(accuracy);
+    reset_calculator(accuracy);
+    type_keys("7.5Ehi");
+    recording::clear_calls();
+    clear_display();
+    EXPECT_STREQ(calc.display_text, text);
+    EXPECT_STREQ(shown_display(), text);
+    EXPECT_TRUE(calc.new_input);
+    EXPECT_FALSE(calc.has_point);
+    EXPECT_FALSE(calc.has_exponent);
+    EXPECT_FALSE(calc.hyperbolic);
+    EXPECT_FALSE(calc.inverse);
+    EXPECT_STREQ(panel_items[ITEM_HYP].text, "    ");
+    EXPECT_STREQ(panel_items[ITEM_INV].text, "    ");
+    EXPECT_EQ(calc.display_value, 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace abacor::testing
