@@ -17,7 +17,8 @@ namespace abacor {
 
 namespace {
 
-// getcwd's buffer: a little over a name's, as the composed name adds to it.
+// getcwd's buffer.  A directory that fills it cannot fit the file name's
+// buffer with "/.abacorrc" added, so such a directory is passed over anyway.
 constexpr std::size_t CWD_SIZE = 260;
 
 bool is_blank_char(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
