@@ -140,13 +140,16 @@ TEST_P(PlacementTest, PlacesBothWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Geometry, PlacementTest,
-    ::testing::Values(PlacementCase{"Default", {}, "", 0, 0, false},
-                      PlacementCase{"PlusOffsets", {"-g", "+10+20"}, "", 10, 20, true},
-                      PlacementCase{"MinusZero", {"-g", "-0-0"}, "", 1024 - 309, 768 - 387, true},
-                      PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
-                      PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
-                      PlacementCase{
-                          "OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true}),
+    ::testing::Values(
+        PlacementCase{"Default", {}, "", 0, 0, false},
+        PlacementCase{"PlusOffsets", {"-g", "+10+20"}, "", 10, 20, true},
+        // A word beginning with "-" is no option argument, so -0-0
+        // comes with a size on the command line, or as a resource.
+        PlacementCase{"MinusZero", {"-g", "400x300-0-0"}, "", 1024 - 309, 768 - 387, true},
+        PlacementCase{"MinusZeroResource", {}, "-0-0", 1024 - 309, 768 - 387, true},
+        PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
+        PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
+        PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
