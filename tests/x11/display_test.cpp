@@ -8,6 +8,7 @@
 
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -90,6 +91,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedKeysTest,
                                            TypedCase{"6X7=", "42.00"}, TypedCase{"6*7\r", "42.00"},
                                            TypedCase{"3.5\b", "3."}, TypedCase{"255H", "ff.00"}),
                          [](const auto& test) { return "Case" + std::to_string(test.index); });
+
+TEST_F(CalculatorWindowTest, KeysWithoutTextDoNothing) {
+  type("4");
+  for (const KeySym keysym :
+       {KeySym{XK_Left}, KeySym{XK_F1}, KeySym{XK_Control_L}, KeySym{XK_Shift_R}}) {
+    tap_keysym(keysym);
+  }
+  type("2");
+  EXPECT_TRUE(wait_for_display("42"));
+}
 
 TEST_F(CalculatorWindowTest, MouseClicksEnterAndCalculate) {
   click_lower(DIGITS[1]);

@@ -168,8 +168,10 @@ TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
 
   type("M");
   EXPECT_TRUE(wait_for_register_window(false));
+  // Shown again, it is repainted through its exposure.
   type("M");
   EXPECT_TRUE(wait_for_register_window(true));
+  EXPECT_TRUE(wait_for_image(register_window, expected_registers(values)));
 }
 
 // The pointer shape on the screen, as XFIXES reports it: true when it is
