@@ -50,21 +50,31 @@ Pixmap make_colour_icon() {
   const int s = connection.screen;
   XImage* image = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth),
                                ZPixmap, 0, colour_icon_data, ICON_SIZE, ICON_SIZE, 32, 0);
-  if (image == nullptr ||
-      static_cast<std::size_t>(image->bytes_per_line) * ICON_SIZE > sizeof colour_icon_data) {
-    return make_mono_icon();
-  }
-  for (int y = 0; y < ICON_SIZE; ++y) {
-    for (int x = 0; x < ICON_SIZE; x += 2) {
-      const unsigned word = COLOUR_ICON[static_cast<std::size_t>(y * ICON_SIZE / 2 + x / 2)];
-      XPutPixel(image, x, y, palette.pixels[word >> 8]);
-      XPutPixel(image, x + 1, y, palette.pixels[word & 0xffu]);
+  // No X depth stores more than 32 bits a pixel; should one, it gets the
+  // monochrome icon rather than an overrun buffer.
+  const bool fits =
+      image != nullptr &&
+      static_cast<std::size_t>(image->bytes_per_line) * ICON_SIZE <= sizeof colour_icon_data;
+  Pixmap pixmap = 0;
+  if (fits) {
+    for (int y = 0; y < ICON_SIZE; ++y) {
+      for (int x = 0; x < ICON_SIZE; x += 2) {
+        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(y * ICON_SIZE / 2 + x / 2)];
+        XPutPixel(image, x, y, palette.pixels[word >> 8]);
+        XPutPixel(image, x + 1, y, palette.pixels[word & 0xffu]);
+      }
     }
+    pixmap = XCreatePixmap(d, RootWindow(d, s), COLOUR_ICON_WIDTH, ICON_SIZE,
+                           static_cast<unsigned>(connection.depth));
+    XPutImage(d, pixmap, DefaultGC(d, s), image, 0, 0, 0, 0, COLOUR_ICON_WIDTH, ICON_SIZE);
   }
-  const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, s), COLOUR_ICON_WIDTH, ICON_SIZE,
-                                      static_cast<unsigned>(connection.depth));
-  XPutImage(d, pixmap, DefaultGC(d, s), image, 0, 0, 0, 0, COLOUR_ICON_WIDTH, ICON_SIZE);
-  return pixmap;
+  // The image was only the way into the pixmap.  Its pixels are the static
+  // buffer, which XDestroyImage must not free.
+  if (image != nullptr) {
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+  return fits ? pixmap : make_mono_icon();
 }
 
 // The main window's position from the geometry text; only the position of a
