@@ -80,46 +80,47 @@ double base_power(int k) {
   return BASE_POWERS[static_cast<std::size_t>(k)][static_cast<std::size_t>(calc.base)];
 }
 
-// Appends characters to a fixed buffer; what does not fit is dropped, and
-// the text is always terminated.
-class TextOut {
- public:
-  template <std::size_t N>
-  explicit TextOut(char (&buffer)[N]) : text_(buffer), size_(N) {
-    text_[0] = '\0';
-  }
-  void put(char c) {
-    if (length_ + 1 < size_) {
-      text_[length_++] = c;
-      text_[length_] = '\0';
-    }
-  }
-  void put(const char* s) {
-    for (; *s != '\0'; ++s) {
-      put(*s);
-    }
-  }
-
- private:
-  char* text_;
-  std::size_t size_;
-  std::size_t length_ = 0;
+// A fixed buffer being filled; what does not fit is dropped, and the text is
+// always terminated.
+struct TextOut {
+  char* text;
+  std::size_t size;
+  std::size_t length;
 };
+
+template <std::size_t N>
+TextOut text_out(char (&buffer)[N]) {
+  buffer[0] = '\0';
+  return {buffer, N, 0};
+}
+
+void put(TextOut& out, char c) {
+  if (out.length + 1 < out.size) {
+    out.text[out.length++] = c;
+    out.text[out.length] = '\0';
+  }
+}
+
+void put(TextOut& out, const char* s) {
+  for (; *s != '\0'; ++s) {
+    put(out, *s);
+  }
+}
 
 void write_fixed(TextOut& out, double value, int max_len) {
   if (!std::isfinite(value)) {  // no digit loop would end
-    out.put(ERROR_TEXT);
+    put(out, ERROR_TEXT);
     return;
   }
   const int r = radix();
   if (value < 0) {
-    out.put('-');
+    put(out, '-');
   }
   // Rounds half away from zero at the last fraction digit shown.
   double v = std::fabs(value) + 0.5 / base_power(calc.accuracy);
   int n = 0;
   if (v < 1) {
-    out.put('0');
+    put(out, '0');
     --max_len;
   } else {
     while (v >= 1) {
@@ -130,11 +131,11 @@ void write_fixed(TextOut& out, double value, int max_len) {
   const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
   for (int i = 0; i < digits; ++i) {
     if (i == n) {
-      out.put('.');
+      put(out, '.');
     }
     v = v * r;
     const int d = static_cast<int>(v);
-    out.put(DIGIT_CHARS[d]);
+    put(out, DIGIT_CHARS[d]);
     v = v - d;
   }
 }
@@ -152,19 +153,19 @@ void write_exponent(TextOut& out, int e, int r) {
     reversed[count++] = '0';
   }
   while (count > 0) {
-    out.put(reversed[--count]);
+    put(out, reversed[--count]);
   }
 }
 
 void write_scientific(TextOut& out, double value) {
   if (!std::isfinite(value)) {  // no scaling loop would end
-    out.put(ERROR_TEXT);
+    put(out, ERROR_TEXT);
     return;
   }
   const int r = radix();
   const double big = base_power(10);
   if (value < 0) {
-    out.put('-');
+    put(out, '-');
   }
   double v = std::fabs(value);
   int e = 0;
@@ -195,12 +196,12 @@ void write_scientific(TextOut& out, double value) {
   // A mantissa that rounds up to the radix keeps two digits ("10.00"); the
   // exponent is not changed for it.
   write_fixed(out, v, MANTISSA_LENGTH);
-  out.put('e');
+  put(out, 'e');
   if (e < 0) {
-    out.put('-');
+    put(out, '-');
     e = -e;
   } else {
-    out.put('+');
+    put(out, '+');
   }
   write_exponent(out, e, r);
 }
@@ -273,7 +274,7 @@ int digit_value(char ch) {
 
 const char* format_fixed(double value, int max_len) {
   static char fixed[FIXED_SIZE];
-  TextOut out(fixed);
+  TextOut out = text_out(fixed);
   write_fixed(out, value, max_len);
   end_entry();
   return fixed;
@@ -281,7 +282,7 @@ const char* format_fixed(double value, int max_len) {
 
 const char* format_scientific(double value) {
   static char scientific[SCIENTIFIC_SIZE];
-  TextOut out(scientific);
+  TextOut out = text_out(scientific);
   write_scientific(out, value);
   end_entry();
   return scientific;
@@ -312,10 +313,10 @@ void show_value(double value) {
 
 const char* format_register_value(double value) {
   static char line[std::max(FIXED_SIZE, SCIENTIFIC_SIZE)];
-  TextOut out(line);
+  TextOut out = text_out(line);
   switch (form_of(value)) {
     case FORM_ERROR:
-      out.put(ERROR_TEXT);
+      put(out, ERROR_TEXT);
       break;
     case FORM_SCIENTIFIC:
       write_scientific(out, value);
