@@ -150,7 +150,9 @@ TEST(FormatValue, EveryAccuracyInEveryBaseAndNotation) {
 }
 
 std::string ones_and_zeros(std::size_t zeros, const char* tail = "") {
-  return "1" + std::string(zeros, '0') + tail;
+  std::string text(zeros + 1, '0');
+  text[0] = '1';
+  return text.append(tail);
 }
 
 TEST(FormatFixed, ShowsEveryIntegerDigitUpToTheLargeLimit) {

@@ -40,7 +40,11 @@ TEST_F(HeadlessReport, PrintsTheWholeReportWhenInputEnds) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::string regs;
   for (int i = 0; i < 10; ++i) {
-    regs += (i > 0 ? "|" : "") + std::to_string(i) + "   0.00";
+    if (i > 0) {
+      regs += '|';
+    }
+    regs += std::to_string(i);
+    regs += "   0.00";
   }
   EXPECT_EQ(r.out,
             "display=0.00\nop=\nbase=DEC\ntrig=DEG\nnumtype=FIX\nhyp=0\ninv=0\nerror=0\n"
