@@ -226,10 +226,13 @@ Form form_of(double value) {
   return FORM_FIXED;
 }
 
-// An "e" directly followed by the exponent's sign starts the exponent of a
-// formatted result.  In HEX "e" is also a digit; only the sign tells them
-// apart, since entry never puts a sign right after a digit.
-bool at_result_exponent(const char* p) { return p[0] == 'e' && (p[1] == '+' || p[1] == '-'); }
+// Where a formatted result's exponent starts.  Outside HEX "e" is no digit,
+// so it always starts one (a shown result cut short by bsp may have lost the
+// sign after it).  In HEX "e" is also a digit; there only the sign that
+// follows tells them apart, since entry never puts a sign right after a digit.
+bool at_result_exponent(const char* p) {
+  return p[0] == 'e' && (p[1] == '+' || p[1] == '-' || calc.base != BASE_HEX);
+}
 
 // The digit at p that belongs to the mantissa, or -1.
 int mantissa_digit(const char* p) { return at_result_exponent(p) ? -1 : digit_value(*p); }
@@ -333,8 +336,8 @@ double parse_display() {
   const char* p = calc.display_text;
 
   // A formatted result may be negative; typed numbers never are.
-  const double sign = *p == '-' ? -1.0 : 1.0;
-  if (sign < 0) {
+  const bool negative = *p == '-';
+  if (negative) {
     ++p;
   }
 
@@ -348,13 +351,19 @@ double parse_display() {
       value = value + d / (k <= 10 ? base_power(k) : std::pow(r, k));
     }
   }
-  value = sign * value;
+  if (negative) {
+    value = -value;
+  }
 
   // The exponent of a formatted result always counts: it is part of the
   // value the text shows.
   if (at_result_exponent(p)) {
     ++p;
-    value = value * std::pow(r, read_signed_exponent(p, r));
+    const int exp_sign = *p == '-' ? -1 : 1;
+    if (*p == '+' || *p == '-') {
+      ++p;
+    }
+    value = value * std::pow(r, exp_sign * read_exponent(p, r));
   }
 
   // The exponent being typed after EXP: a blank, a sign, digits.  It counts

@@ -341,6 +341,10 @@ const ParseCase PARSE_CASES[] = {
     {BASE_BIN, "1.00e-10000110010", false, 4.9406564584124654e-324},
     {BASE_BIN, "-1.1e-11", false, -0.1875},
     {BASE_DEC, "1.50e+0", false, 1.5},  // bsp on a shown exponent
+    {BASE_DEC, "1.50e+", false, 1.5},
+    {BASE_DEC, "1.50e", false, 1.5},  // outside HEX "e" is never a digit
+    {BASE_OCT, "-1.40e", false, -1.5},
+    {BASE_HEX, "1.00e", false, 1 + 14.0 / 4096},  // in HEX it is
     // A shown result that EXP extended: its own exponent, then the typed one.
     {BASE_DEC, "1.50e+03. +2", true, 1500},
     {BASE_DEC, "2.24. +", true, 2.24},
