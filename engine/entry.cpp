@@ -27,11 +27,6 @@ void append_text(const char* tail) {
   std::snprintf(calc.display_text + used, sizeof calc.display_text - used, "%s", tail);
 }
 
-void append_key() {
-  const char key[2] = {calc.cur_key, '\0'};
-  append_text(key);
-}
-
 void start_text(const char* text) {
   copy_text(calc.display_text, text);
   calc.new_input = false;
@@ -58,11 +53,11 @@ void enter_digit() {
   if (value > MAX_DIGIT[static_cast<std::size_t>(calc.base)]) {
     return;
   }
+  const char digit[2] = {key, '\0'};
   if (calc.new_input) {
-    const char text[2] = {key, '\0'};
-    start_text(text);
+    start_text(digit);
   } else if (below_entry_limit()) {
-    append_key();
+    append_text(digit);
   }
   show_entry();
   calc.number_entered = true;
