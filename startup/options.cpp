@@ -6,6 +6,7 @@
 // -h.  Options that need a word take it through take_option_argument, which
 // ends the process when it is missing; everything else that is wrong is
 // reported and passed over, or shows the usage text.
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,19 @@ IconPosition take_position(Scan& scan, const char* x_requirement, const char* y_
   return {x, y};
 }
 
+// A geometry that places the window from the right or bottom edge begins
+// with "-" ("-0-0"), so a word of "-" and a digit is the geometry, not a
+// missing one: no option begins that way.
+void take_geometry(Scan& scan) {
+  const char* word = next_word(scan);
+  if (word != nullptr && word[0] == '-' && std::isdigit(static_cast<unsigned char>(word[1])) != 0) {
+    copy_text(geometry, word);
+    skip_words(scan, 1);
+    return;
+  }
+  take_word(scan, geometry, "-g needs geometry information");
+}
+
 void take_accuracy(Scan& scan) {
   calc.accuracy = take_number(scan, "-a needs accuracy value");
   if (calc.accuracy < 0 || calc.accuracy > 9) {
@@ -126,7 +140,7 @@ void parse_option(Scan& scan, const char* word) {
       take_word(scan, display_name, "-d needs display information");
       break;
     case 'g':
-      take_word(scan, geometry, "-g needs geometry information");
+      take_geometry(scan);
       break;
     case 'h':
       take_word(scan, help_file_name, "-h needs helpfile name");

@@ -50,6 +50,12 @@ TEST(ParseOptions, TextOptionsTakeTheNextWord) {
   EXPECT_STREQ(help_file_name, "/tmp/my.help");
 }
 
+TEST(ParseOptions, GeometryFromTheRightAndBottomEdges) {
+  parse({"-g", "-0-0", "-a", "4"});
+  EXPECT_STREQ(geometry, "-0-0");
+  EXPECT_EQ(calc.accuracy, 4);  // the geometry word was consumed, not rescanned
+}
+
 TEST(ParseOptions, OnlyTheSecondCharacterChoosesTheOption) {
   parse({"-help", "file", "-display", "d:0", "-a3", "7"});
   EXPECT_STREQ(help_file_name, "file");
@@ -166,7 +172,9 @@ TEST_F(OptionMessages, MessagesAndExitStatuses) {
       {{"-g"}, missing("-g needs geometry information"), 1, "<missing>"},
       {{"-h"}, missing("-h needs helpfile name"), 1, "<missing>"},
       {{"-help"}, missing("-h needs helpfile name"), 1, "<missing>"},
-      {{"-g", "-1-1"}, missing("-g needs geometry information"), 1, "<missing>"},
+      {{"-g", "-x"}, missing("-g needs geometry information"), 1, "<missing>"},
+      {{"-g", "-"}, missing("-g needs geometry information"), 1, "<missing>"},
+      {{"-g", "-1-1"}, "", 0, "2"},  // a position from the right and bottom edges
       {{"-Wp"}, missing("-Wp needs x coordinate"), 1, "<missing>"},
       {{"-Wp", "10"}, missing("-Wp needs y coordinate"), 1, "<missing>"},
       {{"-WP", "1"}, missing("-WP needs y coordinate"), 1, "<missing>"},
