@@ -316,6 +316,28 @@ double cpu_ms(pid_t pid) {
   return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The shared objects mapped into the process, by file name, in address order.
+std::string shared_objects(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t slash = line.rfind('/');
+    if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) {
+      continue;
+    }
+    const std::string name = line.substr(slash + 1);
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+  }
+  std::string out;
+  for (const std::string& name : names) {
+    out += (out.empty() ? "" : " ") + name;
+  }
+  return out;
+}
+
 bool is_drawing(int opcode) {
   // ClearArea 61 to PutImage 72, and the four text requests 74 to 77.
   return (opcode >= 61 && opcode <= 72) || (opcode >= 74 && opcode <= 77);
@@ -430,6 +452,7 @@ struct StartResult {
   unsigned long hash = 0;
   long growth_kb = 0;   // VmRSS after the key presses minus before
   long keys_rss_before = 0;
+  std::string libraries;  // the shared objects mapped once idle
 };
 
 std::string log_name(const Options& o, const Program& p) { return o.out_dir + "/" + p.name + ".log"; }
@@ -457,6 +480,7 @@ StartResult measure_start(const Options& o, const Program& p, const std::string&
       }
     }
     if (idle_s > 0) {
+      r.libraries = shared_objects(s.pid);
       const double cpu0 = cpu_ms(s.pid);
       const std::size_t n0 = s.requests.size();
       const double until = now_ms() + idle_s * 1000;
@@ -734,12 +758,14 @@ void print_details(const std::vector<Program>& programs, const std::vector<Figur
     for (unsigned long h : x.hashes) {
       same = same && h == x.hashes.front();
     }
-    std::fprintf(out, "%s: first frames identical across starts: %s; start-up replies:", programs[i].name.c_str(),
-                 yes_no(same && !x.hashes.empty()).c_str());
+    std::fprintf(out, "%s: first frames identical across starts: %s (pixel hash %016lx); start-up replies:",
+                 programs[i].name.c_str(), yes_no(same && !x.hashes.empty()).c_str(),
+                 x.hashes.empty() ? 0UL : x.hashes.front());
     for (const auto& [name, count] : x.traffic.startup.reply_names) {
       std::fprintf(out, " %s %ld,", name.c_str(), count);
     }
     std::fprintf(out, " errors %ld\n", x.traffic.startup.errors);
+    std::fprintf(out, "  shared objects once idle: %s\n", x.idle.libraries.c_str());
     for (std::size_t l = 0; l < LOCALES.size(); ++l) {
       std::vector<double> v = x.frame_ms[l];
       std::sort(v.begin(), v.end());
