@@ -143,9 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"Default", {}, "", 0, 0, false},
         PlacementCase{"PlusOffsets", {"-g", "+10+20"}, "", 10, 20, true},
-        // A word beginning with "-" is no option argument, so -0-0
-        // comes with a size on the command line, or as a resource.
-        PlacementCase{"MinusZero", {"-g", "400x300-0-0"}, "", 1024 - 309, 768 - 387, true},
+        PlacementCase{"MinusZero", {"-g", "-0-0"}, "", 1024 - 309, 768 - 387, true},
+        PlacementCase{"SizedMinusZero", {"-g", "400x300-0-0"}, "", 1024 - 309, 768 - 387, true},
         PlacementCase{"MinusZeroResource", {}, "-0-0", 1024 - 309, 768 - 387, true},
         PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
         PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
