@@ -399,6 +399,15 @@ void point_into_window(Session& s) {
   XSync(s.control, False);
 }
 
+// To the screen's bottom right corner, where no program of the benchmark
+// has its window.
+void point_outside(Session& s) {
+  const int screen = DefaultScreen(s.control);
+  XTestFakeMotionEvent(s.control, screen, DisplayWidth(s.control, screen) - 1,
+                       DisplayHeight(s.control, screen) - 1, CurrentTime);
+  XSync(s.control, False);
+}
+
 void press_key(Session& s, KeySym sym) {
   const unsigned code = XKeysymToKeycode(s.control, sym);
   XTestFakeKeyEvent(s.control, code, True, CurrentTime);
@@ -583,8 +592,9 @@ TrafficResult measure_traffic(const Options& o, const Program& p) {
                                    "-o", trace_file, "--"};
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
-  // step: started, pointer moved in, first key, second key, repaint.
-  std::array<long, 5> mark = {};
+  // step: started, pointer moved in, first key, second key, pointer moved
+  // out, repaint.
+  std::array<long, 6> mark = {};
   const double t0 = spawn(s, argv, "C", log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
@@ -599,11 +609,18 @@ TrafficResult measure_traffic(const Options& o, const Program& p) {
     ok = settle(s, now_ms());
     mark[static_cast<std::size_t>(2 + key)] = file_size(trace_file);
   }
+  // The pointer leaves first, so that the covering window brings no
+  // crossing events (and no redrawing of the button under the pointer).
+  if (ok) {
+    point_outside(s);
+    ok = settle(s, now_ms());
+  }
+  mark[4] = file_size(trace_file);
   if (ok) {
     expose_all(s);
     ok = settle(s, now_ms());
   }
-  mark[4] = file_size(trace_file);
+  mark[5] = file_size(trace_file);
   close_session(s);
   if (!ok) {
     return r;
@@ -614,7 +631,7 @@ TrafficResult measure_traffic(const Options& o, const Program& p) {
   r.startup = count_traffic(trace, 0, at(0));
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
-  r.repaint = count_traffic(trace, at(3), at(4));
+  r.repaint = count_traffic(trace, at(4), at(5));
   r.ok = true;
   return r;
 }
