@@ -18,6 +18,11 @@ Window window_of(int window) {
 
 namespace {
 
+// Drawing into the main window before it is first mapped is lost: the
+// server keeps no content for it, and the map's exposure repaints it all.
+// Such drawing (the start-up clear, the digit colours) is not sent.
+bool drawable(Window w) { return w != windows.main_window || windows.main_mapped; }
+
 void use_colour(int colour) {
   XGCValues values = {};
   values.function = GXcopy;
@@ -32,6 +37,9 @@ void use_colour(int colour) {
 void clear_window(int window, int colour) {
   using namespace xlayer;
   const Window w = window_of(window);
+  if (!drawable(w)) {
+    return;
+  }
   // The one round trip of a full repaint.
   Window root = 0;
   int x = 0;
@@ -48,7 +56,7 @@ void clear_window(int window, int colour) {
 void fill_rect(int x, int y, int width, int height, int colour) {
   using namespace xlayer;
   // A negative size would become a huge unsigned one.
-  if (width <= 0 || height <= 0) {
+  if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
   use_colour(colour);
@@ -58,18 +66,25 @@ void fill_rect(int x, int y, int width, int height, int colour) {
 
 void draw_line(int x1, int y1, int x2, int y2) {
   using namespace xlayer;
+  if (!drawable(windows.main_window)) {
+    return;
+  }
   use_colour(13);
   XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
   using namespace xlayer;
+  const Window w = window_of(window);
+  if (!drawable(w)) {
+    return;
+  }
   XGCValues values = {};
   values.function = GXcopy;
   values.foreground = pixel_of(colour);
   values.font = fonts.loaded[static_cast<std::size_t>(font)]->fid;
   XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
-  XDrawString(connection.display, window_of(window), windows.gc, x, y, text,
+  XDrawString(connection.display, w, windows.gc, x, y, text,
               static_cast<int>(std::strlen(text)));
 }
 
@@ -80,6 +95,9 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
 void set_cursor(int cursor) {
   using namespace xlayer;
   if (cursor == CURSOR_HELP) {
+    if (windows.help_cursor == 0) {
+      create_help_cursor();
+    }
     XDefineCursor(connection.display, windows.main_window, windows.help_cursor);
   } else if (cursor == CURSOR_NORMAL) {
     XDefineCursor(connection.display, windows.main_window, windows.normal_cursor);

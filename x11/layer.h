@@ -45,7 +45,8 @@ struct Windows {
   GC gc;                  // the one drawing context of both windows
   Pixmap icon_pixmap;     // the main window's icon
   Cursor normal_cursor;   // the top-left arrow
-  Cursor help_cursor;     // the question mark
+  Cursor help_cursor;     // the question mark, 0 until first used
+  bool main_mapped;       // map_main_window has run: drawing there can be seen
 };
 
 extern Connection connection;
@@ -59,6 +60,13 @@ void load_colours();
 
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
+
+// A black-on-white pointer from a glyph of the cursor font and its mask,
+// the glyph after it (core_cursor.cpp).
+Cursor create_glyph_cursor(Display* dpy, Font font, unsigned int glyph);
+
+// Makes help_cursor (windows.cpp).
+void create_help_cursor();
 
 // The X window of a window selector.
 Window window_of(int window);

@@ -138,9 +138,17 @@ void create_gc() {
   XSetFunction(d, windows.gc, GXcopy);
 }
 
-void create_cursors() {
+void create_normal_cursor() {
   Display* d = connection.display;
-  windows.normal_cursor = XCreateFontCursor(d, XC_top_left_arrow);
+  windows.normal_cursor = create_glyph_cursor(d, XLoadFont(d, "cursor"), XC_top_left_arrow);
+}
+
+}  // namespace
+
+// Made on first use: a one-bit pixmap also brings in the cursor-theme
+// library, and the help pointer is wanted only when ? is pressed.
+void create_help_cursor() {
+  Display* d = connection.display;
   // The bitmap is both source and mask, so on the one-bit pixmap a set pixel
   // must be 1 and a clear one 0 whatever the screen's black and white pixels
   // are: the question mark is drawn black and the rest is transparent.
@@ -152,8 +160,6 @@ void create_cursors() {
   white.red = white.green = white.blue = 65535;
   windows.help_cursor = XCreatePixmapCursor(d, bitmap, bitmap, &black, &white, 0, 0);
 }
-
-}  // namespace
 
 }  // namespace xlayer
 
@@ -185,7 +191,7 @@ void create_windows(int argc, char** argv) {
   set_wm_hints();
 
   create_gc();
-  create_cursors();
+  create_normal_cursor();
 }
 
 void map_main_window() {
@@ -195,6 +201,7 @@ void map_main_window() {
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                    LeaveWindowMask | ExposureMask);
   XMapWindow(d, windows.main_window);
+  windows.main_mapped = true;
   XSelectInput(d, windows.regs_window, ExposureMask);
 }
 
