@@ -6,8 +6,11 @@
 // indices of x11/window.h into server resources.  Every failure here ends the
 // process before any window exists.
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,6 +72,9 @@ XFontStruct* load_font(const char* name) {
 
 }  // namespace
 
+// The sixteen colours are asked for all at once and their answers read
+// afterwards, one round trip in all: through Xlib's XAllocColor each would
+// wait for its own answer before the next is sent.
 void load_colours() {
   colour_display = 0;
   Display* d = connection.display;
@@ -76,18 +82,26 @@ void load_colours() {
     return;
   }
   colour_display = 1;
-  int allocated = 0;
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const auto colormap = static_cast<xcb_colormap_t>(DefaultColormap(d, connection.screen));
+  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> requests = {};
   for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
-    XColor colour = {};
     // The 8-bit value becomes the high byte of the 16-bit component.
-    colour.red = static_cast<unsigned short>(PALETTE_RGB[i].red * 256);
-    colour.green = static_cast<unsigned short>(PALETTE_RGB[i].green * 256);
-    colour.blue = static_cast<unsigned short>(PALETTE_RGB[i].blue * 256);
-    colour.flags = DoRed | DoGreen | DoBlue;
-    if (XAllocColor(d, DefaultColormap(d, connection.screen), &colour) != 0) {
-      palette.pixels[i] = colour.pixel;
+    requests[i] = xcb_alloc_color(c, colormap, static_cast<std::uint16_t>(PALETTE_RGB[i].red * 256),
+                                  static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
+                                  static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
+  }
+  int allocated = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(c, requests[i], &error);
+    if (reply != nullptr) {
+      palette.pixels[i] = reply->pixel;
       ++allocated;
     }
+    // Answers are allocated by the library; these are read once at start-up.
+    std::free(reply);
+    std::free(error);
   }
   if (allocated <= 1) {
     die("%s: cannot allocate colors.\n", program_name);

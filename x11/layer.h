@@ -61,10 +61,6 @@ void load_colours();
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
 
-// A black-on-white pointer from a glyph of the cursor font and its mask,
-// the glyph after it (core_cursor.cpp).
-Cursor create_glyph_cursor(Display* dpy, Font font, unsigned int glyph);
-
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();
 

@@ -6,8 +6,10 @@
 // things: colours, icon, position, windows, properties, hints; then the
 // context and the cursors that drawing needs.
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 
@@ -138,9 +140,20 @@ void create_gc() {
   XSetFunction(d, windows.gc, GXcopy);
 }
 
+// The arrow is made with the core request itself.  Xlib's cursor calls
+// first load the cursor-theme library at run time, which reads theme files
+// and queries two extensions, several milliseconds before the first frame,
+// only to swap the core arrow for a themed picture.
 void create_normal_cursor() {
   Display* d = connection.display;
-  windows.normal_cursor = create_glyph_cursor(d, XLoadFont(d, "cursor"), XC_top_left_arrow);
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const auto font = static_cast<xcb_font_t>(XLoadFont(d, "cursor"));
+  const xcb_cursor_t cursor = xcb_generate_id(c);
+  // The cursor font keeps each shape's mask in the glyph after it; the
+  // arrow is black on white.
+  xcb_create_glyph_cursor(c, cursor, font, font, XC_top_left_arrow, XC_top_left_arrow + 1, 0, 0, 0,
+                          0xffff, 0xffff, 0xffff);
+  windows.normal_cursor = cursor;
 }
 
 }  // namespace
@@ -183,8 +196,12 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH, REGS_HEIGHT,
                           BORDER_WIDTH, connection.black_pixel, connection.white_pixel);
 
-  windows.wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-  windows.wm_delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  // Both names in one round trip.
+  char* atom_names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW")};
+  Atom atoms[2] = {};
+  XInternAtoms(d, atom_names, 2, False, atoms);
+  windows.wm_protocols = atoms[0];
+  windows.wm_delete_window = atoms[1];
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
   XSetWMProtocols(d, windows.main_window, &windows.wm_delete_window, 1);
