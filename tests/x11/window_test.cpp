@@ -205,6 +205,70 @@ TEST_F(WindowTest, TheHelpButtonShowsTheQuestionMarkPointerWhileItWaits) {
       << "the help pointer is not shown";
 }
 
+// The pointer shape on the screen as XFIXES reports it.
+struct PointerPicture {
+  int width = 0;
+  int height = 0;
+  int xhot = 0;
+  int yhot = 0;
+  std::vector<unsigned long> argb;
+
+  bool operator==(const PointerPicture&) const = default;
+};
+
+PointerPicture pointer_picture(Display* display) {
+  PointerPicture p;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return p;
+  p.width = image->width;
+  p.height = image->height;
+  p.xhot = image->xhot;
+  p.yhot = image->yhot;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    p.argb.push_back(image->pixels[i] & 0xffffffffu);
+  }
+  XFree(image);
+  return p;
+}
+
+// A core cursor is opaque black and white on transparent: no themed,
+// shaded picture.
+bool is_black_and_white(const PointerPicture& p) {
+  bool black = false;
+  bool white = false;
+  for (unsigned long pixel : p.argb) {
+    if (pixel == 0xff000000u) black = true;
+    else if (pixel == 0xffffffffu) white = true;
+    else if (pixel != 0u) return false;
+  }
+  return black && white;
+}
+
+TEST_F(WindowTest, TheMainWindowShowsTheArrowPointerAndGetsItBackAfterHelp) {
+  start({.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  move_to_root(700, 600);
+  ASSERT_TRUE(wait_for([&] { return !pointer_picture(display).argb.empty(); }));
+  const PointerPicture root_pointer = pointer_picture(display);
+  move_to(150, 200);
+  ASSERT_TRUE(wait_for([&] { return !(pointer_picture(display) == root_pointer); }))
+      << "the main window defines no pointer of its own";
+  const PointerPicture arrow = pointer_picture(display);
+  EXPECT_TRUE(is_black_and_white(arrow));
+  // The arrow points with its tip, at the top left.
+  EXPECT_LE(arrow.xhot, 2);
+  EXPECT_LE(arrow.yhot, 2);
+  EXPECT_FALSE(pointer_is_question_mark(display));
+
+  // The help text of ? itself comes at once; the next key closes it and
+  // the arrow comes back.
+  type("?");
+  ASSERT_TRUE(wait_for([&] { return pointer_is_question_mark(display); }));
+  type("?");
+  ASSERT_TRUE(wait_for_start_screen());
+  EXPECT_TRUE(wait_for([&] { return pointer_picture(display) == arrow; }));
+}
+
 TEST_F(WindowTest, OffAsksTheWindowManagerToIconify) {
   start({.act_as_window_manager = true});
   ASSERT_TRUE(wait_for_start_screen());
