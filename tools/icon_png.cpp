@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "x11/images.h"
+#include "x11/palette.h"
 
 namespace {
 
@@ -20,21 +21,9 @@ using abacor::xlayer::CALCULATOR_ICON_TEXT;
 using abacor::xlayer::COLOUR_ICON_WIDTH;
 using abacor::xlayer::hex_value;
 using abacor::xlayer::ICON_SIZE;
+using abacor::xlayer::PALETTE_RGB;
 using abacor::xlayer::picture_at;
-
-struct Rgb {
-  unsigned char red, green, blue;
-};
-
-// The window layer's palette (x11/connection.cpp), by colour index.
-// clang-format off
-constexpr std::array<Rgb, 16> ICON_PALETTE = {{
-  {255, 255, 255}, {255,  50,   0}, {255, 128,   0}, {255, 255,   0},
-  {128, 255, 128}, { 50, 128, 255}, {128, 128, 255}, {  0, 158, 158},
-  {255, 192, 192}, { 50, 178, 255}, {128, 128, 128}, {200, 200, 200},
-  {225, 225, 255}, {  0,   0,   0}, {  0,   0,   0}, {  0,   0,   0},
-}};
-// clang-format on
+using abacor::xlayer::Rgb;
 
 constexpr auto LEFT = static_cast<std::size_t>((ICON_SIZE - COLOUR_ICON_WIDTH) / 2);
 
@@ -50,13 +39,13 @@ int main(int argc, char** argv) {
   std::array<unsigned char, SIDE * SIDE * CHANNELS> rgba{};  // transparent black
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < COLOUR_ICON_WIDTH; ++x) {
-      const Rgb& c = ICON_PALETTE[static_cast<std::size_t>(
+      const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(
           hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, x, y)))];
       const std::size_t at =
           (static_cast<std::size_t>(y) * SIDE + LEFT + static_cast<std::size_t>(x)) * CHANNELS;
-      rgba[at] = c.red;
-      rgba[at + 1] = c.green;
-      rgba[at + 2] = c.blue;
+      rgba[at] = static_cast<unsigned char>(c.red);
+      rgba[at + 1] = static_cast<unsigned char>(c.green);
+      rgba[at + 2] = static_cast<unsigned char>(c.blue);
       rgba[at + 3] = 255;
     }
   }

@@ -10,11 +10,11 @@
 
 #include <array>
 
+#include "x11/palette.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
 
-constexpr int PALETTE_SIZE = 16;
 constexpr int FONT_COUNT = 3;
 
 // The display connection and the default screen (connection.cpp).
