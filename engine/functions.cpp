@@ -162,13 +162,12 @@ double checked_asinh(double x) {
     report_error("asinh", "OVERFLOW");
     return std::log(HYPERBOLIC_OVERFLOW_ARGUMENT);
   }
-  // For negative x the sum x + sqrt(x * x + 1) cancels to nothing (it is 0
-  // from about -1e8 on, whose logarithm is an infinity), so the odd symmetry
-  // asinh(-x) = -asinh(x) takes the negative half.
-  if (x < 0.0) {
-    return -std::log(-x + std::sqrt(x * x + 1.0));
-  }
-  return std::log(x + std::sqrt(x * x + 1.0));
+  // For negative x the sum x + sqrt(x * x + 1) cancels: it keeps fewer
+  // digits as x falls (eight at -1e4), and from about -6.7e7 on it is 0,
+  // whose logarithm is an infinity.  So the odd symmetry
+  // asinh(x) = -asinh(-x) takes the negative half from the positive one.
+  const double magnitude = std::log(std::fabs(x) + std::sqrt(x * x + 1.0));
+  return x < 0.0 ? -magnitude : magnitude;
 }
 
 double checked_atanh(double x) {
