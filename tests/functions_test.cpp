@@ -178,6 +178,7 @@ TEST(InverseHyperbolic, NegativeSineArgumentsKeepTheirPrecision) {
     double asinh;  // the inverse hyperbolic sine, computed independently
   };
   const Row rows[] = {
+      {-1.3e19, -44.704628211914304},
       {-1e9, -21.416413017506354},
       {-1e4, -9.903487555036127},
       {-0.5, -0.48121182505960347},
