@@ -26,6 +26,9 @@ void copy_text(char (&dst)[N], const char* src) {
 enum Base : int { BASE_BIN = 0, BASE_OCT = 1, BASE_DEC = 2, BASE_HEX = 3 };
 enum DisplayType : int { TYPE_FIX = 0, TYPE_SCI = 1 };
 enum TrigType : int { TRIG_DEG = 0, TRIG_GRAD = 1, TRIG_RAD = 2 };
+// help_state: no help file, or the help file open and never shown; each
+// dismissal of a help text adds one to the second.
+enum HelpState : int { HELP_NO_FILE = 0, HELP_NEVER_SHOWN = 1 };
 
 constexpr int DEFAULT_ACCURACY = 2;
 constexpr int REGISTER_COUNT = 10;
@@ -80,7 +83,7 @@ struct CalcState {
   int cur_half;              // current button: 0 upper, 1 lower
   bool registers_visible;    // the register window is mapped
   bool show_key_captions;    // button faces show key characters, not labels
-  int help_state;            // 0 no help file, 1 never shown, 2+ shown before
+  int help_state;            // HelpState; above HELP_NEVER_SHOWN once shown
 };
 
 // The one calculator state, for the whole run.

@@ -41,7 +41,7 @@ void start_operation() {
   // Without a help file, and on the first request ever, there is nothing to
   // wait for: the help about the ? button itself (or the message that there
   // is no help file) comes at once.
-  if (calc.help_state == 0 || calc.help_state == 1) {
+  if (calc.help_state == HELP_NO_FILE || calc.help_state == HELP_NEVER_SHOWN) {
     pending_operation();
   }
 }

@@ -89,7 +89,7 @@ int draw_section(int index) {
 }  // namespace
 
 void locate_help_file(const char* name) {
-  calc.help_state = 1;
+  calc.help_state = HELP_NEVER_SHOWN;
   help_file = std::fopen(name, "r");
   if (help_file != nullptr) {
     return;
@@ -117,12 +117,12 @@ void locate_help_file(const char* name) {
     }
   }
   std::fprintf(stderr, "%s: Help file: %s not found\r\n", program_name, name);
-  calc.help_state = 0;
+  calc.help_state = HELP_NO_FILE;
 }
 
 void show_help() {
   if (calc.pending_mode == '?') {
-    if (calc.help_state != 0) {
+    if (calc.help_state != HELP_NO_FILE) {
       ++calc.help_state;
     }
     calc.pending_mode = '=';
@@ -133,7 +133,7 @@ void show_help() {
 
   clear_window(WIN_MAIN, 0);
   int y = NO_FILE_Y;
-  if (calc.help_state == 0) {
+  if (calc.help_state == HELP_NO_FILE) {
     draw_help_text(y, "No help file found.");
   } else {
     // cur_key always comes from a button; should it not, there is no
