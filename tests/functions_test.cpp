@@ -9,7 +9,6 @@
 #include "tests/fixture.h"
 #include "tests/key_cases.h"
 #include "tests/recording_window.h"
-#include "x11/window.h"
 
 namespace abacor::testing {
 namespace {
@@ -355,27 +354,47 @@ TEST(Modes, FixSciToggleChangesLabelIndicatorAndDisplay) {
   EXPECT_STREQ(shown_display(), "1500.00");
 }
 
-TEST(Modes, FixSciToggleRedrawsBothHalvesOfItsKey) {
-  reset_calculator();
-  type("_N");
-  // The key areas of row 0, column 5: the upper key area, then the lower
-  // button, each a bordered fill.
-  int upper = -1;
-  int lower = -1;
-  for (std::size_t i = 0; i < recording::call_count(); ++i) {
+// The index of the first call from from on that fills the given rectangle,
+// or -1.
+int find_fill(std::size_t from, int x, int y, int width, int height) {
+  for (std::size_t i = from; i < recording::call_count(); ++i) {
     const recording::Call& c = recording::call(i);
-    if (c.kind != recording::CALL_FILL_RECT) {
-      continue;
-    }
-    if (c.x == 49 * 5 + 11 && c.y == 41 && c.width == 42 && c.height == 50) {
-      upper = static_cast<int>(i);
-    }
-    if (c.x == 49 * 5 + 16 && c.y == 67 && c.width == 32 && c.height == 19) {
-      lower = static_cast<int>(i);
+    if (c.kind == recording::CALL_FILL_RECT && c.x == x && c.y == y && c.width == width &&
+        c.height == height) {
+      return static_cast<int>(i);
     }
   }
-  EXPECT_GE(upper, 0);
-  EXPECT_GT(lower, upper);
+  return -1;
+}
+
+// The same for text drawn in black, the caption colour of the normal look.
+int find_caption(std::size_t from, const char* text) {
+  for (std::size_t i = from; i < recording::call_count(); ++i) {
+    const recording::Call& c = recording::call(i);
+    if (c.kind == recording::CALL_DRAW_TEXT && c.colour == 13 && std::strcmp(c.text, text) == 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Both halves of row 0, column 5 are drawn again, the upper key area before
+// the lower button (each a bordered fill), each with its caption in the
+// normal look, and the upper one already names the next notation.
+TEST(Modes, FixSciToggleRedrawsBothHalvesOfItsKey) {
+  reset_calculator();
+  for (const char* label : {"FIX ", "SCI "}) {
+    SCOPED_TRACE(label);
+    recording::clear_calls();
+    type("_N");
+    const int upper = find_fill(0, 49 * 5 + 11, 41, 42, 50);
+    ASSERT_GE(upper, 0);
+    const int upper_caption = find_caption(static_cast<std::size_t>(upper), label);
+    EXPECT_GT(upper_caption, upper);
+    const int lower = find_fill(static_cast<std::size_t>(upper), 49 * 5 + 16, 67, 32, 19);
+    EXPECT_GT(lower, upper_caption);
+    EXPECT_GT(find_caption(static_cast<std::size_t>(lower), "FUN "), lower);
+  }
 }
 
 TEST(Modes, HypAndInvToggleTheirIndicators) {
