@@ -10,7 +10,6 @@
 
 #include "display/display.h"
 #include "engine/calc.h"
-#include "x11/window.h"
 
 namespace abacor {
 
