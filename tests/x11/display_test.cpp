@@ -298,6 +298,43 @@ TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
   EXPECT_TRUE(wait_for_image(register_window, registers));
 }
 
+TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
+  type("1");  // past the keyboard map's fetch
+  ASSERT_TRUE(wait_for_display("1"));
+  int mx = 0;
+  int my = 0;
+  root_position(main_window, mx, my);
+  const Window w = cover(mx + 40, my + 100, 200, 200);
+
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  // While the program is stopped a key that no button has, a digit and then
+  // the exposure wait on its connection, in that order.  The program takes
+  // the first key as it wakes, which draws nothing; the exposure must then
+  // come before the digit.
+  kill(pid, SIGSTOP);
+  waitpid(pid, nullptr, WUNTRACED);
+  type("w2");
+  XUnmapWindow(display, w);
+  XSync(display, False);
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(wait_for_display("12"));
+  const std::vector<RecordedRequest> requests = recording.stop();
+  XDestroyWindow(display, w);
+
+  std::size_t repaint = requests.size();
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (requests[i].major == X_GetGeometry && requests[i].resource == main_window) {
+      repaint = i;
+      break;
+    }
+  }
+  ASSERT_LT(repaint, requests.size()) << "the main window was not repainted";
+  for (std::size_t i = 0; i < repaint; ++i) {
+    EXPECT_NE(requests[i].major, X_PolyText8) << "text drawn before the repaint, request " << i;
+  }
+}
+
 // The requests of the program that wait for the server's reply.
 std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
   std::vector<int> found;
