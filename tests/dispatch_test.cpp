@@ -120,9 +120,33 @@ TEST(ProcessItem, ErrorStateDropsAllButTheErrorKeys) {
     EXPECT_FALSE(calc.error_state);
     EXPECT_STREQ(shown_display(), a.display);
   }
+  for (const char* quit : {"q", "Q"}) {
+    SCOPED_TRACE(quit);
+    reset_calculator();
+    type("5/0=");
+    EXPECT_THROW(type(quit), recording::QuitRequested);
+  }
+}
+
+// An error state that stands while an operation waits: the help waits for
+// any key and takes it, any other operation gets only the error keys.
+TEST(ProcessItem, InTheErrorStateOnlyWaitingHelpTakesEveryKey) {
   reset_calculator();
-  type("5/0=");
-  EXPECT_THROW(type("q"), recording::QuitRequested);
+  type("?");
+  ASSERT_EQ(calc.pending_mode, '?');
+  calc.error_state = true;
+  type("7");
+  EXPECT_FALSE(calc.error_state);
+  EXPECT_EQ(calc.pending_key, 0) << "the key closed the help text";
+  EXPECT_STREQ(shown_display(), "0.00") << "and typed no digit";
+
+  reset_calculator();
+  type("s");
+  calc.error_state = true;
+  type("7");
+  EXPECT_TRUE(calc.error_state);
+  EXPECT_EQ(calc.pending_key, 's');
+  EXPECT_EQ(calc.memory_regs[7], 0.0);
 }
 
 TEST(ProcessItem, APendingOperationTakesTheNextKey) {
