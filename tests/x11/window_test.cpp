@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Quit, ExitTest,
 TEST_F(WindowTest, CloseRequestEndsWithStatusZero) {
   start();
   ASSERT_TRUE(wait_for_start_screen());
-  // Another client message is ignored.
+  // Another protocol's message is ignored.
   XEvent other = {};
   other.xclient.type = ClientMessage;
   other.xclient.window = main_window;
@@ -326,6 +326,11 @@ TEST_F(WindowTest, CloseRequestEndsWithStatusZero) {
   other.xclient.format = 32;
   other.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_TAKE_FOCUS", False));
   XSendEvent(display, main_window, False, NoEventMask, &other);
+  // So is the delete atom in a message of another type.
+  XEvent other_type = other;
+  other_type.xclient.message_type = XInternAtom(display, "WM_CHANGE_STATE", False);
+  other_type.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, main_window, False, NoEventMask, &other_type);
   type("4");
   ASSERT_TRUE(wait_for_display("4"));
 
