@@ -374,6 +374,17 @@ TEST(DisplayConnection, AnUnopenableDisplayEndsWithItsNameAndStatusOne) {
       named.err.ends_with(std::string(ABACOR_PROGRAM_PATH) + ": Couldn't open display :1998\n"))
       << named.err;
 
+  // Every message of the steps before the display, and nothing else, comes
+  // before the display's own.
+  const std::string program = ABACOR_PROGRAM_PATH;
+  const auto ordered =
+      run_program(ABACOR_PROGRAM_PATH, {"-a", "12", "-h", "/nonexistent/x.help", "-d", ":1998"},
+                  {.input = "", .directory = home, .environment = {"DISPLAY=:1999"}});
+  EXPECT_EQ(ordered.status, 1);
+  EXPECT_EQ(ordered.err, program + ": accuracy should be in the range 0-9\n" + program +
+                             ": Help file: /nonexistent/x.help not found\r\n" + program +
+                             ": Couldn't open display :1998\n");
+
   const auto unset = run_program(ABACOR_PROGRAM_PATH, {},
                                  {.input = "", .directory = home, .environment = {"DISPLAY"}});
   EXPECT_EQ(unset.status, 1);
