@@ -52,10 +52,9 @@ constexpr int HALF_HEIGHT = 26;
 constexpr std::array<int, 5> LABEL_X_OFFSET = {5, 9, 14, 16, 5};
 constexpr int ONE_CHARACTER_BLANKS = 3;
 
-// Colours that are not a button's own.
-constexpr int WHITE = 0;
-constexpr int BLACK = 13;
-constexpr int GREYED = 10;  // a digit not valid in the base; also the background
+// The faces of the digits valid in the base.
+constexpr int DIGIT_COLOUR = 9;
+constexpr int HEX_DIGIT_COLOUR = 8;
 
 int key_left(int column) { return GRID_LEFT + KEY_PITCH_X * column; }
 int key_top(int row) { return GRID_TOP + KEY_PITCH_Y * row; }
@@ -81,7 +80,7 @@ int count_blanks(const char* text) {
 // A bordered fill keeps a one-pixel white rim around the colour.
 void fill_box(int x, int y, int width, int height, bool bordered, int colour) {
   if (bordered) {
-    fill_rect(x, y, width, height, WHITE);
+    fill_rect(x, y, width, height, COLOUR_WHITE);
     fill_rect(x + 1, y + 1, width - 2, height - 2, colour);
   } else {
     fill_rect(x, y, width, height, colour);
@@ -92,12 +91,12 @@ void fill_box(int x, int y, int width, int height, bool bordered, int colour) {
 // upper button and white on a lower one, so the caption is the opposite.
 int caption_colour(int half, int look) {
   if (look == LOOK_PRESSED) {
-    return half == 0 ? WHITE : BLACK;
+    return half == 0 ? COLOUR_WHITE : COLOUR_BLACK;
   }
   if (colour_display != 0) {
-    return BLACK;
+    return COLOUR_BLACK;
   }
-  return half == 0 ? BLACK : WHITE;
+  return half == 0 ? COLOUR_BLACK : COLOUR_WHITE;
 }
 
 }  // namespace
@@ -106,13 +105,13 @@ void draw_button(int row, int column, int half, int look) {
   const int x = key_left(column);
   const int y = key_top(row);
   if (half == 0) {
-    const int k = colour_display != 0 ? button_at(row, column, 0).colour : WHITE;
+    const int k = colour_display != 0 ? button_at(row, column, 0).colour : COLOUR_WHITE;
     draw_outline(x, y, KEY_WIDTH, KEY_HEIGHT);
     // This also paints over the lower button, which is therefore always
     // drawn after its upper half.
     fill_box(x + 1, y + 1, KEY_WIDTH - 2, KEY_HEIGHT - 2, true, k);
   } else {
-    const int k = colour_display != 0 ? button_at(row, column, 1).colour : BLACK;
+    const int k = colour_display != 0 ? button_at(row, column, 1).colour : COLOUR_BLACK;
     draw_outline(x + LOWER_LEFT, y + LOWER_TOP, LOWER_WIDTH, LOWER_HEIGHT);
     fill_box(x + LOWER_LEFT + 1, y + LOWER_TOP + 1, LOWER_WIDTH - 2, LOWER_HEIGHT - 2, true, k);
   }
@@ -120,7 +119,7 @@ void draw_button(int row, int column, int half, int look) {
 }
 
 void draw_label(int row, int column, int half, int look) {
-  if (button_at(row, column, half).colour == GREYED) {
+  if (button_at(row, column, half).colour == COLOUR_GREY) {
     return;
   }
   const char* caption = button_caption(button_index(row, column, half));
@@ -140,11 +139,11 @@ void draw_button_face(int row, int column, int half, int look) {
   }
   int colour = 0;
   if (look == LOOK_PRESSED) {
-    colour = half == 0 ? BLACK : WHITE;
+    colour = half == 0 ? COLOUR_BLACK : COLOUR_WHITE;
   } else if (colour_display != 0) {
     colour = button_at(row, column, half).colour;
   } else {
-    colour = half == 0 ? WHITE : BLACK;
+    colour = half == 0 ? COLOUR_WHITE : COLOUR_BLACK;
   }
   fill_box(key_left(column) + FACE_LEFT, key_top(row) + FACE_TOP + FACE_HALF_STEP * half,
            FACE_WIDTH, FACE_HEIGHT, half == 1, colour);
@@ -193,9 +192,9 @@ void grey_digit_buttons(int base) {
     if (j < 0) {
       continue;
     }
-    int colour = GREYED;
+    int colour = COLOUR_GREY;
     if (d < radix) {
-      colour = d <= 9 ? 9 : 8;
+      colour = d <= 9 ? DIGIT_COLOUR : HEX_DIGIT_COLOUR;
     }
     button_table[static_cast<std::size_t>(j)].colour = colour;
     draw_button(j / 12, (j % 12) / 2, j % 2, LOOK_NORMAL);

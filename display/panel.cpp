@@ -50,12 +50,12 @@ void set_item(int item, const char* text) {
     return;
   }
   PanelItem& record = panel_items[static_cast<std::size_t>(item)];
-  draw_item(item, record, record.text, 0);
+  draw_item(item, record, record.text, COLOUR_WHITE);
   // The text is first cut to what the item holds, so that the erase of the
   // next change falls exactly on what is drawn now.
   char shown[ITEM_TEXT_SIZE];
   copy_text(shown, text);
-  draw_item(item, record, shown, 13);
+  draw_item(item, record, shown, COLOUR_BLACK);
   copy_text(record.text, shown);
 }
 
@@ -66,9 +66,9 @@ void draw_calculator(int toggle_captions) {
 
   // In colour the window's grey is the background between the keys and the
   // panel strip is white; in monochrome everything starts white.
-  clear_window(WIN_MAIN, colour_display != 0 ? 10 : 0);
+  clear_window(WIN_MAIN, colour_display != 0 ? COLOUR_GREY : COLOUR_WHITE);
   if (colour_display != 0) {
-    fill_rect(0, 0, MAIN_WIDTH, PANEL_HEIGHT, 0);
+    fill_rect(0, 0, MAIN_WIDTH, PANEL_HEIGHT, COLOUR_WHITE);
   }
   draw_line(0, PANEL_HEIGHT, MAIN_WIDTH, PANEL_HEIGHT);
 

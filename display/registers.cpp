@@ -35,10 +35,11 @@ void draw_registers() {
   if (!calc.registers_visible) {
     return;
   }
-  clear_window(WIN_REGS, 0);
-  draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, 13, "Memory Registers");
+  clear_window(WIN_REGS, COLOUR_WHITE);
+  draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK, "Memory Registers");
   for (int r = 0; r < REGISTER_COUNT; ++r) {
-    draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, 13, register_line(r));
+    draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
+              register_line(r));
   }
 }
 

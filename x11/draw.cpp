@@ -69,7 +69,7 @@ void draw_line(int x1, int y1, int x2, int y2) {
   if (!drawable(windows.main_window)) {
     return;
   }
-  use_colour(13);
+  use_colour(COLOUR_BLACK);
   XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
 }
 
@@ -84,8 +84,7 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   values.foreground = pixel_of(colour);
   values.font = fonts.loaded[static_cast<std::size_t>(font)]->fid;
   XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
-  XDrawString(connection.display, w, windows.gc, x, y, text,
-              static_cast<int>(std::strlen(text)));
+  XDrawString(connection.display, w, windows.gc, x, y, text, static_cast<int>(std::strlen(text)));
 }
 
 void draw_display_text(int x, int y, int font, int colour, const char* text) {

@@ -31,6 +31,13 @@ enum CursorId : int {
   CURSOR_NORMAL = 1,  // the top-left arrow
 };
 
+// The colour indices with a meaning of their own; 1 to 12 are button faces.
+enum ColourIndex : int {
+  COLOUR_WHITE = 0,   // backgrounds; a text drawn again in it is erased
+  COLOUR_GREY = 10,   // the main window's background in colour; digits not valid in the base
+  COLOUR_BLACK = 13,  // text, lines and outlines
+};
+
 // The codes get_next_event hands to handle_event.
 enum EventCode : int {
   EV_REPAINT = 100,       // the main window needs a full repaint
