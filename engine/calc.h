@@ -193,6 +193,11 @@ void shift_display();
 void memory_operation();
 // Replays nested deeper than this replay nothing.
 constexpr int MAX_REPLAY_DEPTH = 10;
+// One FUN carries out at most this many replayed keys in all, nested replays
+// included: as many as ten nested functions of full length.  A function that
+// calls itself several times would otherwise multiply its keys by the
+// nesting depth and keep the calculator busy for ever.
+constexpr int MAX_REPLAY_KEYS = MAX_REPLAY_DEPTH * static_cast<int>(TEXT_SIZE - 1);
 
 // Defined outside the engine: display/buttons.cpp (^L), startup/help.cpp
 // (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).

@@ -20,6 +20,8 @@ namespace {
 
 // How many user-function replays are running inside each other.
 int replay_depth = 0;
+// Replayed keys the outermost replay may still carry out.
+int replay_keys_left = 0;
 
 bool is_digit(char key) { return key >= '0' && key <= '9'; }
 
@@ -55,13 +57,18 @@ void finish_operation() {
 
 // Carries out the keys of user function n as if they were typed.  The keys
 // may start pending operations of their own, FUN included, so the nesting is
-// bounded: a FUN met inside MAX_REPLAY_DEPTH replays replays nothing.
+// bounded: a FUN met inside MAX_REPLAY_DEPTH replays replays nothing, and
+// once MAX_REPLAY_KEYS keys have been carried out the rest are skipped.
 void replay_user_function(std::size_t n) {
   if (replay_depth >= MAX_REPLAY_DEPTH) {
     return;
   }
+  if (replay_depth == 0) {
+    replay_keys_left = MAX_REPLAY_KEYS;
+  }
   ++replay_depth;
-  for (const char* k = calc.user_functions[n].keys; *k != '\0'; ++k) {
+  for (const char* k = calc.user_functions[n].keys; *k != '\0' && replay_keys_left > 0; ++k) {
+    --replay_keys_left;
     const int index = find_button(*k);
     if (index >= 0) {
       process_item(index);

@@ -4,6 +4,7 @@
 // tests/key_cases.h.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "display/display.h"
 #include "startup/startup.h"
@@ -266,6 +267,26 @@ TEST(UserFunctions, ReplaysNestAtMostTenDeep) {
     type_keys(keys);
     EXPECT_STREQ(shown_display(), "10.00");
   }
+}
+
+// Each replay adds 1 and then calls itself a hundred times: without a
+// bound on the keys in all, a hundred to the tenth replays.
+TEST(UserFunctions, AFunctionThatCallsItselfManyTimesStillEnds) {
+  reset_calculator();
+  std::string keys = "+1";
+  for (int i = 0; i < 100; ++i) keys += "_F0";
+  define_function(0, keys.c_str());
+  type_keys("\x06" "0=");
+  EXPECT_EQ(calc.pending_key, 0);
+  EXPECT_FALSE(calc.error_state);
+  // Every replay began with its "+1"; together they stay within the budget.
+  EXPECT_GT(calc.display_value, static_cast<double>(MAX_REPLAY_DEPTH));
+  EXPECT_LT(calc.display_value, static_cast<double>(MAX_REPLAY_KEYS));
+  // The budget is per FUN: the next one runs in full again.
+  define_function(1, "+1_F2_F2");
+  define_function(2, "+1");
+  type("\x7f" "_F1=");
+  EXPECT_STREQ(shown_display(), "3.00");
 }
 
 // A help file with one section, open as start-up leaves it, for tests in
