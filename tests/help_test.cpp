@@ -483,6 +483,152 @@ TEST(HelpFileContent, EveryLabelHasExactlyOneSectionThatFitsTheWindow) {
   }
 }
 
+// Checks that some line of the section for label holds text.
+void expect_section_says(const std::map<std::string, Section>& sections, const char* label,
+                         const std::string& text) {
+  const auto found = sections.find(label);
+  ASSERT_NE(found, sections.end()) << label;
+  const std::vector<std::string>& lines = found->second.lines;
+  EXPECT_TRUE(
+      std::any_of(lines.begin(), lines.end(),
+                  [&](const std::string& line) { return line.find(text) != std::string::npos; }))
+      << label << ": " << text;
+}
+
+// The examples of the help file, typed as keys: each must show what its
+// section says it shows.
+TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
+  struct Example {
+    const char* label;
+    const char* text;  // as it stands on one line of the section
+    const char* keys;
+    const char* display;
+  };
+  const Example examples[] = {
+      {"?   ", "Type 2 + 3 = or click: the display shows 5.00.", "2+3=", "5.00"},
+      {"?   ", "No precedence: 2 + 3 x 4 = gives 20.", "2+3x4=", "20.00"},
+      {"EXCH", "7 EXCH 2 shows what register 2 held",
+       "5s27\x05"
+       "2",
+       "5.00"},
+      {"EXCH", "7 EXCH 2 shows what register 2 held",
+       "5s27\x05"
+       "2r2",
+       "7.00"},
+      {"BIN ", "5 BIN shows 101.00", "5B", "101.00"},
+      {"BIN ", "2.5 BIN shows 10.10", "2.5B", "10.10"},
+      {"OCT ", "64 OCT shows 100.00", "64O", "100.00"},
+      {"OCT ", "DEC shows 64.00 again", "64OD", "64.00"},
+      {"D   ", "HEX d shows d, the value 13", "Hd", "d"},
+      {"DEC ", "HEX ff, then DEC", "HffD", "255.00"},
+      {"HEX ", "255 HEX shows ff.00", "255H", "ff.00"},
+      {"F   ", "HEX f f shows ff", "Hff", "ff"},
+      {"SCI ", "12345 SCI shows 1.23e+04", "12345\x0e", "1.23e+04"},
+      {"&32 ", "1 CHS &32 gives 4294967295", "1C[", "4294967295.00"},
+      {"STO ", "5 STO 3, then 2 STO + 3: register 3", "5s32s+3r3", "7.00"},
+      {"&16 ", "65537 &16 gives 1", "65537]", "1.00"},
+      {"RCL ", "5 STO 3 clr RCL 3 shows 5.00", "5s3\x7fr3", "5.00"},
+      {"<   ", "1 < 4 gives 16", "1<4", "16.00"},
+      {">   ", "255 > 4 gives 15", "255>4", "15.00"},
+      {"%   ", "200 % 15 = gives 30", "200%15=", "30.00"},
+      {"bsp ", "123 bsp shows 12", "123\x08", "12"},
+      {"OR  ", "12 OR 3 = gives 15", "12|3=", "15.00"},
+      {"AND ", "12 AND 10 = gives 8", "12&10=", "8.00"},
+      {"AND ", "1 CHS AND 255 =", "1C&255=", "255.00"},
+      {"HYP ", "HYP SIN of 1 gives 1.18", "\x12h1\x13", "1.18"},
+      {"SIN ", "in DEG, 30 SIN gives 0.50", "30\x13", "0.50"},
+      {"SIN ", "1 INV SIN gives", "1i\x13", "90.00"},
+      {"SIN ", "then RAD shows 1.57", "1i\x13\x12", "1.57"},
+      {"e^x ", "1 e^x gives 2.72", "1{", "2.72"},
+      {"10^x", "2 10^x gives 100.00", "2}", "100.00"},
+      {"y^x ", "2 y^x 10 = gives 1024.00", "2Y10=", "1024.00"},
+      {"INT ", "3.75 INT gives 3;", "3.75I", "3.00"},
+      {"INT ", "3.75 CHS INT gives -3", "3.75CI", "-3.00"},
+      {"INT ", "that range INT gives -2147483648", "5E9=I", "-2147483648.00"},
+      {"X   ", "2 + 3 X 4 = gives 20", "2+3x4=", "20.00"},
+      {"XNOR", "0 XNOR 0 = gives 4294967295", "0n0=", "4294967295.00"},
+      {"XOR ", "12 XOR 10 = gives 6", "12^10=", "6.00"},
+      {"INV ", "in DEG, 1 INV TAN gives 45.00", "1i\x14", "45.00"},
+      {"COS ", "in DEG, 60 COS gives 0.50", "60\x03", "0.50"},
+      {"COS ", "Values outside -1..1 for INV COS show Error", "2i\x03", "Error"},
+      {"ln  ", "1 e^x ln gives 1.00", "1{N", "1.00"},
+      {"log ", "1000 log gives 3.00", "1000G", "3.00"},
+      {"SQRT", "2 + 9 SQRT = gives 5", "2+9S=", "5.00"},
+      {"FRAC", "3.75 FRAC gives 0.75", "3.75F", "0.75"},
+      {"FRAC", "3.75 CHS FRAC", "3.75CF", "-0.75"},
+      {"/   ", "10 / 4 = gives 2.50", "10/4=", "2.50"},
+      {"/   ", "Dividing by zero gives the message", "5/0=", "div: OVERFLOW error"},
+      {"/   ", "0 / 0 = gives 0", "0/0=", "0.00"},
+      {"NOT ", "0 NOT gives 4294967295", "0~", "4294967295.00"},
+      {"NOT ", "NOT gives ffff0000.00", "Hffff~", "ffff0000.00"},
+      {"ACC ", "ACC 5 shows 0.00000", "A5", "0.00000"},
+      {"EXP ", "5 EXP 3 is 5000", "5E3=", "5000.00"},
+      {"EXP ", "1 EXP 5 CHS gives", "1E5C", "1.00e-05"},
+      {"TAN ", "in DEG, 45 TAN gives 1.00", "45\x14", "1.00"},
+      {"1/x ", "4 1/x gives 0.25", "4R", "0.25"},
+      {"1/x ", "0 1/x gives the message div: OVERFLOW error", "0R", "div: OVERFLOW error"},
+      {"x!  ", "5 x! gives 120", "5!", "120.00"},
+      {"x!  ", "34 and above give mult: OVERFLOW error", "34!", "mult: OVERFLOW error"},
+      {"x^2 ", "3 x^2 gives 9", "3@", "9.00"},
+      {"CHS ", "5 CHS gives -5.00", "5C", "-5.00"},
+      {"-   ", "10 - 4 = gives 6", "10-4=", "6.00"},
+      {"-   ", "10 - 4 = = gives", "10-4==", "2.00"},
+      {"DEG ", "in RAD, 1 INV SIN shows 1.57, then DEG",
+       "\x12"
+       "1i\x13\x04",
+       "90.00"},
+      {"RAD ", "1 INV SIN then RAD shows 1.57", "1i\x13\x12", "1.57"},
+      {"GRAD", "1 INV SIN then GRAD shows 100", "1i\x13\x07", "100.00"},
+      {".   ", "2 . 5 gives 2.5", "2.5", "2.5"},
+      {"=   ", "2 + 3 = = gives 8", "2+3==", "8.00"},
+      {"ABS ", "7 CHS ABS gives 7.00", "7CU", "7.00"},
+      {"+   ", "1 + 2 + 3 = gives 6", "1+2+3=", "6.00"},
+      {"+   ", "2 + + gives", "2++", "4.00"},
+  };
+  std::vector<std::string> headers;
+  const auto sections = repository_sections(headers);
+  for (const Example& e : examples) {
+    expect_section_says(sections, e.label, e.text);
+    reset_calculator();
+    type_keys(e.keys);
+    EXPECT_STREQ(shown_display(), e.display) << e.label << ": " << e.text;
+  }
+  reset_calculator();
+}
+
+// The start-up file lines the help file gives as examples are read as it
+// says they are.
+TEST_F(CalculatorTest, TheHelpFilesStartupLinesDoWhatTheySay) {
+  struct Example {
+    const char* label;
+    const char* line;  // a whole line of the section, written to a start-up file
+    const char* keys;
+    const char* display;
+  };
+  const Example examples[] = {
+      {"CON ", "c3 3.14159 pi, more or less", "#3", "3.14"},
+      {"FUN ", "f0 x2=   doubles the display",
+       "5\x06"
+       "0",
+       "10.00"},
+      {"FUN ", "f1 \\s    the SIN key: escapes \\a to \\z give",
+       "30\x06"
+       "1",
+       "0.50"},
+  };
+  std::vector<std::string> headers;
+  const auto sections = repository_sections(headers);
+  TempDir tmp;
+  for (const Example& e : examples) {
+    expect_section_says(sections, e.label, e.line);
+    reset_calculator();
+    write_file(tmp / ".abacorrc", std::string(e.line) + "\n");
+    read_startup_file((tmp / ".abacorrc").c_str());
+    type_keys(e.keys);
+    EXPECT_STREQ(shown_display(), e.display) << e.line;
+  }
+}
+
 TEST_F(HelpScreen, EveryButtonShowsItsSectionFromTheRepositoryFile) {
   locate(std::string(ABACOR_SOURCE_DIR) + "/abacor.help");
   ASSERT_EQ(calc.help_state, 1);
