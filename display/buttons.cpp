@@ -4,7 +4,7 @@
 // Read the geometry constants first; every rectangle below is one of them
 // offset by the key's place.  draw_button draws a whole button, draw_label its
 // caption only, and draw_button_face the small area that shows a press.  The
-// button at index 12 * row + 2 * column + half is button_table's entry.
+// button in a row, column and half is button_table's entry at button_index.
 #include <algorithm>
 #include <cstring>
 
@@ -58,8 +58,6 @@ constexpr int HEX_DIGIT_COLOUR = 8;
 
 int key_left(int column) { return GRID_LEFT + KEY_PITCH_X * column; }
 int key_top(int row) { return GRID_TOP + KEY_PITCH_Y * row; }
-
-int button_index(int row, int column, int half) { return 12 * row + 2 * column + half; }
 
 const ButtonDef& button_at(int row, int column, int half) {
   const int index = button_index(row, column, half);
@@ -197,7 +195,7 @@ void grey_digit_buttons(int base) {
       colour = d <= 9 ? DIGIT_COLOUR : HEX_DIGIT_COLOUR;
     }
     button_table[static_cast<std::size_t>(j)].colour = colour;
-    draw_button(j / 12, (j % 12) / 2, j % 2, LOOK_NORMAL);
+    draw_button(button_row(j), button_column(j), button_half(j), LOOK_NORMAL);
   }
 }
 

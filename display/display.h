@@ -101,6 +101,13 @@ enum Look : int {
   LOOK_PRESSED = 1,
 };
 
+// The place of an on-screen button and its button_table index: 12 buttons a
+// row, 2 a column, the upper half first.
+constexpr int button_index(int row, int column, int half) { return 12 * row + 2 * column + half; }
+constexpr int button_row(int index) { return index / 12; }
+constexpr int button_column(int index) { return index % 12 / 2; }
+constexpr int button_half(int index) { return index % 2; }
+
 // The current button's row while no on-screen button is current.
 constexpr int NO_BUTTON_ROW = 6;
 

@@ -14,16 +14,16 @@ int pressed_event = 0;
 
 namespace {
 
-int current_index() { return 12 * calc.cur_row + 2 * calc.cur_column + calc.cur_half; }
+int current_index() { return button_index(calc.cur_row, calc.cur_column, calc.cur_half); }
 
 bool on_screen(int index) { return index >= 0 && index < SCREEN_BUTTONS; }
 
 bool help_shown() { return calc.pending_mode == '?'; }
 
 void make_current(int index) {
-  calc.cur_row = index / 12;
-  calc.cur_column = (index % 12) / 2;
-  calc.cur_half = index % 2;
+  calc.cur_row = button_row(index);
+  calc.cur_column = button_column(index);
+  calc.cur_half = button_half(index);
 }
 
 void key_typed() {

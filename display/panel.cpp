@@ -75,7 +75,7 @@ void draw_calculator(int toggle_captions) {
   // Row by row, and within a key the upper half first: its fill covers the
   // lower button.
   for (int index = 0; index < SCREEN_BUTTONS; ++index) {
-    draw_button(index / 12, (index % 12) / 2, index % 2, LOOK_NORMAL);
+    draw_button(button_row(index), button_column(index), button_half(index), LOOK_NORMAL);
   }
   clear_current_button();
 
