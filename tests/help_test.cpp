@@ -301,17 +301,27 @@ TEST_F(HelpScreen, HelpWorksInTheErrorState) {
   EXPECT_EQ(calc.display_value, 0.0);
 }
 
+// Whether the faces drawn since the calls were last cleared include one
+// that begins with caption.
+bool face_drawn(const std::string& caption) {
+  const auto texts = recorded_texts();
+  return std::any_of(texts.begin(), texts.end(),
+                     [&](const Text& t) { return t.text.rfind(caption, 0) == 0; });
+}
+
 TEST_F(HelpScreen, KeysShowsTheKeyCharactersAndBack) {
   type_keys("K");
   EXPECT_TRUE(calc.show_key_captions);
   EXPECT_EQ(clear_colours(), std::vector<int>{10});
-  bool sin_caption = false;
-  for (const Text& t : recorded_texts()) {
-    sin_caption = sin_caption || t.text.rfind("^s", 0) == 0;
-  }
-  EXPECT_TRUE(sin_caption);
+  EXPECT_TRUE(face_drawn("^s"));
+  EXPECT_FALSE(face_drawn("SIN"));
+
+  recording::clear_calls();
   type_keys("K");
   EXPECT_FALSE(calc.show_key_captions);
+  EXPECT_EQ(clear_colours(), std::vector<int>{10});
+  EXPECT_TRUE(face_drawn("SIN"));
+  EXPECT_FALSE(face_drawn("^s"));
 }
 
 // ---- Finding the help file ----
