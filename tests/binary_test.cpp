@@ -72,6 +72,8 @@ TEST(BinaryOperation, AfterATrigonometricFunctionTheChainStartsFromItsResult) {
   const DisplayCase rows[] = {
       {"2+30_S+1=", "1.50", false},
       {"2+30_S=", "0.50", false},
+      {"2+60_C=", "0.50", false},
+      {"2x45_T=", "1.00", false},
   };
   expect_displays(rows);
 }

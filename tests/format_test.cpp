@@ -324,6 +324,7 @@ const ParseCase PARSE_CASES[] = {
     {BASE_HEX, "1. +10", true, 18446744073709551616.0},
     {BASE_BIN, "1.1 -11", true, 0.1875},
     {BASE_OCT, "17", false, 15},
+    {BASE_BIN, ".000000000001", false, 0.000244140625},  // past the table of powers
     // In HEX "e" is a digit unless a sign follows it.
     {BASE_HEX, "e", false, 14},
     {BASE_HEX, "1e", false, 30},

@@ -86,11 +86,24 @@ TEST_F(HeadlessReport, ComputesAndFormatsTypedKeys) {
 }
 
 TEST_F(HeadlessReport, TracePrintsTheItemsAfterEveryKey) {
-  const RunResult r = run("12+", {"--trace"});
-  EXPECT_EQ(r.status, 0);
-  const std::string trace = "display=1\nop=\ndisplay=12\nop=\ndisplay=12.00\nop=+   \n";
-  EXPECT_EQ(r.out.substr(0, trace.size()), trace);
-  EXPECT_EQ(report_field(r.out, "display"), "12.00");
+  // Two lines for each key, QUIT's included, then the report as without
+  // --trace.
+  struct Case {
+    const char* keys;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"12+", "display=1\nop=\ndisplay=12\nop=\ndisplay=12.00\nop=+   \n"},
+      {"7q8", "display=7\nop=\ndisplay=7\nop=\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const RunResult traced = run(c.keys, {"--trace"});
+    const RunResult plain = run(c.keys);
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_EQ(traced.out, c.trace + plain.out);
+  }
 }
 
 TEST_F(HeadlessReport, QuitEndsWithTheReportAndReadsNoFurther) {
