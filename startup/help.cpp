@@ -25,7 +25,6 @@ constexpr int HELP_TOP = 15;
 constexpr int NO_FILE_Y = 20;
 // The prompt stands this far below where a further line would go.
 constexpr int PROMPT_GAP = 25;
-constexpr int HELP_COLOUR = 13;
 
 // Reads the next line, newline included, into line.  False at the end of
 // the file or on a read error.  A line longer than the buffer arrives in
@@ -51,7 +50,7 @@ bool read_help_line(char (&line)[TEXT_SIZE]) {
 }
 
 void draw_help_text(int y, const char* text) {
-  draw_text(HELP_LEFT, y, WIN_MAIN, FONT_NORMAL, HELP_COLOUR, text);
+  draw_text(HELP_LEFT, y, WIN_MAIN, FONT_NORMAL, COLOUR_BLACK, text);
 }
 
 // Draws the section of the button at index from the top of the window and
@@ -131,7 +130,7 @@ void show_help() {
     return;
   }
 
-  clear_window(WIN_MAIN, 0);
+  clear_window(WIN_MAIN, COLOUR_WHITE);
   int y = NO_FILE_Y;
   if (calc.help_state == HELP_NO_FILE) {
     draw_help_text(y, "No help file found.");
@@ -143,8 +142,9 @@ void show_help() {
       draw_help_text(HELP_TOP, "No help for this item.");
       y = HELP_TOP;
     } else {
-      clear_window(WIN_MAIN,
-                   colour_display != 0 ? button_table[static_cast<std::size_t>(index)].colour : 0);
+      clear_window(WIN_MAIN, colour_display != 0
+                                 ? button_table[static_cast<std::size_t>(index)].colour
+                                 : COLOUR_WHITE);
       y = draw_section(index);
     }
   }
