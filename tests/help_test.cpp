@@ -583,7 +583,7 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"CHS ", "5 CHS gives -5.00", "5C", "-5.00"},
       {"-   ", "10 - 4 = gives 6", "10-4=", "6.00"},
       {"-   ", "10 - 4 = = gives", "10-4==", "2.00"},
-      {"DEG ", "in RAD, 1 INV SIN shows 1.57, then DEG",
+      {"DEG ", "then DEG shows 90.00.",
        "\x12"
        "1i\x13\x04",
        "90.00"},
