@@ -106,6 +106,7 @@ TEST(EnterExponent, AppendsTheExponentPartAndReadsIt) {
       {"E", "1.0 +", 1},
       {"E2", "1.0 +2", 100},
       {"5EE", "5. +", 5},
+      {"EE", "1.0 +", 1},
       {"5E3E4", "5. +34", 5e34},
       {"5SE", "2.24. +", 2.24},  // EXP on a shown result that followed a digit
       {"5\x7f"

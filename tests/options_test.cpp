@@ -164,6 +164,7 @@ TEST_F(OptionMessages, MessagesAndExitStatuses) {
       {{"-a", "12"}, range, 0, "2"},
       {{"-a", " -5"}, range, 0, "2"},
       {{"-a", "99999999999"}, range, 0, "2"},
+      {{"-a", "4294967301"}, range, 0, "2"},  // 2^32 + 5 does not wrap round to 5
       {{"-a", "x"}, "", 0, "0"},
       {{"-a", "9"}, "", 0, "9"},
       {{"-a"}, missing("-a needs accuracy value"), 1, "<missing>"},

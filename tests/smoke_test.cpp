@@ -76,6 +76,14 @@ TEST_F(HeadlessReport, ComputesAndFormatsTypedKeys) {
       {"\x0e"
        "1500=",
        "numtype", "SCI"},
+      {"h", "hyp", "1"},
+      {"h", "inv", "0"},
+      {"i", "inv", "1"},
+      {"i", "hyp", "0"},
+      {"\x12", "trig", "RAD"},
+      {"7s3", "regs",
+       "0   0.00|1   0.00|2   0.00|3   7.00|4   0.00|5   0.00|6   0.00|7   0.00|8   0.00|"
+       "9   0.00"},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -54,8 +54,9 @@ TEST_F(StartCalculator, BringsTheCalculatorUpInItsFixedOrder) {
   std::string accuracy = "4";
   std::string help_option = "-h";
   std::string help = home_ / "no.help";
-  char* argv[] = {argv0.data(), accuracy_option.data(), accuracy.data(), help_option.data(),
-                  help.data(), nullptr};
+  char* argv[] = {argv0.data(),    accuracy_option.data(),
+                  accuracy.data(), help_option.data(),
+                  help.data(),     nullptr};
   ::testing::internal::CaptureStderr();
   EXPECT_THROW(start_calculator(5, argv), recording::QuitRequested);
   const std::string err = ::testing::internal::GetCapturedStderr();
