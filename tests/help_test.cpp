@@ -493,6 +493,36 @@ TEST(HelpFileContent, EveryLabelHasExactlyOneSectionThatFitsTheWindow) {
   }
 }
 
+// The key of each button as its section's last line names it: the
+// character itself, or the key's name with the caption KEYS draws for it.
+TEST_F(CalculatorTest, EverySectionEndsWithItsButtonsKey) {
+  std::vector<std::string> headers;
+  const auto sections = repository_sections(headers);
+  calc.show_key_captions = true;
+  for (int i = 0; i < SCREEN_BUTTONS; ++i) {
+    const ButtonDef& b = button_table[static_cast<std::size_t>(i)];
+    const std::string caption = button_caption(i);
+    std::string key;
+    if (b.key == KEY_DEL) {
+      key = "Delete";
+    } else if (b.key == KEY_BACKSPACE) {
+      key = "BackSpace";
+    } else if (b.key > 0 && b.key < ' ') {
+      key = std::string("Ctrl-") + static_cast<char>(b.key + '@');
+    }
+    const std::string expected =
+        key.empty() ? std::string("Key: ") + b.key
+                    : "Key: " + key + " (KEYS shows " + caption.substr(0, caption.find(' ')) + ")";
+    const auto found = sections.find(b.label);
+    ASSERT_NE(found, sections.end()) << b.label;
+    ASSERT_FALSE(found->second.lines.empty()) << b.label;
+    const std::string& last = found->second.lines.back();
+    // Aliases follow in brackets: "Key: x (also X and *)".
+    EXPECT_TRUE(last == expected || last.rfind(expected + " (also ", 0) == 0)
+        << b.label << ": " << last << " instead of " << expected;
+  }
+}
+
 // Checks that some line of the section for label holds text.
 void expect_section_says(const std::map<std::string, Section>& sections, const char* label,
                          const std::string& text) {
