@@ -231,6 +231,15 @@ struct GeometryQueries {
 
 class ExposureTest : public CalculatorWindowTest {
  protected:
+  // Returns once the server has written out to every client what the
+  // requests so far made for it, the program's exposures included.  The
+  // first reply may leave in the same round of writes as those events, ahead
+  // of them; the second request is read only after that round has ended.
+  void settle() {
+    XSync(display, False);
+    XSync(display, False);
+  }
+
   // Unmaps the covers all at once and counts the window-size queries the
   // program makes until it has shown the digit typed afterwards.  The
   // program is stopped meanwhile, so every exposure is waiting on its
@@ -243,9 +252,7 @@ class ExposureTest : public CalculatorWindowTest {
     kill(pid, SIGSTOP);
     waitpid(pid, nullptr, WUNTRACED);
     for (Window w : covers) XUnmapWindow(display, w);
-    // The reply comes after the server has sent out what it had for every
-    // client, the program's exposures included.
-    XSync(display, False);
+    settle();
     kill(pid, SIGCONT);
     // Events are handled in order: once the digit shows, every repaint is done.
     type(std::string(1, digit));
@@ -299,6 +306,9 @@ TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
 }
 
 TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
+  // The pointer away from the window and the cover: no crossing event, whose
+  // redraw of the current button would come first, reaches the program.
+  move_to_root(1000, 760);
   type("1");  // past the keyboard map's fetch
   ASSERT_TRUE(wait_for_display("1"));
   int mx = 0;
@@ -316,7 +326,7 @@ TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
   waitpid(pid, nullptr, WUNTRACED);
   type("w2");
   XUnmapWindow(display, w);
-  XSync(display, False);
+  settle();
   kill(pid, SIGCONT);
   EXPECT_TRUE(wait_for_display("12"));
   const std::vector<RecordedRequest> requests = recording.stop();
@@ -367,6 +377,48 @@ TEST_F(CalculatorWindowTest, AFullRepaintWaitsForOneReplyTheWindowSize) {
       "5");  // Ctrl-L redraws the whole calculator
   ASSERT_TRUE(wait_for_display("15"));
   EXPECT_EQ(round_trips(recording.stop()), std::vector<int>{X_GetGeometry});
+}
+
+using ColourmapTest = XServerTest;
+
+TEST_F(ColourmapTest, ColoursThatCannotBeHadDrawWithPixelZero) {
+  const int s = DefaultScreen(display);
+  if (DefaultVisual(display, s)->c_class != PseudoColor) {
+    GTEST_SKIP() << "only a colormap with writable cells can be filled";
+  }
+  // The test takes every free cell, so that of the palette only the colours
+  // the server keeps in shared cells (white, black, a few more) can be had.
+  const Colormap colormap = DefaultColormap(display, s);
+  unsigned long cell = 0;
+  int taken = 0;
+  while (XAllocColorCells(display, colormap, False, nullptr, 0, &cell, 1) != 0) ++taken;
+  ASSERT_GT(taken, 0);
+  XColor zero = {};
+  XQueryColor(display, colormap, &zero);
+  // What the program gets for a palette colour: the shared cell, or pixel 0.
+  auto shown_as = [&](Rgb c, bool& allocated) {
+    XColor colour = {};
+    colour.red = static_cast<unsigned short>((c >> 16 & 0xff) * 256);
+    colour.green = static_cast<unsigned short>((c >> 8 & 0xff) * 256);
+    colour.blue = static_cast<unsigned short>((c & 0xff) * 256);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    allocated = XAllocColor(display, colormap, &colour) != 0;
+    const XColor& got = allocated ? colour : zero;
+    return rgb(got.red >> 8, got.green >> 8, got.blue >> 8);
+  };
+  bool grey_allocated = false;
+  bool digit_allocated = false;
+  const Rgb grey = shown_as(PALETTE[10], grey_allocated);
+  const Rgb digit = shown_as(PALETTE[9], digit_allocated);
+  ASSERT_FALSE(digit_allocated) << "the digits' colour is meant to be missing";
+
+  start();
+  // The panel's white and the text's black are enough to go on in colour.
+  ASSERT_TRUE(wait_for_start_screen()) << program_errors();
+  // The grey between the keys, and the 7's face in the missing colour.
+  EXPECT_TRUE(wait_for_pixel(main_window, 5, 200, grey));
+  EXPECT_TRUE(wait_for_pixel(main_window, lower_inside_x(2) + 1, lower_inside_y(2) + 1, digit));
+  EXPECT_EQ(program_errors().find("cannot allocate"), std::string::npos) << program_errors();
 }
 
 // The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
