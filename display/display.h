@@ -128,6 +128,9 @@ void clear_current_button();
 extern int pressed_event;
 
 void handle_event(int code);
+// A register-choice menu offers this many choices, 1 to 10 for the digits 0
+// to 9.
+constexpr int MENU_CHOICES = 10;
 void apply_menu_choice(int menu, int choice);
 
 // ---- Memory register window (display/registers.cpp) ----

@@ -46,8 +46,8 @@ void offer_menu(int index) {
   for (std::size_t m = 0; m < MENU_KEYS.size(); ++m) {
     if (MENU_KEYS[m] == key) {
       const int choice = show_menu(static_cast<int>(m));
-      // No choice leaves the press held: its release then acts as a click.
-      if (choice >= 1 && choice <= 10) {
+      // No choice (0) leaves the press held: its release then acts as a click.
+      if (choice != 0) {
         apply_menu_choice(static_cast<int>(m), choice);
       }
       return;
@@ -122,7 +122,8 @@ void handle_event(int code) {
 }
 
 void apply_menu_choice(int menu, int choice) {
-  if (menu < 0 || menu >= static_cast<int>(MENU_KEYS.size()) || choice < 1 || choice > 10) {
+  if (menu < 0 || menu >= static_cast<int>(MENU_KEYS.size()) || choice < 1 ||
+      choice > MENU_CHOICES) {
     return;
   }
   calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
