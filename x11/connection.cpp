@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "startup/startup.h"
 #include "x11/layer.h"
@@ -32,16 +33,22 @@ Fonts fonts = {};
 
 namespace {
 
-XFontStruct* load_font(const char* name) {
-  XFontStruct* font = XLoadQueryFont(connection.display, name);
-  if (font == nullptr) {
-    font = XLoadQueryFont(connection.display, "fixed");
-  }
-  if (font == nullptr) {
-    std::perror("couldn't get the default font.");
-    std::exit(1);
-  }
-  return font;
+// Asks the server to open a font under a new identifier; the answer is read
+// by font_opened.  (The identifiers come from XCB: Xlib's XAllocID must not
+// be called twice without a request of its own in between.)
+xcb_void_cookie_t open_font(Font& id, const char* name) {
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  id = xcb_generate_id(c);
+  return xcb_open_font_checked(c, static_cast<xcb_font_t>(id),
+                               static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+bool font_opened(xcb_void_cookie_t request) {
+  xcb_generic_error_t* error = xcb_request_check(XGetXCBConnection(connection.display), request);
+  const bool opened = error == nullptr;
+  // The library allocated the answer; this happens once at start-up.
+  std::free(error);
+  return opened;
 }
 
 }  // namespace
@@ -118,12 +125,36 @@ int init_window_system() {
   return 0;
 }
 
+// The three fonts are opened together and their answers read afterwards,
+// one round trip in all; only their identifiers are used, so no metrics are
+// asked for.  A font the server does not have becomes "fixed".
 void load_fonts() {
-  using xlayer::fonts;
-  fonts.loaded[FONT_BIG] = xlayer::load_font("helvetica-bold-14");
-  fonts.loaded[FONT_NORMAL] = xlayer::load_font("fixed");
+  using namespace xlayer;
+  struct Request {
+    int selector;
+    const char* name;
+  };
+  constexpr std::array<Request, FONT_COUNT> requests = {{
+      {FONT_BIG, "helvetica-bold-14"},
+      {FONT_NORMAL, "fixed"},
+      {FONT_SMALL, "6x10"},
+  }};
+  std::array<xcb_void_cookie_t, FONT_COUNT> answers = {};
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    answers[i] = open_font(fonts.loaded[static_cast<std::size_t>(requests[i].selector)],
+                           requests[i].name);
+  }
   char_width = 6;
-  fonts.loaded[FONT_SMALL] = xlayer::load_font("6x10");
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (font_opened(answers[i])) {
+      continue;
+    }
+    if (!font_opened(open_font(fonts.loaded[static_cast<std::size_t>(requests[i].selector)],
+                               "fixed"))) {
+      std::perror("couldn't get the default font.");
+      std::exit(1);
+    }
+  }
 }
 
 // This window system has no pop-up menus.

@@ -82,7 +82,7 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   XGCValues values = {};
   values.function = GXcopy;
   values.foreground = pixel_of(colour);
-  values.font = fonts.loaded[static_cast<std::size_t>(font)]->fid;
+  values.font = fonts.loaded[static_cast<std::size_t>(font)];
   XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
   XDrawString(connection.display, w, windows.gc, x, y, text, static_cast<int>(std::strlen(text)));
 }

@@ -33,7 +33,7 @@ struct Palette {
 
 // The loaded fonts, by font selector (connection.cpp).
 struct Fonts {
-  std::array<XFontStruct*, FONT_COUNT> loaded;  // each the requested font or "fixed"
+  std::array<Font, FONT_COUNT> loaded;  // each the requested font or "fixed"
 };
 
 // The windows and what draws into them (windows.cpp).

@@ -133,7 +133,7 @@ void create_gc() {
   XGCValues values = {};
   values.foreground = connection.black_pixel;
   values.background = connection.white_pixel;
-  values.font = fonts.loaded[FONT_NORMAL]->fid;
+  values.font = fonts.loaded[FONT_NORMAL];
   values.graphics_exposures = False;
   windows.gc = XCreateGC(d, RootWindow(d, connection.screen),
                          GCForeground | GCBackground | GCFont | GCGraphicsExposures, &values);
