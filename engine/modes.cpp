@@ -50,8 +50,8 @@ double inverse_function(char key, bool hyp, double x) {
 }
 
 // The key of the FIX/SCI button, both of whose halves are redrawn.
-constexpr int FIX_SCI_ROW = FIX_SCI_BUTTON / 12;
-constexpr int FIX_SCI_COLUMN = (FIX_SCI_BUTTON % 12) / 2;
+constexpr int FIX_SCI_ROW = button_row(FIX_SCI_BUTTON);
+constexpr int FIX_SCI_COLUMN = button_column(FIX_SCI_BUTTON);
 
 const char* indicator(bool on, const char* text) { return on ? text : BLANK_INDICATOR; }
 
