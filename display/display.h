@@ -84,6 +84,9 @@ constexpr std::array<const char*, 3> TRIG_NAMES = {"DEG", "GRAD", "RAD"};
 constexpr const char* HYP_TEXT = "HYP ";
 constexpr const char* INV_TEXT = "INV ";
 constexpr const char* BLANK_INDICATOR = "    ";
+// The HYP and INV items' texts for the current flags.
+const char* hyp_indicator();
+const char* inv_indicator();
 
 // Erases the item's old text, draws the new one and remembers it.
 void set_item(int item, const char* text);

@@ -59,6 +59,9 @@ void set_item(int item, const char* text) {
   copy_text(record.text, shown);
 }
 
+const char* hyp_indicator() { return calc.hyperbolic ? HYP_TEXT : BLANK_INDICATOR; }
+const char* inv_indicator() { return calc.inverse ? INV_TEXT : BLANK_INDICATOR; }
+
 void draw_calculator(int toggle_captions) {
   if (toggle_captions != 0) {
     calc.show_key_captions = !calc.show_key_captions;
@@ -84,8 +87,8 @@ void draw_calculator(int toggle_captions) {
   set_item(ITEM_NUMTYPE, NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);
   set_item(ITEM_OP, panel_items[ITEM_OP].text);
   set_item(ITEM_TRIG, TRIG_NAMES[static_cast<std::size_t>(calc.trig_type)]);
-  set_item(ITEM_HYP, calc.hyperbolic ? HYP_TEXT : BLANK_INDICATOR);
-  set_item(ITEM_INV, calc.inverse ? INV_TEXT : BLANK_INDICATOR);
+  set_item(ITEM_HYP, hyp_indicator());
+  set_item(ITEM_INV, inv_indicator());
 
   draw_registers();
 }

@@ -53,8 +53,6 @@ double inverse_function(char key, bool hyp, double x) {
 constexpr int FIX_SCI_ROW = button_row(FIX_SCI_BUTTON);
 constexpr int FIX_SCI_COLUMN = button_column(FIX_SCI_BUTTON);
 
-const char* indicator(bool on, const char* text) { return on ? text : BLANK_INDICATOR; }
-
 }  // namespace
 
 void trig_function() {
@@ -134,11 +132,11 @@ void toggle_mode() {
       break;
     case 'h':
       calc.hyperbolic = !calc.hyperbolic;
-      set_item(ITEM_HYP, indicator(calc.hyperbolic, HYP_TEXT));
+      set_item(ITEM_HYP, hyp_indicator());
       break;
     case 'i':
       calc.inverse = !calc.inverse;
-      set_item(ITEM_INV, indicator(calc.inverse, INV_TEXT));
+      set_item(ITEM_INV, inv_indicator());
       break;
     default:
       return;
