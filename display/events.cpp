@@ -2,10 +2,12 @@
 // key presses, and mouse presses and releases on the buttons.
 //
 // A click acts on its release, and only when the release belongs to the press
-// that located the button; a typed key acts at once.  Both end in
+// that located the button; a typed key acts at once, and cancels a press
+// still held.  Both end in
 // process_item with a button_table index.
 #include "display/display.h"
 #include "engine/calc.h"
+#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -26,13 +28,28 @@ void make_current(int index) {
   calc.cur_half = button_half(index);
 }
 
+// Ends the press held, if any: its button is drawn normal again and a later
+// release finds no press.  A release ends its press this way, and so does a
+// key that acts, so that no button is left drawn pressed.
+void end_press() {
+  if (pressed_event == 0) {
+    return;
+  }
+  const int i = current_index();
+  if (!help_shown() && on_screen(i)) {
+    draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+  }
+  pressed_event = 0;
+}
+
 void key_typed() {
   // The layer gives the character as a signed 8-bit value, as the table's
-  // keys are.
+  // keys are.  A key that no button has (a modifier, an arrow) does nothing.
   const int j = find_button(static_cast<char>(event_char));
   if (j < 0) {
     return;
   }
+  end_press();
   make_current(j);
   process_item(j);
 }
@@ -62,10 +79,7 @@ void release(int code) {
     return;
   }
   const int i = current_index();
-  if (!help_shown() && on_screen(i)) {
-    draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
-  }
-  pressed_event = 0;
+  end_press();
   if (on_screen(i)) {
     process_item(i);
   }
@@ -77,7 +91,12 @@ void handle_event(int code) {
   const int i = current_index();
   switch (code) {
     case EV_REPAINT:
-      draw_calculator(0);
+      // A help text stays what the window shows until a key closes it.
+      if (help_shown()) {
+        draw_help_screen();
+      } else {
+        draw_calculator(0);
+      }
       break;
     case EV_REPAINT_REGS:
       draw_registers();

@@ -7,9 +7,7 @@
 // Domains are checked before the C library is asked; what it still answers
 // with a NaN or an infinity reaches show_value, which shows "Error".
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "display/display.h"
 #include "engine/calc.h"
@@ -24,29 +22,20 @@ constexpr double LN_10 = 2.302585092994046;
 // the logarithm of twice HYPERBOLIC_LIMIT.
 constexpr double HYPERBOLIC_OVERFLOW_ARGUMENT = 2.60876e19;
 
-constexpr double INT32_LOW = -2147483648.0;
-constexpr double INT32_HIGH = 2147483647.0;
+// x truncated toward zero, for every finite x; a NaN stays a NaN.  Adding
+// zero turns the -0 of a negative fraction into the 0 that is shown.
+double whole_part(double x) { return std::trunc(x) + 0.0; }
 
-// x truncated toward zero to a signed 32-bit integer.  Outside that range,
-// and for a NaN, the integer is the lowest one, as the hardware conversion
-// the calculator has always relied on gives it.
-std::int32_t truncate_to_int32(double x) {
-  const double t = std::trunc(x);
-  if (t >= INT32_LOW && t <= INT32_HIGH) {
-    return static_cast<std::int32_t>(t);
-  }
-  return std::numeric_limits<std::int32_t>::min();
-}
-
-// n! for whole n from 1 to the 32-bit limit; any other x is returned as it
-// is.  The product is checked at every step, so 34 and above stop early with
-// the multiplication's overflow message and a result of 0.
+// n! for whole finite n from 1 up; any other x is returned as it is.  The
+// product is checked at every step, so 34 and above stop early with the
+// multiplication's overflow message and a result of 0.  The counter is a
+// double, which holds every whole number the display can show.
 double factorial(double x) {
-  if (!(x > 0.0 && x <= INT32_HIGH) || std::trunc(x) != x) {
+  if (!(x > 0.0 && std::isfinite(x)) || std::trunc(x) != x) {
     return x;
   }
   double r = 1.0;
-  for (auto i = static_cast<std::int32_t>(x); i >= 1 && !calc.error_state; --i) {
+  for (double i = x; i >= 1.0 && !calc.error_state; --i) {
     r = checked_mult(r, i);
   }
   return r;
@@ -131,10 +120,10 @@ void number_portion() {
   const double x = calc.display_value;
   switch (calc.cur_key) {
     case 'I':
-      calc.display_value = truncate_to_int32(x);
+      calc.display_value = whole_part(x);
       break;
     case 'F':
-      calc.display_value = x - truncate_to_int32(x);
+      calc.display_value = x - whole_part(x);
       break;
     case 'U':
       calc.display_value = std::fabs(x);

@@ -3,7 +3,8 @@
 // locate_help_file opens the file once at start-up, by its name and then
 // along "PATH".  show_help is called by the ? button's pending operation for
 // every key while it waits: it either draws the section of the button whose
-// key is cur_key, or leaves the help screen.  The file is a marker line and
+// key is cur_key, or leaves the help screen.  A repaint while the screen is
+// shown draws it again through draw_help_screen.  The file is a marker line and
 // sections, each a header "_LABL_" (the button's four-character label)
 // followed by its text up to the next line that begins with an underscore.
 #include <cstdlib>
@@ -30,7 +31,19 @@ constexpr int PROMPT_GAP = 25;
 // the file or on a read error.  A line longer than the buffer arrives in
 // pieces; only the first piece is kept and the rest of the line is read
 // past, so a long line neither counts as several lines nor lets a later
-// piece of it pass for a header or a section's end.
+// piece of it pass for a header or a section's end.  The end of the search's
+// pieces counts as the end of the file.
+// The pieces the current search may still read; see MAX_FILE_PIECES.
+int pieces_left = 0;
+
+bool read_piece(char* piece) {
+  if (pieces_left <= 0) {
+    return false;
+  }
+  --pieces_left;
+  return std::fgets(piece, TEXT_SIZE, help_file) != nullptr;
+}
+
 bool read_help_line(char (&line)[TEXT_SIZE]) {
   char rest[TEXT_SIZE];
   char* piece = line;
@@ -39,7 +52,7 @@ bool read_help_line(char (&line)[TEXT_SIZE]) {
     // changes only when the piece fills the buffer; that tells a full piece
     // from a short one even when the line holds a NUL byte.
     piece[TEXT_SIZE - 1] = 'x';
-    if (std::fgets(piece, TEXT_SIZE, help_file) == nullptr) {
+    if (!read_piece(piece)) {
       return piece != line;
     }
     if (piece[TEXT_SIZE - 1] != '\0' || piece[TEXT_SIZE - 2] == '\n') {
@@ -61,6 +74,7 @@ int draw_section(int index) {
   std::snprintf(header, sizeof header, "_%s_\n",
                 button_table[static_cast<std::size_t>(index)].label);
   std::rewind(help_file);
+  pieces_left = MAX_FILE_PIECES;
 
   char line[TEXT_SIZE];
   if (!read_help_line(line) || std::strcmp(line, HELP_MARKER) != 0) {
@@ -87,24 +101,25 @@ int draw_section(int index) {
 
 }  // namespace
 
-void locate_help_file(const char* name) {
+void locate_help_file(const char* name, bool name_cut) {
   calc.help_state = HELP_NEVER_SHOWN;
-  help_file = std::fopen(name, "r");
+  help_file = name_cut ? nullptr : open_regular_file(name);
   if (help_file != nullptr) {
     return;
   }
   const char* path = std::getenv("PATH");
-  if (path != nullptr && name[0] != '/') {
+  if (!name_cut && path != nullptr && name[0] != '/') {
     // Every entry is tried, an empty one as the root directory.  A candidate
     // that would not fit its buffer is skipped: cut, it would name another
-    // file.
+    // file.  So is one that is no regular file: a directory earlier in PATH
+    // must not hide the help file further on.
     for (const char* entry = path;; ++entry) {
       const std::size_t length = std::strcspn(entry, ":");
       char candidate[TEXT_SIZE];
       const int written = std::snprintf(candidate, sizeof candidate, "%.*s/%s",
                                         static_cast<int>(length), entry, name);
       if (written >= 0 && static_cast<std::size_t>(written) < sizeof candidate) {
-        help_file = std::fopen(candidate, "r");
+        help_file = open_regular_file(candidate);
         if (help_file != nullptr) {
           return;
         }
@@ -119,17 +134,7 @@ void locate_help_file(const char* name) {
   calc.help_state = HELP_NO_FILE;
 }
 
-void show_help() {
-  if (calc.pending_mode == '?') {
-    if (calc.help_state != HELP_NO_FILE) {
-      ++calc.help_state;
-    }
-    calc.pending_mode = '=';
-    draw_calculator(0);
-    set_cursor(CURSOR_NORMAL);
-    return;
-  }
-
+void draw_help_screen() {
   clear_window(WIN_MAIN, COLOUR_WHITE);
   int y = NO_FILE_Y;
   if (calc.help_state == HELP_NO_FILE) {
@@ -149,6 +154,19 @@ void show_help() {
     }
   }
   draw_help_text(y + PROMPT_GAP, "Click LEFT or press any valid key.");
+}
+
+void show_help() {
+  if (calc.pending_mode == '?') {
+    if (calc.help_state != HELP_NO_FILE) {
+      ++calc.help_state;
+    }
+    calc.pending_mode = '=';
+    draw_calculator(0);
+    set_cursor(CURSOR_NORMAL);
+    return;
+  }
+  draw_help_screen();
   calc.pending_mode = '?';
 }
 

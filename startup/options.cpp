@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "startup/startup.h"
 
@@ -18,6 +19,7 @@ namespace abacor {
 const char* const DEFAULT_HELP_FILE = ABACOR_HELP_FILE;
 
 char help_file_name[TEXT_SIZE] = "";
+bool help_file_name_cut = false;
 char display_name[TEXT_SIZE] = "";
 char geometry[TEXT_SIZE] = "";
 bool start_iconic = false;
@@ -90,10 +92,10 @@ void take_accuracy(Scan& scan) {
   }
 }
 
-// The -W sub-option chosen by letter.  The sub-options that take words
-// without using them skip them unexamined, options or not.
-void parse_w_option(Scan& scan, char letter) {
-  switch (letter) {
+// The -W sub-option chosen by the word's third character.  The sub-options
+// that take words without using them skip them unexamined, options or not.
+void parse_w_option(Scan& scan, const char* word) {
+  switch (word[2]) {
     case 'i':
       start_iconic = true;
       break;
@@ -126,7 +128,8 @@ void parse_w_option(Scan& scan, char letter) {
       skip_words(scan, 3);
       break;
     default:
-      std::fprintf(stderr, "%s: -W%c unknown argument\n", program_name, letter);
+      // The word as given: "-W" alone has no letter to show.
+      std::fprintf(stderr, "%s: %s unknown argument\n", program_name, word);
       break;
   }
 }
@@ -142,9 +145,14 @@ void parse_option(Scan& scan, const char* word) {
     case 'g':
       take_geometry(scan);
       break;
-    case 'h':
+    case 'h': {
+      // A cut name would name some other file: it is kept for the message
+      // and not looked for.
+      const char* name = next_word(scan);
+      help_file_name_cut = name != nullptr && std::strlen(name) >= sizeof help_file_name;
       take_word(scan, help_file_name, "-h needs helpfile name");
       break;
+    }
     case 'i':
       ignored_i_option = true;
       break;
@@ -152,7 +160,7 @@ void parse_option(Scan& scan, const char* word) {
       std::fprintf(stderr, "%s version 2.4.%1d\n", program_name, VERSION_PATCH_LEVEL);
       break;
     case 'W':
-      parse_w_option(scan, word[2]);
+      parse_w_option(scan, word);
       break;
     default:
       print_usage();
@@ -163,6 +171,7 @@ void parse_option(Scan& scan, const char* word) {
 
 void parse_options(int argc, char** argv) {
   copy_text(help_file_name, DEFAULT_HELP_FILE);
+  help_file_name_cut = std::strlen(DEFAULT_HELP_FILE) >= sizeof help_file_name;
   display_name[0] = '\0';
   geometry[0] = '\0';
   calc.accuracy = DEFAULT_ACCURACY;

@@ -49,7 +49,7 @@ void start_calculator(int argc, char** argv) {
   // message of these steps goes to standard error whatever the display.
   copy_text(program_name, argc > 0 && argv[0] != nullptr ? argv[0] : "abacor");
   parse_options(argc, argv);
-  locate_help_file(help_file_name);
+  locate_help_file(help_file_name, help_file_name_cut);
   read_startup_files();
 
   // The window system.  The X layer ends the process itself when the display

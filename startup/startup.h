@@ -38,6 +38,7 @@ struct IconPosition {
 };
 
 extern char help_file_name[TEXT_SIZE];  // -h; the default help file otherwise
+extern bool help_file_name_cut;         // the -h word did not fit help_file_name
 extern char display_name[TEXT_SIZE];    // -d; empty for the default display
 extern char geometry[TEXT_SIZE];        // -g, else the "Geometry" resource
 extern bool start_iconic;               // -Wi
@@ -60,6 +61,16 @@ void take_option_argument(char (&dest)[TEXT_SIZE], const char* word, const char*
 
 constexpr const char* STARTUP_FILE_NAME = ".abacorrc";
 
+// No read of a start-up file or of the help file (one search for a section)
+// takes more than this many pieces of at most 255 characters, about 4 MiB,
+// so that a huge file cannot keep the calculator busy.
+constexpr int MAX_FILE_PIECES = 16384;
+
+// Opens name for reading when it is a regular file, or a symbolic link to
+// one; null for anything else.  The open does not block, so a FIFO or a
+// device is passed over like a missing file.
+std::FILE* open_regular_file(const char* name);
+
 void read_startup_files();
 void read_startup_file(const char* name);
 // Expands the backslash escapes of a function field into out.
@@ -72,7 +83,12 @@ constexpr const char* HELP_MARKER = "_abacor.help_\n";
 // The help file, open for the whole run, or null.
 extern std::FILE* help_file;
 
-void locate_help_file(const char* name);
+// Opens the help file by name, then along "PATH"; a name that was cut to
+// fit its buffer (name_cut) names some other file and is not looked for.
+void locate_help_file(const char* name, bool name_cut = false);
 void show_help();
+// Draws the help screen of the button whose key is cur_key, as show_help
+// does; a repaint while it is shown calls it again.
+void draw_help_screen();
 
 }  // namespace abacor

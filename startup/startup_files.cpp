@@ -4,11 +4,15 @@
 // line at a time and hands each line to read_entry, which knows the format:
 // a kind letter (c, f or r, either case), an index digit, one blank, then the
 // field.  Nothing here reports anything: a missing file, a name too long for
-// its buffer and a line that is no entry are all passed over.
+// its buffer, a file that is no regular file and a line that is no entry are
+// all passed over.
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "startup/startup.h"
@@ -79,7 +83,8 @@ std::size_t decimal_length(const char* text) {
   return n;
 }
 
-// A number field: stored only when one could be read.
+// A number field: stored only when one could be read, and as a finite
+// value: a number too large for a double ("1e400") is unreadable.
 void read_number(const char* field, double& value) {
   while (is_blank_char(*field)) {
     ++field;
@@ -91,7 +96,10 @@ void read_number(const char* field, double& value) {
   // The number alone, so that strtod reads nothing past it.
   char number[TEXT_SIZE];
   std::snprintf(number, sizeof number, "%.*s", static_cast<int>(length), field);
-  value = std::strtod(number, nullptr);
+  const double read = std::strtod(number, nullptr);
+  if (std::isfinite(read)) {
+    value = read;
+  }
 }
 
 // A function field: its first word, expanded, replaces the key sequence;
@@ -158,8 +166,28 @@ void read_startup_files() {
   }
 }
 
+std::FILE* open_regular_file(const char* name) {
+  // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; on a
+  // regular file it changes nothing.  O_NOCTTY keeps a terminal device from
+  // becoming the process's controlling terminal before it is passed over.
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat info = {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "r");
+  if (file == nullptr) {
+    close(fd);
+  }
+  return file;
+}
+
 void read_startup_file(const char* name) {
-  std::FILE* file = std::fopen(name, "r");
+  std::FILE* file = open_regular_file(name);
   if (file == nullptr) {
     return;
   }
@@ -167,7 +195,8 @@ void read_startup_file(const char* name) {
   // is read as a line of its own.  A NUL byte in a line only ends the text
   // early: nothing here looks past the buffer's terminator.
   char line[TEXT_SIZE];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
+  for (int pieces = 0; pieces < MAX_FILE_PIECES && std::fgets(line, sizeof line, file) != nullptr;
+       ++pieces) {
     read_entry(line);
   }
   std::fclose(file);

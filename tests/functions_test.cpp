@@ -23,8 +23,11 @@ TEST(ImmediateFunctions, FactorialLimits) {
       {"33!", "8.68e+36", false},
       {"34!", "mult: OVERFLOW error", true},
       {"2147483647!", "mult: OVERFLOW error", true},
-      // Beyond the 32-bit range the value is left as it is.
-      {"2147483648!", "2147483648.00", false},
+      // Beyond the 32-bit range too, up to the largest whole numbers.
+      {"2147483648!", "mult: OVERFLOW error", true},
+      {"5E9!", "mult: OVERFLOW error", true},
+      {"1E300!", "mult: OVERFLOW error", true},
+      {"5E9=F!", "0.00", false},  // FRAC of a whole number leaves 0
   };
   expect_displays(rows);
 }
@@ -86,26 +89,41 @@ TEST(ImmediateFunctions, MasksAndNotOnNegativeAndLargeValues) {
   expect_displays(rows);
 }
 
-TEST(NumberPortions, InsideAndOutsideThe32BitRange) {
+TEST(NumberPortions, TheWholePartCutTowardZeroForEveryFiniteValue) {
   const DisplayCase rows[] = {
       {"3.75I", "3.00", false},
       {"3.75F", "0.75", false},
       {"3.75CI", "-3.00", false},
       {"3.75CF", "-0.75", false},
+      {"0.5CI", "0.00", false},  // no negative zero
+      {"3CF", "0.00", false},
       {"2147483647.5I", "2147483647.00", false},
       {"2147483647.5F", "0.50", false},
       {"2147483648.5CI", "-2147483648.00", false},
       {"2147483648.5CF", "-0.50", false},
-      // Outside the range the integer is taken as -2147483648.
-      {"2147483648I", "-2147483648.00", false},
-      {"2147483648F", "4294967296.00", false},
-      {"5E9I", "-2147483648.00", false},
-      {"5E9F", "7147483648.00", false},
-      {"5E9=CF", "-2852516352.00", false},
+      // Outside the 32-bit range as well.
+      {"2147483648I", "2147483648.00", false},
+      {"2147483648F", "0.00", false},
+      {"3000000000.5I", "3000000000.00", false},
+      {"3000000000.5F", "0.50", false},
+      {"5E9I", "5000000000.00", false},
+      {"5E9=I", "5000000000.00", false},
+      {"5E9=CF", "0.00", false},
+      {"1E300I", "1.00e+300", false},  // beyond FIX's range
+      {"1E300=CF", "0.00", false},
       {"7CU", "7.00", false},
       {"7U", "7.00", false},
   };
   expect_displays(rows);
+}
+
+TEST(NumberPortions, FarFromZeroEveryDoubleIsWhole) {
+  reset_calculator();
+  type("1E300I");
+  EXPECT_EQ(calc.display_value, 1e300);
+  type("F");
+  EXPECT_EQ(calc.display_value, 0.0);
+  EXPECT_FALSE(std::signbit(calc.display_value));
 }
 
 TEST(ChangeSign, FlipsTheExponentBeingTypedElseTheValue) {

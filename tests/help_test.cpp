@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -98,9 +99,9 @@ class HelpScreen : public CalculatorTest {
     write_file(tmp_ / "abacor.help", content);
     locate(tmp_ / "abacor.help");
   }
-  void locate(const std::string& name) {
+  void locate(const std::string& name, bool name_cut = false) {
     close_help_file();
-    locate_help_file(name.c_str());
+    locate_help_file(name.c_str(), name_cut);
   }
   // Help as it is after it was shown and dismissed once: ? waits.
   void open_shown_help(const std::string& content) {
@@ -266,9 +267,38 @@ TEST_F(HelpScreen, ANulByteEndsTheTextOfItsLine) {
   EXPECT_EQ(screen(), section_screen({"ab", "ef"}));
 }
 
-TEST_F(HelpScreen, AHelpFileThatIsADirectoryIsInvalid) {
-  locate(tmp_.make_dir("abacor.help"));
+TEST_F(HelpScreen, AHelpFileThatIsNoRegularFileIsNotFound) {
+  // A directory, and a link to a device that reads as empty.
+  const std::string link = tmp_ / "null.help";
+  std::filesystem::create_symlink("/dev/null", link);
+  for (const std::string& name : {tmp_.make_dir("abacor.help"), link}) {
+    reset_calculator();
+    ::testing::internal::CaptureStderr();
+    locate(name);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "abacor: Help file: " + name + " not found\r\n");
+    EXPECT_EQ(help_file, nullptr) << name;
+    EXPECT_EQ(calc.help_state, HELP_NO_FILE) << name;
+    type_keys("?");
+    EXPECT_EQ(screen(), message_screen("No help file found.", 20)) << name;
+  }
+}
+
+TEST_F(HelpScreen, AHugeLineIsReadOnlyAsFarAsTheBound) {
+  // A line of 100 MB after the marker: the search for a header reads it
+  // through to its end, which the bound stops long before.
+  write_one_line(tmp_ / "abacor.help", MARKER, std::size_t{100} << 20);
+  locate(tmp_ / "abacor.help");
+  ASSERT_NE(help_file, nullptr);
   type_keys("?");
+  EXPECT_EQ(screen(), message_screen("No help for this item."));
+  EXPECT_LE(std::ftell(help_file), static_cast<long>(MAX_FILE_PIECES) * 255);
+  // A first line of 100 MB is no marker.
+  reset_calculator();
+  write_one_line(tmp_ / "abacor.help", "", std::size_t{100} << 20);
+  locate(tmp_ / "abacor.help");
+  calc.help_state = 2;
+  ask("1");
   EXPECT_EQ(screen(), message_screen("Invalid help file given."));
 }
 
@@ -336,11 +366,11 @@ class HelpFileSearch : public HelpScreen {
   }
   // Locates name with this PATH from an empty folder and tells what was
   // written on standard error.
-  std::string locate_along(const char* path, const std::string& name) {
+  std::string locate_along(const char* path, const std::string& name, bool name_cut = false) {
     ScopedEnv env("PATH", path);
     ScopedCwd in(tmp_.make_dir("empty"));
     ::testing::internal::CaptureStderr();
-    locate(name);
+    locate(name, name_cut);
     return ::testing::internal::GetCapturedStderr();
   }
   bool found_second() {
@@ -375,6 +405,30 @@ TEST_F(HelpFileSearch, AnEntryTooLongForTheNameIsSkipped) {
   const std::string path = "/" + std::string(299, 'p') + ":" + second_;
   EXPECT_EQ(locate_along(path.c_str(), "abacor.help"), "");
   EXPECT_TRUE(found_second());
+}
+
+TEST_F(HelpFileSearch, WhatIsNoRegularFileEarlierInPathDoesNotHideTheFile) {
+  tmp_.make_dir("first/abacor.help");
+  const std::string third = tmp_.make_dir("third");
+  std::filesystem::create_symlink("/dev/null", third + "/abacor.help");
+  const std::string path = first_ + ":" + third + ":" + second_;
+  EXPECT_EQ(locate_along(path.c_str(), "abacor.help"), "");
+  EXPECT_TRUE(found_second());
+  // With nothing else along PATH, they are not found.
+  const std::string without = first_ + ":" + third;
+  EXPECT_EQ(locate_along(without.c_str(), "abacor.help"),
+            "abacor: Help file: abacor.help not found\r\n");
+  EXPECT_EQ(calc.help_state, HELP_NO_FILE);
+}
+
+TEST_F(HelpFileSearch, ANameCutToFitItsBufferIsNotLookedFor) {
+  // The cut name is a real help file; the whole name would be another.
+  const std::string cut = second_ + "/abacor.help";
+  EXPECT_EQ(locate_along(second_.c_str(), cut), "");
+  EXPECT_EQ(locate_along(second_.c_str(), cut, true),
+            "abacor: Help file: " + cut + " not found\r\n");
+  EXPECT_EQ(help_file, nullptr);
+  EXPECT_EQ(calc.help_state, HELP_NO_FILE);
 }
 
 TEST_F(HelpFileSearch, ANameBeginningWithASlashIsNotSearched) {
@@ -419,6 +473,38 @@ TEST(HelpInTheProgram, TheHelpFileIsFoundByNameOrAlongPath) {
     EXPECT_EQ(r.err, "") << name;
     EXPECT_EQ(report_field(r.out, "display"), "5.00") << name;
   }
+}
+
+// A help file that is a FIFO, a device or a directory, or a link to one, is
+// not found: its open does not wait for a writer and ? does not read for
+// ever.  Along PATH the search goes on past it.  The time limit only ends a
+// run that hangs.
+TEST(HelpInTheProgram, FilesThatAreNoRegularFileAreNotFoundAndTheStartGoesOn) {
+  TempDir tmp;
+  const std::string good = tmp.make_dir("good");
+  write_file(good + "/abacor.help", MARKER + "_?   _\nintro\n");
+  const std::string work = tmp.make_dir("work");
+  for (const std::string& name : make_special_files(tmp.path(), "abacor.help")) {
+    SCOPED_TRACE(name);
+    const RunResult direct = run_headless({"-h", name}, "?12+3=", {"", work, {}, 5000});
+    EXPECT_EQ(direct.err, std::string(ABACOR_HEADLESS_PATH) + ": Help file: " + name +
+                              " not found\r\n");
+    EXPECT_EQ(report_field(direct.out, "display"), "5.00");
+    const std::string dir = name.substr(0, name.rfind('/'));
+    const RunResult along =
+        run_headless({"-h", "abacor.help"}, "?12+3=", {"", work, {"PATH=" + dir + ":" + good}, 5000});
+    EXPECT_EQ(along.err, "");
+    EXPECT_EQ(report_field(along.out, "display"), "5.00");
+  }
+  // A regular file whose marker line is followed by one line of 100 MB is
+  // found, and ? reads it only as far as the bound: ? shows its own help at
+  // once and 1 closes it; ? 1 asks for the help of 1, which is not found in
+  // the long line, and 7 closes that.
+  write_one_line(tmp / "long.help", MARKER, std::size_t{100} << 20);
+  const RunResult long_line =
+      run_headless({"-h", tmp / "long.help"}, "?1?172+3=", {"", work, {}, 5000});
+  EXPECT_EQ(long_line.err, "");
+  EXPECT_EQ(report_field(long_line.out, "display"), "5.00");
 }
 
 // ---- The repository's help file ----
@@ -584,7 +670,7 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"y^x ", "2 y^x 10 = gives 1024.00", "2Y10=", "1024.00"},
       {"INT ", "3.75 INT gives 3;", "3.75I", "3.00"},
       {"INT ", "3.75 CHS INT gives -3", "3.75CI", "-3.00"},
-      {"INT ", "that range INT gives -2147483648", "5E9=I", "-2147483648.00"},
+      {"INT ", "Works on every value: 5 EXP 9 = INT gives", "5E9=I", "5000000000.00"},
       {"X   ", "2 + 3 X 4 = gives 20", "2+3x4=", "20.00"},
       {"XNOR", "0 XNOR 0 = gives 4294967295", "0n0=", "4294967295.00"},
       {"XOR ", "12 XOR 10 = gives 6", "12^10=", "6.00"},
@@ -596,6 +682,7 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"SQRT", "2 + 9 SQRT = gives 5", "2+9S=", "5.00"},
       {"FRAC", "3.75 FRAC gives 0.75", "3.75F", "0.75"},
       {"FRAC", "3.75 CHS FRAC", "3.75CF", "-0.75"},
+      {"FRAC", "3000000000.5 FRAC gives 0.50.", "3000000000.5F", "0.50"},
       {"/   ", "10 / 4 = gives 2.50", "10/4=", "2.50"},
       {"/   ", "Dividing by zero gives the message", "5/0=", "div: OVERFLOW error"},
       {"/   ", "0 / 0 = gives 0", "0/0=", "0.00"},
@@ -608,7 +695,8 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"1/x ", "4 1/x gives 0.25", "4R", "0.25"},
       {"1/x ", "0 1/x gives the message div: OVERFLOW error", "0R", "div: OVERFLOW error"},
       {"x!  ", "5 x! gives 120", "5!", "120.00"},
-      {"x!  ", "34 and above give mult: OVERFLOW error", "34!", "mult: OVERFLOW error"},
+      {"x!  ", "every whole number from 34 up gives", "34!", "mult: OVERFLOW error"},
+      {"x!  ", "every whole number from 34 up gives", "5E9=!", "mult: OVERFLOW error"},
       {"x^2 ", "3 x^2 gives 9", "3@", "9.00"},
       {"CHS ", "5 CHS gives -5.00", "5C", "-5.00"},
       {"-   ", "10 - 4 = gives 6", "10-4=", "6.00"},

@@ -122,6 +122,12 @@ TEST(ParseOptions, OverLongWordsAreCutTo255Characters) {
   EXPECT_EQ(std::string(display_name), long_word.substr(0, 255));
   EXPECT_EQ(std::string(geometry), long_word.substr(0, 255));
   EXPECT_EQ(std::string(help_file_name), long_word.substr(0, 255));
+  // The cut help file name is marked, so that it is not looked for.
+  EXPECT_TRUE(help_file_name_cut);
+  parse({"-h", long_word.substr(0, 255)});
+  EXPECT_FALSE(help_file_name_cut);
+  parse({"-h", long_word, "-h", "abacor.help"});
+  EXPECT_FALSE(help_file_name_cut);
   // A number is read from the first 255 characters only.
   parse({"-a", std::string(255, ' ') + "5"});
   EXPECT_EQ(calc.accuracy, 0);
@@ -137,7 +143,6 @@ class OptionMessages : public ::testing::Test {
     return run_headless(args, "", {"", dir_.path(), {"HOME=" + dir_.path()}});
   }
 
- private:
   TempDir dir_;
 };
 
@@ -184,6 +189,8 @@ TEST_F(OptionMessages, MessagesAndExitStatuses) {
       {{"-Ws", "one"}, "", 0, "2"},
       {{"-Wb", "-x", "-y", "-z"}, "", 0, "2"},
       {{"-Wz"}, PROGRAM + ": -Wz unknown argument\n", 0, "2"},
+      {{"-Wzap"}, PROGRAM + ": -Wzap unknown argument\n", 0, "2"},
+      {{"-W"}, PROGRAM + ": -W unknown argument\n", 0, "2"},
       {{"-x"}, USAGE, 0, "<missing>"},
       {{"--"}, USAGE, 0, "<missing>"},
       {{"-"}, USAGE, 0, "<missing>"},
@@ -216,11 +223,18 @@ TEST_F(OptionMessages, HelpWordNamesTheHelpFile) {
   const RunResult r = run({"-help", "/nonexistent/x.help"});
   EXPECT_EQ(r.err, PROGRAM + ": Help file: /nonexistent/x.help not found\r\n");
   EXPECT_EQ(r.status, 0);
-  // An over-long name is cut to 255 characters, never overrun.
-  const std::string long_name = "/" + std::string(299, 'h');
+  // An over-long name is cut to 255 characters, never overrun, and the cut
+  // name, which names another file, is not opened: here it is a help file.
+  const std::string dir = dir_.make_dir(std::string(200, 'd'));
+  const std::string cut_name = dir + "/" + std::string(254 - dir.size(), 'h');
+  ASSERT_EQ(cut_name.size(), 255u);
+  write_file(cut_name, "_abacor.help_\n");
+  const std::string long_name = cut_name + std::string(45, 'h');
   const RunResult cut = run({"-h", long_name});
-  EXPECT_EQ(cut.err, PROGRAM + ": Help file: " + long_name.substr(0, 255) + " not found\r\n");
+  EXPECT_EQ(cut.err, PROGRAM + ": Help file: " + cut_name + " not found\r\n");
   EXPECT_EQ(cut.status, 0);
+  // A name of 255 characters fits, and is found.
+  EXPECT_EQ(run({"-h", cut_name}).err, "");
 }
 
 }  // namespace

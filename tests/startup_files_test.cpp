@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/calc.h"
@@ -141,6 +143,21 @@ TEST_F(StartupFiles, NumberFieldsInDecimalNotation) {
     EXPECT_EQ(constant(1), c.value) << c.field;
     EXPECT_EQ(calc.memory_regs[1], c.value) << c.field;
   }
+}
+
+TEST_F(StartupFiles, ANumberTooLargeForADoubleChangesNothing) {
+  calc.memory_regs[0] = 5;
+  write_file(home_ + "/.abacorrc",
+             "c0 1e400\nr0 -1e999\nc1 1e308\nr1 -1.7e308\nc2 1e-400\nc4 " +
+                 std::string(250, '9') + "\n");
+  read_files();
+  EXPECT_EQ(constant(0), BUILTIN_CONSTANTS[0]);
+  EXPECT_EQ(calc.memory_regs[0], 5);
+  // The largest finite values, and an underflow to zero, are numbers.
+  EXPECT_EQ(constant(1), 1e308);
+  EXPECT_EQ(calc.memory_regs[1], -1.7e308);
+  EXPECT_EQ(constant(2), 0);
+  EXPECT_EQ(constant(4), std::strtod(std::string(250, '9').c_str(), nullptr));
 }
 
 TEST_F(StartupFiles, AFunctionLineWithoutAWordChangesNothing) {
@@ -312,6 +329,38 @@ TEST(StartupFilesInTheProgram, ConstantsRegistersAndFunctionsAreRead) {
             "42.00");
   const std::string regs = run_as({}, "", options).regs;
   EXPECT_NE(regs.find("|2   42.00|"), std::string::npos) << regs;
+}
+
+// A start-up file that is a FIFO, a device or a directory, or a link to
+// one, would keep the program from starting (an open that waits for a
+// writer, a read that never ends); it is passed over like a missing file,
+// in the home directory and in the current one.  A file of one 100 MB line
+// is read only as far as the reader's bound, so it starts as quickly.  The
+// time limit only ends a run that hangs.
+TEST(StartupFilesInTheProgram, FilesThatAreNoRegularFileArePassedOverAtOnce) {
+  TempDir tmp;
+  const std::string regular = tmp.make_dir("regular");
+  write_file(regular + "/.abacorrc", "c3 33\n");
+  struct Case {
+    std::string dir;      // holds the odd .abacorrc
+    const char* display;  // CON 1 + CON 3 =
+  };
+  std::vector<Case> cases;
+  for (const std::string& name : make_special_files(tmp.path(), ".abacorrc")) {
+    cases.push_back({name.substr(0, name.rfind('/')), "34.41"});
+  }
+  const std::string long_line = tmp.make_dir("long-line");
+  write_one_line(long_line + "/.abacorrc", "c1 5 ", std::size_t{100} << 20);
+  cases.push_back({long_line, "38.00"});
+
+  for (const Case& c : cases) {
+    // The odd file at home, then in the current directory.
+    for (const auto& [home, cwd] : {std::pair{c.dir, regular}, std::pair{regular, c.dir}}) {
+      SCOPED_TRACE("home " + home + ", current directory " + cwd);
+      const RunOptions options{"", cwd, {"HOME=" + home}, 5000};
+      EXPECT_EQ(run_as({}, "#1+#3=", options).display, c.display);
+    }
+  }
 }
 
 // Another user, for the cases that root cannot see: a file it may not read,

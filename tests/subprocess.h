@@ -19,6 +19,9 @@ struct RunOptions {
   // Environment changes: a name with a value sets it, a name alone
   // ("NAME" with no "=") removes it.
   std::vector<std::string> environment;
+  // The child is killed (status 128 + SIGKILL) when it has not ended this
+  // many milliseconds after its start; 0 waits for ever.
+  int time_limit_ms = 0;
 };
 
 RunResult run_program(const std::string& path, const std::vector<std::string>& args,

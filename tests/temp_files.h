@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace abacor::testing {
 
@@ -51,6 +53,41 @@ inline void write_file(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   ASSERT_TRUE(out.good()) << path;
+}
+
+// A file of size bytes: prefix, then one line of 'x' to the end, without a
+// newline.  Written in pieces, so that a line of 100 MB costs no such buffer.
+inline void write_one_line(const std::string& path, const std::string& prefix, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << prefix;
+  const std::string chunk(1 << 20, 'x');
+  for (std::size_t left = size - prefix.size(); left > 0;) {
+    const std::size_t n = std::min(left, chunk.size());
+    out.write(chunk.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// Files that are no regular files, made at dir/name by name: a FIFO, a
+// directory, symbolic links to a character device (/dev/zero reads for
+// ever), to a FIFO and to a directory.  Returns the names made.
+inline std::vector<std::string> make_special_files(const std::string& dir, const std::string& name) {
+  std::vector<std::string> made;
+  const auto add = [&](const std::string& kind) {
+    const std::string sub = dir + "/" + kind;
+    std::filesystem::create_directories(sub);
+    chmod(sub.c_str(), 0755);
+    made.push_back(sub + "/" + name);
+    return made.back();
+  };
+  EXPECT_EQ(mkfifo(add("fifo").c_str(), 0644), 0);
+  std::filesystem::create_directories(add("directory"));
+  std::filesystem::create_symlink("/dev/zero", add("device-link"));
+  const std::string fifo = dir + "/fifo/" + name;
+  std::filesystem::create_symlink(fifo, add("fifo-link"));
+  std::filesystem::create_symlink(dir + "/directory/" + name, add("directory-link"));
+  return made;
 }
 
 // Sets an environment variable for the life of the object, or unsets it
