@@ -131,6 +131,26 @@ TEST_F(CalculatorTest, PressAndReleaseShowThePressedThenTheNormalFace) {
   EXPECT_EQ(fills[1], (Fill{115, 182, 30, 17, 9}));
 }
 
+TEST_F(CalculatorTest, AKeyTypedDuringAPressDrawsTheButtonNormalAndTheReleaseDoesNothing) {
+  // The 7 pressed with the mouse, then 8 typed, or the alias X of the
+  // multiplication.
+  for (const char typed : {'8', 'X'}) {
+    SCOPED_TRACE(typed);
+    reset_calculator();
+    run({press(EV_LEFT_DOWN, 29)});
+    recording::clear_calls();
+    run({key(typed)});
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(fills[0], (Fill{114, 181, 32, 19, 0}));
+    EXPECT_EQ(fills[1], (Fill{115, 182, 30, 17, 9}));
+    EXPECT_EQ(pressed_event, 0);
+    run({press(EV_LEFT_UP, 29)});
+    EXPECT_STREQ(shown_display(), typed == '8' ? "8" : "0.00");
+    EXPECT_STREQ(shown_op(), typed == '8' ? "" : "X   ");
+  }
+}
+
 struct LeaveCase {
   const char* name;
   std::vector<Step> steps;

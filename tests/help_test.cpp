@@ -154,6 +154,30 @@ TEST_F(HelpScreen, AKeyClosesTheTextAndLaterRequestsWait) {
   EXPECT_EQ(calc.display_value, 5.0);  // explained, not carried out
 }
 
+TEST_F(HelpScreen, ARepaintWhileTheTextIsShownDrawsItAgain) {
+  open_shown_help(MARKER + "_SIN _\nsine\nmore\n");
+  const char sin_key[] = {ctrl('S'), '\0'};
+  ask(sin_key);
+  const std::vector<Text> shown = screen();
+  ASSERT_EQ(shown, section_screen({"sine", "more"}));
+  recording::clear_calls();
+  handle_event(EV_REPAINT);
+  EXPECT_EQ(screen(), shown);
+  EXPECT_EQ(clear_colours(), (std::vector<int>{0, 4}));
+  EXPECT_EQ(calc.pending_mode, '?');
+  // The next key still only closes it.
+  type_keys("5");
+  EXPECT_EQ(calc.pending_key, 0);
+  EXPECT_STREQ(shown_display(), "0.00");
+  // So for the message of a missing file.
+  reset_calculator();
+  locate("/nonexistent/abacor.help");
+  type_keys("?");
+  recording::clear_calls();
+  handle_event(EV_REPAINT);
+  EXPECT_EQ(screen(), message_screen("No help file found.", 20));
+}
+
 TEST_F(HelpScreen, AClickAnywhereClosesTheText) {
   open_shown_help(MARKER + "_SIN _\nsine\n");
   const char sin_key[] = {ctrl('S'), '\0'};
