@@ -511,12 +511,12 @@ TEST(HelpInTheProgram, FilesThatAreNoRegularFileAreNotFoundAndTheStartGoesOn) {
   for (const std::string& name : make_special_files(tmp.path(), "abacor.help")) {
     SCOPED_TRACE(name);
     const RunResult direct = run_headless({"-h", name}, "?12+3=", {"", work, {}, 5000});
-    EXPECT_EQ(direct.err, std::string(ABACOR_HEADLESS_PATH) + ": Help file: " + name +
-                              " not found\r\n");
+    EXPECT_EQ(direct.err,
+              std::string(ABACOR_HEADLESS_PATH) + ": Help file: " + name + " not found\r\n");
     EXPECT_EQ(report_field(direct.out, "display"), "5.00");
     const std::string dir = name.substr(0, name.rfind('/'));
-    const RunResult along =
-        run_headless({"-h", "abacor.help"}, "?12+3=", {"", work, {"PATH=" + dir + ":" + good}, 5000});
+    const RunResult along = run_headless({"-h", "abacor.help"},
+                                         "?12+3=", {"", work, {"PATH=" + dir + ":" + good}, 5000});
     EXPECT_EQ(along.err, "");
     EXPECT_EQ(report_field(along.out, "display"), "5.00");
   }

@@ -147,9 +147,8 @@ TEST_F(StartupFiles, NumberFieldsInDecimalNotation) {
 
 TEST_F(StartupFiles, ANumberTooLargeForADoubleChangesNothing) {
   calc.memory_regs[0] = 5;
-  write_file(home_ + "/.abacorrc",
-             "c0 1e400\nr0 -1e999\nc1 1e308\nr1 -1.7e308\nc2 1e-400\nc4 " +
-                 std::string(250, '9') + "\n");
+  write_file(home_ + "/.abacorrc", "c0 1e400\nr0 -1e999\nc1 1e308\nr1 -1.7e308\nc2 1e-400\nc4 " +
+                                       std::string(250, '9') + "\n");
   read_files();
   EXPECT_EQ(constant(0), BUILTIN_CONSTANTS[0]);
   EXPECT_EQ(calc.memory_regs[0], 5);

@@ -72,7 +72,8 @@ inline void write_one_line(const std::string& path, const std::string& prefix, s
 // Files that are no regular files, made at dir/name by name: a FIFO, a
 // directory, symbolic links to a character device (/dev/zero reads for
 // ever), to a FIFO and to a directory.  Returns the names made.
-inline std::vector<std::string> make_special_files(const std::string& dir, const std::string& name) {
+inline std::vector<std::string> make_special_files(const std::string& dir,
+                                                   const std::string& name) {
   std::vector<std::string> made;
   const auto add = [&](const std::string& kind) {
     const std::string sub = dir + "/" + kind;

@@ -10,10 +10,12 @@
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "startup/startup.h"
 #include "x11/layer.h"
@@ -51,6 +53,48 @@ bool font_opened(xcb_void_cookie_t request) {
   return opened;
 }
 
+// The most colour cells take_nearest_colours looks at: all of a depth-8
+// colormap, and far more than a 16-colour palette needs to find its like.
+constexpr int MAX_QUERIED_CELLS = 4096;
+
+// Each palette colour that could not be allocated (a full colormap) takes
+// the pixel of the nearest colour the colormap already holds, by the least
+// squared distance of the components, so that every face keeps its contrast
+// with the captions.  This needs pixels that number the colormap's cells,
+// as on the colour-map visuals; any other keeps pixel 0.
+void take_nearest_colours(const std::array<bool, PALETTE_SIZE>& missing) {
+  Display* d = connection.display;
+  const Visual* visual = DefaultVisual(d, connection.screen);
+  if (visual->c_class != PseudoColor && visual->c_class != StaticColor &&
+      visual->c_class != GrayScale && visual->c_class != StaticGray) {
+    return;
+  }
+  static std::array<XColor, MAX_QUERIED_CELLS> cells;
+  const int count = std::min(visual->map_entries, MAX_QUERIED_CELLS);
+  for (int i = 0; i < count; ++i) {
+    cells[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+  }
+  XQueryColors(d, DefaultColormap(d, connection.screen), cells.data(), count);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (!missing[i]) {
+      continue;
+    }
+    long long best = std::numeric_limits<long long>::max();
+    for (int c = 0; c < count; ++c) {
+      const XColor& cell = cells[static_cast<std::size_t>(c)];
+      // Both in 8-bit components, as the palette is given.
+      const long long dr = (cell.red >> 8) - PALETTE_RGB[i].red;
+      const long long dg = (cell.green >> 8) - PALETTE_RGB[i].green;
+      const long long db = (cell.blue >> 8) - PALETTE_RGB[i].blue;
+      const long long distance = dr * dr + dg * dg + db * db;
+      if (distance < best) {
+        best = distance;
+        palette.pixels[i] = cell.pixel;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // The sixteen colours are asked for all at once and their answers read
@@ -73,6 +117,7 @@ void load_colours() {
                                   static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
   }
   int allocated = 0;
+  std::array<bool, PALETTE_SIZE> missing = {};
   for (std::size_t i = 0; i < requests.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
     xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(c, requests[i], &error);
@@ -80,12 +125,16 @@ void load_colours() {
       palette.pixels[i] = reply->pixel;
       ++allocated;
     }
+    missing[i] = reply == nullptr;
     // Answers are allocated by the library; these are read once at start-up.
     std::free(reply);
     std::free(error);
   }
   if (allocated <= 1) {
     die("%s: cannot allocate colors.\n", program_name);
+  }
+  if (allocated < PALETTE_SIZE) {
+    take_nearest_colours(missing);
   }
 }
 

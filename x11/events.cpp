@@ -8,8 +8,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
-
 #include "display/display.h"
 #include "engine/calc.h"
 #include "x11/layer.h"
@@ -93,10 +91,9 @@ int translate() {
     case Expose:
       return process_expose();
     case ClientMessage:
-      // The window manager's close request ends the program at once.
       if (e.xclient.message_type == windows.wm_protocols &&
           static_cast<Atom>(e.xclient.data.l[0]) == windows.wm_delete_window) {
-        std::exit(0);
+        close_window(e.xclient.window);
       }
       return EV_IGNORE;
     default:

@@ -28,7 +28,8 @@ struct Connection {
 
 // Colour index to pixel (connection.cpp).
 struct Palette {
-  std::array<unsigned long, PALETTE_SIZE> pixels;  // 0 where allocation failed
+  // Where allocation failed: the nearest colour held, or 0 (connection.cpp).
+  std::array<unsigned long, PALETTE_SIZE> pixels;
 };
 
 // The loaded fonts, by font selector (connection.cpp).
@@ -63,6 +64,11 @@ unsigned long pixel_of(int colour);
 
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();
+
+// The window manager's close request for window (windows.cpp): on the
+// register window it hides that window as MEM does; on the main window it
+// ends the program at once.
+void close_window(Window window);
 
 // The X window of a window selector.
 Window window_of(int window);

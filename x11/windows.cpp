@@ -1,6 +1,7 @@
 // The two windows, everything the window manager is told about the main
 // window, the icon, the drawing context and the cursors; and the handlers of
-// MEM, OFF and QUIT, which act on the windows themselves.
+// MEM, OFF and QUIT and of the window manager's close request, which act on
+// the windows themselves.
 //
 // create_windows runs once, in the order the window manager expects to find
 // things: colours, icon, position, windows, properties, hints; then the
@@ -11,7 +12,10 @@
 #include <X11/cursorfont.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/calc.h"
 #include "startup/startup.h"
@@ -79,8 +83,16 @@ Pixmap make_colour_icon() {
   return fits ? pixmap : make_mono_icon();
 }
 
+// The X protocol carries a window's position in 16 bits: a position beyond
+// that range stops at its end instead of wrapping round.
+int protocol_position(long long position) {
+  return static_cast<int>(std::clamp<long long>(position, std::numeric_limits<std::int16_t>::min(),
+                                                std::numeric_limits<std::int16_t>::max()));
+}
+
 // The main window's position from the geometry text; only the position of a
-// geometry is used, the size is fixed.
+// geometry is used, the size is fixed.  The arithmetic is wide enough for any
+// int that XParseGeometry gives.
 void place_from_geometry(XSizeHints& hints) {
   if (geometry[0] == '\0') {
     return;
@@ -94,18 +106,20 @@ void place_from_geometry(XSizeHints& hints) {
   // A negative offset counts from the right or bottom edge; the border is
   // not taken into account.
   if ((mask & XValue) != 0) {
+    long long position = x;
     if ((mask & XNegative) != 0) {
-      x += DisplayWidth(d, connection.screen) - MAIN_WIDTH;
+      position += DisplayWidth(d, connection.screen) - MAIN_WIDTH;
     }
     hints.flags |= USPosition;
-    hints.x = x;
+    hints.x = protocol_position(position);
   }
   if ((mask & YValue) != 0) {
+    long long position = y;
     if ((mask & YNegative) != 0) {
-      y += DisplayHeight(d, connection.screen) - MAIN_HEIGHT;
+      position += DisplayHeight(d, connection.screen) - MAIN_HEIGHT;
     }
     hints.flags |= USPosition;
-    hints.y = y;
+    hints.y = protocol_position(position);
   }
 }
 
@@ -192,9 +206,11 @@ void create_windows(int argc, char** argv) {
   windows.main_window =
       XCreateSimpleWindow(d, root, hints.x, hints.y, MAIN_WIDTH, MAIN_HEIGHT, BORDER_WIDTH,
                           connection.black_pixel, connection.white_pixel);
+  // Beside the main window, as far as the protocol's range allows.
+  const int regs_x = protocol_position(static_cast<long long>(hints.x) + REGS_X_OFFSET);
   windows.regs_window =
-      XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH, REGS_HEIGHT,
-                          BORDER_WIDTH, connection.black_pixel, connection.white_pixel);
+      XCreateSimpleWindow(d, root, regs_x, hints.y, REGS_WIDTH, REGS_HEIGHT, BORDER_WIDTH,
+                          connection.black_pixel, connection.white_pixel);
 
   // Both names in one round trip.
   char* atom_names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW")};
@@ -205,6 +221,8 @@ void create_windows(int argc, char** argv) {
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
   XSetWMProtocols(d, windows.main_window, &windows.wm_delete_window, 1);
+  // The register window can be closed too: that only hides it.
+  XSetWMProtocols(d, windows.regs_window, &windows.wm_delete_window, 1);
   set_wm_hints();
 
   create_gc();
@@ -230,6 +248,15 @@ void toggle_register_window() {
     XMapWindow(connection.display, windows.regs_window);
   } else {
     XUnmapWindow(connection.display, windows.regs_window);
+  }
+}
+
+void xlayer::close_window(Window window) {
+  if (window != windows.regs_window) {
+    std::exit(0);
+  }
+  if (calc.registers_visible) {
+    toggle_register_window();
   }
 }
 

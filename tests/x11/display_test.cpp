@@ -12,6 +12,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,41 @@ TEST_F(CalculatorWindowTest, ARepaintBetweenPressAndReleaseCancelsTheClick) {
   EXPECT_TRUE(wait_for_display("5"));
 }
 
+TEST_F(CalculatorWindowTest, AKeyTypedDuringAPressEndsThePress) {
+  move_onto(SEVEN);
+  press(1);
+  ASSERT_TRUE(lower_face_is(SEVEN, PALETTE[0]));
+  type("8");
+  EXPECT_TRUE(wait_for_display("8"));
+  EXPECT_TRUE(lower_face_is(SEVEN, PALETTE[9]));
+  // The release enters nothing.
+  release(1);
+  type("9");
+  EXPECT_TRUE(wait_for_display("89"));
+}
+
+TEST_F(CalculatorWindowTest, AnExposureWhileHelpIsShownDrawsTheHelpAgain) {
+  // Without a help file ? shows its message at once and waits for a key.
+  const RgbImage message =
+      draw_expected(309, 387,
+                    {{5, 20, "fixed", PALETTE[13], "No help file found."},
+                     {5, 45, "fixed", PALETTE[13], "Click LEFT or press any valid key."}});
+  type("?");
+  ASSERT_TRUE(wait_for_image(main_window, message));
+  // A window of the test's own over the message comes and goes; the window's
+  // white background is all the server restores.
+  int mx = 0;
+  int my = 0;
+  root_position(main_window, mx, my);
+  const Window w = cover(mx, my, 309, 200);
+  XDestroyWindow(display, w);
+  XSync(display, False);
+  EXPECT_TRUE(wait_for_image(main_window, message));
+  // The next key still closes it.
+  type("1");
+  EXPECT_TRUE(wait_for_start_screen());
+}
+
 // The layer asks for a window's size once per clear of that window, so the
 // window-size queries count the repaints.
 struct GeometryQueries {
@@ -381,44 +419,117 @@ TEST_F(CalculatorWindowTest, AFullRepaintWaitsForOneReplyTheWindowSize) {
 
 using ColourmapTest = XServerTest;
 
-TEST_F(ColourmapTest, ColoursThatCannotBeHadDrawWithPixelZero) {
+// The contrast ratio of two colours, from their relative luminance: 1 for
+// the same colour, 21 for black on white; 3 is the least for readable text.
+double contrast(Rgb a, Rgb b) {
+  const auto luminance = [](Rgb c) {
+    const auto linear = [](unsigned v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c >> 16 & 0xff) + 0.7152 * linear(c >> 8 & 0xff) +
+           0.0722 * linear(c & 0xff);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ColourmapTest, ColoursThatCannotBeHadTakeTheNearestSoEveryCaptionStaysReadable) {
   const int s = DefaultScreen(display);
   if (DefaultVisual(display, s)->c_class != PseudoColor) {
     GTEST_SKIP() << "only a colormap with writable cells can be filled";
   }
-  // The test takes every free cell, so that of the palette only the colours
-  // the server keeps in shared cells (white, black, a few more) can be had.
+  // The test takes every free cell and gives them the colours another
+  // program might hold, a colour cube of five levels a component and greys,
+  // as its own writable cells.  Of the palette only the colours the server
+  // keeps in shared cells (white, black) can then be allocated.
   const Colormap colormap = DefaultColormap(display, s);
+  std::vector<XColor> stored;
   unsigned long cell = 0;
-  int taken = 0;
-  while (XAllocColorCells(display, colormap, False, nullptr, 0, &cell, 1) != 0) ++taken;
-  ASSERT_GT(taken, 0);
-  XColor zero = {};
-  XQueryColor(display, colormap, &zero);
-  // What the program gets for a palette colour: the shared cell, or pixel 0.
-  auto shown_as = [&](Rgb c, bool& allocated) {
-    XColor colour = {};
-    colour.red = static_cast<unsigned short>((c >> 16 & 0xff) * 256);
-    colour.green = static_cast<unsigned short>((c >> 8 & 0xff) * 256);
-    colour.blue = static_cast<unsigned short>((c & 0xff) * 256);
-    colour.flags = DoRed | DoGreen | DoBlue;
-    allocated = XAllocColor(display, colormap, &colour) != 0;
-    const XColor& got = allocated ? colour : zero;
-    return rgb(got.red >> 8, got.green >> 8, got.blue >> 8);
+  while (XAllocColorCells(display, colormap, False, nullptr, 0, &cell, 1) != 0) {
+    const std::size_t n = stored.size();
+    XColor c = {};
+    c.pixel = cell;
+    const auto level = [](std::size_t v) { return static_cast<unsigned short>(v * 0x3fff); };
+    if (n < 125) {
+      c.red = level(n / 25);
+      c.green = level(n / 5 % 5);
+      c.blue = level(n % 5);
+    } else {
+      c.red = c.green = c.blue = static_cast<unsigned short>((n - 125) * 3 * 257 + 257);
+    }
+    c.flags = DoRed | DoGreen | DoBlue;
+    stored.push_back(c);
+  }
+  ASSERT_GT(stored.size(), 125u);
+  XStoreColors(display, colormap, stored.data(), static_cast<int>(stored.size()));
+  XColor probe = {};
+  probe.red = 50 * 256;
+  probe.green = 178 * 256;
+  probe.blue = 255 * 256;
+  ASSERT_EQ(XAllocColor(display, colormap, &probe), 0)
+      << "the digits' colour is meant to be missing";
+
+  // The colour of every cell, for the nearest colour of each palette entry.
+  const int entries = DefaultVisual(display, s)->map_entries;
+  std::vector<XColor> cells(static_cast<std::size_t>(entries));
+  for (int i = 0; i < entries; ++i)
+    cells[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+  XQueryColors(display, colormap, cells.data(), entries);
+  const auto nearest = [&](Rgb c) {
+    long best = -1;
+    Rgb found = 0;
+    for (const XColor& held : cells) {
+      const long dr = (held.red >> 8) - static_cast<long>(c >> 16 & 0xff);
+      const long dg = (held.green >> 8) - static_cast<long>(c >> 8 & 0xff);
+      const long db = (held.blue >> 8) - static_cast<long>(c & 0xff);
+      const long d = dr * dr + dg * dg + db * db;
+      if (best < 0 || d < best) {
+        best = d;
+        found = rgb(held.red >> 8, held.green >> 8, held.blue >> 8);
+      }
+    }
+    return found;
   };
-  bool grey_allocated = false;
-  bool digit_allocated = false;
-  const Rgb grey = shown_as(PALETTE[10], grey_allocated);
-  const Rgb digit = shown_as(PALETTE[9], digit_allocated);
-  ASSERT_FALSE(digit_allocated) << "the digits' colour is meant to be missing";
 
   start();
   // The panel's white and the text's black are enough to go on in colour.
   ASSERT_TRUE(wait_for_start_screen()) << program_errors();
-  // The grey between the keys, and the 7's face in the missing colour.
-  EXPECT_TRUE(wait_for_pixel(main_window, 5, 200, grey));
-  EXPECT_TRUE(wait_for_pixel(main_window, lower_inside_x(2) + 1, lower_inside_y(2) + 1, digit));
   EXPECT_EQ(program_errors().find("cannot allocate"), std::string::npos) << program_errors();
+  EXPECT_TRUE(wait_for_pixel(main_window, 5, 200, nearest(PALETTE[10])));  // between the keys
+  const RgbImage window = capture(main_window);
+  ASSERT_EQ(window.width, 309);
+
+  // The face of every button with a caption: the nearest colour of its
+  // palette entry, with the black caption readable on it.  The grey digits
+  // of DEC (a to f) have no caption.
+  constexpr int FACE_COLOUR[72] = {
+      6, 5, 3, 5, 3, 10, 3, 10, 3, 10, 5,  5,  11, 6, 11, 6, 11, 10, 11, 10, 12, 10, 5,  5,
+      7, 7, 5, 4, 2, 9,  2, 9,  2, 9,  11, 12, 7,  7, 5,  4, 2,  9,  2,  9,  2,  9,  11, 12,
+      7, 5, 5, 4, 2, 9,  2, 9,  2, 9,  11, 12, 5,  5, 5,  5, 1,  9,  1,  12, 1,  12, 11, 12};
+  for (int index = 0; index < 72; ++index) {
+    const int colour = FACE_COLOUR[index];
+    if (colour == 10) continue;
+    const int row = index / 12;
+    const int column = index % 12 / 2;
+    const bool upper = index % 2 == 0;
+    // Inside the face, clear of the white rim of a lower button.
+    const int x = upper ? key_left(column) + 6 : lower_inside_x(column);
+    const int y = upper ? key_top(row) + 5 : lower_inside_y(row);
+    const int w = upper ? 32 : LOWER_INSIDE_WIDTH;
+    const int h = upper ? 19 : LOWER_INSIDE_HEIGHT;
+    std::map<Rgb, int> counts;
+    for (int j = y; j < y + h; ++j) {
+      for (int i = x; i < x + w; ++i) ++counts[window.at(i, j)];
+    }
+    SCOPED_TRACE("button " + std::to_string(index));
+    const Rgb face = nearest(PALETTE[colour]);
+    EXPECT_GT(counts[face], w * h / 2) << "the face is not the nearest colour held";
+    const int caption = counts[PALETTE[13]];
+    EXPECT_GT(caption, 0) << "no caption drawn in black";
+    EXPECT_GE(contrast(face, PALETTE[13]), 3.0);
+  }
 }
 
 // The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden

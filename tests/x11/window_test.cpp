@@ -8,7 +8,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,14 +64,15 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
   XFree(protocols);
 
-  // No class hint, and no properties on the register window.
+  // No class hint, and on the register window only its protocols.
   XClassHint class_hint = {};
   EXPECT_EQ(XGetClassHint(display, main_window, &class_hint), 0);
   ASSERT_NE(register_window, 0u);
   int property_count = 0;
   Atom* properties = XListProperties(display, register_window, &property_count);
-  EXPECT_EQ(property_count, 0);
-  if (properties != nullptr) XFree(properties);
+  ASSERT_EQ(property_count, 1);
+  EXPECT_EQ(properties[0], XInternAtom(display, "WM_PROTOCOLS", False));
+  XFree(properties);
 }
 
 TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
@@ -132,7 +137,8 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
   ASSERT_TRUE(geometry_of(register_window, g));
-  EXPECT_EQ(g.x, c.x + 324);
+  // The protocol's positions end at 32767.
+  EXPECT_EQ(g.x, std::min(c.x + 324, 32767));
   EXPECT_EQ(g.y, c.y);
   EXPECT_EQ(g.width, 309u);
   EXPECT_EQ(g.height, 200u);
@@ -148,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"SizedMinusZero", {"-g", "400x300-0-0"}, "", 1024 - 309, 768 - 387, true},
         PlacementCase{"MinusZeroResource", {}, "-0-0", 1024 - 309, 768 - 387, true},
         PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
+        // Beyond the X protocol's 16-bit positions, and so far that the
+        // arithmetic itself would overflow an int: the nearest end.
+        PlacementCase{"BeyondTheProtocolsRange", {"-g", "+40000+40000"}, "", 32767, 32767, true},
+        PlacementCase{"BelowTheProtocolsRange", {"-g", "+-40000+-40000"}, "", -32768, -32768, true},
+        PlacementCase{"LargestInt", {"-g", "+2147483647+2147483647"}, "", 32767, 32767, true},
+        PlacementCase{
+            "LargestIntFromTheEdgesResource", {}, "--2147483647--2147483647", 32767, 32767, true},
         PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
         PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -231,6 +244,36 @@ TEST_F(WindowTest, HelpDrawsTheSectionOverTheWholeWindowInTheButtonsColour) {
   EXPECT_TRUE(wait_for_image(main_window, screen(4, {"The sine."})));
 }
 
+// A help file that is a FIFO or a device is not found: the program starts at
+// once and ? says so, in place of waiting for a writer or reading for ever.
+class OddHelpFileTest : public XServerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OddHelpFileTest, StartsAndHelpSaysThereIsNoFile) {
+  const std::string name = program_home() + "/odd.help";
+  std::remove(name.c_str());
+  if (std::string(GetParam()) == "fifo") {
+    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+  } else {
+    ASSERT_EQ(symlink("/dev/zero", name.c_str()), 0);
+  }
+  start({.args = {"-h", name}});
+  ASSERT_TRUE(wait_for_start_screen());
+  type("?");
+  EXPECT_TRUE(wait_for_image(
+      main_window,
+      draw_expected(309, 387,
+                    {{5, 20, "fixed", PALETTE[13], "No help file found."},
+                     {5, 45, "fixed", PALETTE[13], "Click LEFT or press any valid key."}})));
+  type("1");
+  EXPECT_TRUE(wait_for_start_screen());
+  EXPECT_NE(program_errors().find("Help file: " + name + " not found"), std::string::npos)
+      << program_errors();
+  std::remove(name.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddHelpFileTest, ::testing::Values("fifo", "device"),
+                         [](const auto& test) { return std::string(test.param); });
+
 // The pointer shape on the screen as XFIXES reports it.
 struct PointerPicture {
   int width = 0;
@@ -263,9 +306,12 @@ bool is_black_and_white(const PointerPicture& p) {
   bool black = false;
   bool white = false;
   for (unsigned long pixel : p.argb) {
-    if (pixel == 0xff000000u) black = true;
-    else if (pixel == 0xffffffffu) white = true;
-    else if (pixel != 0u) return false;
+    if (pixel == 0xff000000u)
+      black = true;
+    else if (pixel == 0xffffffffu)
+      white = true;
+    else if (pixel != 0u)
+      return false;
   }
   return black && white;
 }
@@ -363,6 +409,46 @@ TEST_F(WindowTest, CloseRequestEndsWithStatusZero) {
   XEvent close = other;
   close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, main_window, False, NoEventMask, &close);
+  XSync(display, False);
+  EXPECT_EQ(wait_exit(), 0) << program_errors();
+}
+
+TEST_F(WindowTest, CloseRequestOnTheRegisterWindowHidesItLikeMem) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  // The window manager learns that the register window takes the request.
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_NE(XGetWMProtocols(display, register_window, &protocols, &count), 0);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  EXPECT_EQ(std::vector<Atom>(protocols, protocols + count), std::vector<Atom>{delete_window});
+  XFree(protocols);
+
+  type("12+");
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = register_window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(delete_window);
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, register_window, False, NoEventMask, &close);
+  XSync(display, False);
+  EXPECT_TRUE(wait_for_register_window(false));
+  // A second request for the hidden window changes nothing.  The
+  // calculation goes on, and MEM shows the window again at once: the program
+  // knows it is hidden.
+  XSendEvent(display, register_window, False, NoEventMask, &close);
+  type("3=");
+  EXPECT_TRUE(wait_for_display("15.00"));
+  EXPECT_FALSE(regs_mapped);
+  type("M");
+  EXPECT_TRUE(wait_for_register_window(true));
+  // A request for the main window still ends the program.
+  close.xclient.window = main_window;
   XSendEvent(display, main_window, False, NoEventMask, &close);
   XSync(display, False);
   EXPECT_EQ(wait_exit(), 0) << program_errors();
