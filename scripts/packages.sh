@@ -1,4 +1,6 @@
 # The Debian packages each command needs (sourced by the scripts).
 BUILD_PACKAGES="cmake make g++ libx11-dev libx11-xcb-dev libpng-dev"
-TEST_PACKAGES="$BUILD_PACKAGES libxtst-dev libxfixes-dev libgtest-dev xvfb xauth xfonts-base xfonts-75dpi groff-base man-db desktop-file-utils"
+# The fuzz targets need clang with its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES="$BUILD_PACKAGES clang libclang-rt-dev libgtest-dev"
+TEST_PACKAGES="$BUILD_PACKAGES libxtst-dev libxfixes-dev libxres-dev libgtest-dev xvfb xauth xfonts-base xfonts-75dpi groff-base man-db desktop-file-utils clang libclang-rt-dev"
 BENCH_PACKAGES="$TEST_PACKAGES x11-apps xtrace"
