@@ -12,8 +12,8 @@
 #   ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
 find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
-if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes)
-  message(FATAL_ERROR "the X tests need libxtst-dev and libxfixes-dev")
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes OR NOT TARGET X11::XRes)
+  message(FATAL_ERROR "the X tests need libxtst-dev, libxfixes-dev and libxres-dev")
 endif()
 
 set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
@@ -78,3 +78,16 @@ gtest_discover_tests(abacor_x11_fallback_tests
     FIXTURES_REQUIRED xvfb_plain
     RESOURCE_LOCK xvfb_plain
     ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/plain)
+
+# The event storm, on the depth-24 server alone: it sends 200,000 events.
+add_executable(abacor_x11_storm_test x11/storm_test.cpp)
+target_link_libraries(abacor_x11_storm_test PRIVATE abacor_x_client X11::XRes GTest::gtest_main)
+add_dependencies(abacor_x11_storm_test abacor)
+gtest_discover_tests(abacor_x11_storm_test
+  TEST_PREFIX depth24.
+  PROPERTIES
+    LABELS x11
+    TIMEOUT 600
+    FIXTURES_REQUIRED xvfb_depth24
+    RESOURCE_LOCK xvfb_depth24
+    ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/depth24)
