@@ -145,9 +145,13 @@ void apply_menu_choice(int menu, int choice) {
       choice > MENU_CHOICES) {
     return;
   }
-  calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
-  calc.cur_key = static_cast<char>('0' + choice - 1);
-  pending_operation();
+  // A choice is a digit for the menu button's operation; in the error state
+  // a digit does nothing, so neither does the choice.
+  if (!calc.error_state) {
+    calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
+    calc.cur_key = static_cast<char>('0' + choice - 1);
+    pending_operation();
+  }
   pressed_event = 0;
   if (on_screen(current_index())) {
     draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);

@@ -266,6 +266,26 @@ TEST_F(CalculatorTest, NoMenuForOtherButtonsNorForAPressNotTaken) {
   }
 }
 
+TEST(MenuStep, AChoiceInTheErrorStateDoesNothingButEndThePress) {
+  // RCL, CON and > each with a choice, after a division by zero.
+  for (const int index : {15, 1, 18}) {
+    SCOPED_TRACE(index);
+    reset_calculator();
+    calc.memory_regs[3] = 42;
+    type_keys("0R");
+    ASSERT_TRUE(calc.error_state);
+    recording::set_menu_choice(4);
+    run({press(EV_RIGHT_DOWN, index)});
+    EXPECT_STREQ(shown_display(), "div: OVERFLOW error");
+    EXPECT_TRUE(calc.error_state);
+    EXPECT_EQ(calc.pending_key, 0);
+    EXPECT_EQ(pressed_event, 0);
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, button_table[static_cast<std::size_t>(index)].colour);
+  }
+}
+
 struct ChoiceCase {
   int index;
   int choice;

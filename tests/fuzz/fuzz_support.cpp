@@ -92,9 +92,12 @@ void check_state() {
   // An error state stands only behind an error text.
   if (calc.error_state) {
     const std::size_t n = std::strlen(calc.display_text);
+    char what[TEXT_SIZE + 64];
+    std::snprintf(what, sizeof what, "the error state shows an error, not \"%s\"",
+                  calc.display_text);
     require(std::strcmp(calc.display_text, "Error") == 0 ||
                 (n > 6 && std::strcmp(calc.display_text + n - 6, " error") == 0),
-            "the error state shows an error");
+            what);
   }
 }
 
