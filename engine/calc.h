@@ -179,7 +179,6 @@ void number_portion();
 double checked_acosh(double x);
 double checked_asinh(double x);
 double checked_atanh(double x);
-constexpr double HYPERBOLIC_LIMIT = 1.30438e19;
 
 // engine/modes.cpp: trigonometry, angle units, bases, FIX/SCI, HYP and INV.
 void trig_function();
