@@ -526,6 +526,32 @@ TEST(ParseDisplay, TypedTextsAndShownResults) {
   }
 }
 
+// A typed decimal reads as the double nearest to it, the one the compiler
+// makes of the same literal, so that it is shown with the digits typed.
+TEST(ParseDisplay, TypedDecimalsAreTheNearestDouble) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"72.41", 72.41},
+      {"86207290.24", 86207290.24},
+      {"5.683449786", 5.683449786},
+      {"0.1", 0.1},
+      {".000012345", .000012345},
+      {"2.675", 2.675},
+      {"123456789.12", 123456789.12},
+      {"1.5 +3", 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_calculator();
+    calc.has_exponent = true;
+    copy_text(calc.display_text, c.text);
+    EXPECT_EQ(parse_display(), c.value);
+  }
+}
+
 TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
   struct Case {
     int base;
