@@ -308,6 +308,7 @@ struct Circular {
   double cosine;
   double tangent;
   bool tangent_error;
+  std::string sine_shown;  // the display after SIN
 };
 
 Circular circular_of(const char* unit, int angle) {
@@ -323,6 +324,9 @@ Circular circular_of(const char* unit, int angle) {
     reset_calculator(9);
     type(keys);
     *results[f] = calc.display_value;
+    if (f == 0) {
+      result.sine_shown = shown_display();
+    }
     if (f == 2) {
       result.tangent_error = calc.error_state;
     }
@@ -385,13 +389,7 @@ TEST(Trigonometry, MultiplesOfThirtyDegreesAndFiftyGrads) {
           EXPECT_EQ(c.tangent, 0.0);
         }
       }
-
-      // Shown at accuracy 9.
-      reset_calculator(9);
-      char keys[32];
-      std::snprintf(keys, sizeof keys, "%s%d%s_S", unit.keys, std::abs(angle), k < 0 ? "=C" : "");
-      type(keys);
-      EXPECT_EQ(shown_display(), shown_at_nine(sine));
+      EXPECT_EQ(c.sine_shown, shown_at_nine(sine));
     }
   }
 }
