@@ -147,7 +147,7 @@ DecimalDigits shortest_decimal(double m) {
       d.digits[d.count++] = *p;
     }
   }
-  d.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  d.exponent = *p == 'e' ? static_cast<int>(std::strtol(p + 1, nullptr, 10)) : 0;
   while (d.count > 0 && d.digits[d.count - 1] == '0') {
     --d.count;
   }
