@@ -88,7 +88,7 @@ int translate() {
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
-      last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button, e.xbutton.time};
+      last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
       record_pointer(e.xbutton.x, e.xbutton.y);

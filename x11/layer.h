@@ -55,7 +55,6 @@ struct LastPress {
   int root_x;         // the pointer on the root window
   int root_y;
   unsigned button;    // the button pressed, whose release ends a menu
-  Time time;          // the press's server time, for the menu's grab
 };
 
 extern Connection connection;

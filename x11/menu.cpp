@@ -305,10 +305,12 @@ int show_menu(int) {
   // The grab goes to the main window, which is viewable already, so a grab
   // that fails leaves nothing on the screen.  Pointer events are then
   // reported to it, crossings not at all; positions are read on the root.
+  // It takes the server's time, not the press's: presses made since, which
+  // are queued behind this one, would make a grab of the press's time fail.
   const int grabbed = XGrabPointer(d, windows.main_window, False,
                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                                    GrabModeAsync, GrabModeAsync, None, windows.normal_cursor,
-                                   last_press.time);
+                                   CurrentTime);
   if (grabbed != GrabSuccess) {
     return MENU_NOT_SHOWN;
   }
