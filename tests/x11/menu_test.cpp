@@ -301,21 +301,12 @@ TEST_F(MenuTest, WindowsExposedWhileTheMenuIsUpAreRepaintedWhenItCloses) {
   // while the menu waits.
   int mx = 0;
   int my = 0;
-  int rx = 0;
-  int ry = 0;
   root_position(main_window, mx, my);
-  root_position(register_window, rx, ry);
-  std::vector<Window> covers;
-  for (const auto& [x, y] : {std::pair{mx + 160, my + 300}, std::pair{rx + 20, ry + 20}}) {
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    const Window w = XCreateWindow(display, root, x, y, 120, 80, 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect, &a);
-    XMapRaised(display, w);
-    covers.push_back(w);
-  }
-  XSync(display, False);
-  for (const Window w : covers) XDestroyWindow(display, w);
+  const Window over_main = cover(mx + 160, my + 300, 120, 80);
+  root_position(register_window, mx, my);
+  const Window over_registers = cover(mx + 20, my + 20, 120, 80);
+  XDestroyWindow(display, over_main);
+  XDestroyWindow(display, over_registers);
   XSync(display, False);
   ASSERT_TRUE(menu_shown());
   tap_keysym(XK_Escape);
@@ -330,6 +321,13 @@ TEST_F(MenuTest, AnOpenMenuMatchesTheGolden) {
   if (HasFatalFailure()) return;
   open_menu(RCL);
   move_to_line(3);  // highlighted
+  EXPECT_TRUE(window_matches_golden(menu_, "menu_rcl"));
+  // Exposed while it is up, the menu paints itself again.
+  int x = 0;
+  int y = 0;
+  root_position(menu_, x, y);
+  XDestroyWindow(display, cover(x - 10, y + 20, 200, 100));
+  XSync(display, False);
   EXPECT_TRUE(window_matches_golden(menu_, "menu_rcl"));
   release(3);
 }

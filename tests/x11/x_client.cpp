@@ -490,6 +490,18 @@ Window XServerTest::root_position(Window window, int& x, int& y) {
   return child;
 }
 
+Window XServerTest::cover(int x, int y, int width, int height) {
+  XSetWindowAttributes a = {};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(display, w);
+  XSync(display, False);
+  return w;
+}
+
 void XServerTest::move_to_root(int x, int y) {
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XSync(display, False);

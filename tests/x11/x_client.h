@@ -175,6 +175,8 @@ class XServerTest : public ::testing::Test {
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
 
   Window root_position(Window window, int& x, int& y);
+  // A black window of the test's own over part of the screen, mapped at once.
+  Window cover(int x, int y, int width, int height);
 
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
