@@ -109,8 +109,15 @@ constexpr std::array<double, REGISTER_COUNT> BUILTIN_CONSTANTS = {
 
 // What the built-in constants are, as CON's menu shows them.
 constexpr std::array<const char*, REGISTER_COUNT> BUILTIN_DESCRIPTIONS = {
-    "km/h to mph",       "square root of 2", "e",           "pi",          "cm in an inch",
-    "degrees in a radian", "2 to the power 20", "ounces in a gram", "Btu in a kJ",
+    "km/h to mph",
+    "square root of 2",
+    "e",
+    "pi",
+    "cm in an inch",
+    "degrees in a radian",
+    "2 to the power 20",
+    "ounces in a gram",
+    "Btu in a kJ",
     "cubic inches in a cubic cm",
 };
 

@@ -93,8 +93,12 @@ struct ChoiceState {
 // For the menus that show a value, each line shows what choosing its digit
 // then displays, in whatever base, notation and accuracy.
 TEST_F(CalculatorTest, EachLineShowsWhatItsChoiceDisplays) {
-  const ChoiceState states[] = {
-      {"DEC", "5.125"}, {"HEX", "H3a"}, {"SCI", "\x0e" "12345"}, {"OCT, accuracy 0", "OA017"}};
+  const ChoiceState states[] = {{"DEC", "5.125"},
+                                {"HEX", "H3a"},
+                                {"SCI",
+                                 "\x0e"
+                                 "12345"},
+                                {"OCT, accuracy 0", "OA017"}};
   for (const ChoiceState& state : states) {
     for (const int menu : {ACC, CON, RCL, SHIFT_LEFT, SHIFT_RIGHT}) {
       for (int digit = 0; digit < MENU_CHOICES; ++digit) {

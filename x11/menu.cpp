@@ -48,21 +48,23 @@ constexpr int NO_LINE = -1;
 constexpr std::size_t HELD_KEYS = 32;
 constexpr int TEXT_LINES = MENU_CHOICES + 1;
 
+using Text = char[TEXT_SIZE];
+
 struct Menu {
-  bool resource_read;  // create_menu has looked at "Menus"
-  bool wanted;         // "Menus" is on, true or yes
-  Window window;       // the menu, 0 while menus are off
-  XFontStruct* font;   // FONT_NORMAL's metrics, asked for once
-  int line_height;     // one line of text with a pixel above and below
-  std::array<char[TEXT_SIZE], TEXT_LINES> texts;  // MENU_TITLE, then choices 1..10
-  int x;               // the window's place on the root, border included
-  int y;
-  int width;           // its inside
-  int height;
-  int highlighted;     // the choice line (0..9) shown highlighted, or NO_LINE
-  XEvent event;        // the menu loop's event record
+  bool resource_read;                  // create_menu has looked at "Menus"
+  bool wanted;                         // "Menus" is on, true or yes
+  Window window;                       // the menu, 0 while menus are off
+  XFontStruct* font;                   // FONT_NORMAL's metrics, asked for once
+  int line_height;                     // a line of text and a pixel above and below
+  std::array<Text, TEXT_LINES> texts;  // MENU_TITLE, then the choices 1..10
+  int x;                               // the window's place on the root, border included
+  int y;                               // likewise
+  int width;                           // the window's inside
+  int height;                          // likewise
+  int highlighted;                     // the choice line (0..9) highlighted, or NO_LINE
+  XEvent event;                        // the menu loop's event record
   std::array<XEvent, HELD_KEYS> held;  // keys typed meanwhile that it did not use
-  std::size_t held_count;
+  std::size_t held_count;              // how many of them
 };
 
 Menu menu = {};
@@ -85,11 +87,11 @@ void make_window() {
   attributes.background_pixel = pixel_of(COLOUR_WHITE);
   attributes.border_pixel = connection.black_pixel;
   attributes.event_mask = ExposureMask | KeyPressMask;
-  menu.window = XCreateWindow(d, RootWindow(d, connection.screen), 0, 0, MIN_WIDTH,
-                              static_cast<unsigned>(menu.line_height * TEXT_LINES), BORDER_WIDTH,
-                              CopyFromParent, InputOutput, CopyFromParent,
-                              CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask,
-                              &attributes);
+  menu.window =
+      XCreateWindow(d, RootWindow(d, connection.screen), 0, 0, MIN_WIDTH,
+                    static_cast<unsigned>(menu.line_height * TEXT_LINES), BORDER_WIDTH,
+                    CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
 }
 
 int text_width(const char* text, std::size_t length) {
@@ -307,10 +309,9 @@ int show_menu(int) {
   // reported to it, crossings not at all; positions are read on the root.
   // It takes the server's time, not the press's: presses made since, which
   // are queued behind this one, would make a grab of the press's time fail.
-  const int grabbed = XGrabPointer(d, windows.main_window, False,
-                                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                   GrabModeAsync, GrabModeAsync, None, windows.normal_cursor,
-                                   CurrentTime);
+  const int grabbed = XGrabPointer(
+      d, windows.main_window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+      GrabModeAsync, GrabModeAsync, None, windows.normal_cursor, CurrentTime);
   if (grabbed != GrabSuccess) {
     return MENU_NOT_SHOWN;
   }

@@ -188,9 +188,9 @@ struct ChoiceCase {
   const char* before;  // typed first
   Spot button;
   int line;
-  const char* shown;   // the display after the choice
-  const char* after;   // typed then
-  const char* finally; // the display after that
+  const char* shown;    // the display after the choice
+  const char* after;    // typed then
+  const char* finally;  // the display after that
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
@@ -235,8 +235,8 @@ TEST_F(MenuTest, AReleaseOffTheLinesChoosesNothing) {
     release(3);
     ASSERT_TRUE(wait_for_menu(false));
     EXPECT_TRUE(wait_for([&] { return pointer_free(); }));
-    EXPECT_TRUE(wait_for_pixel(main_window, lower_inside_x(1) + 1, lower_inside_y(1) + 1,
-                               PALETTE[6]))
+    EXPECT_TRUE(
+        wait_for_pixel(main_window, lower_inside_x(1) + 1, lower_inside_y(1) + 1, PALETTE[6]))
         << "RCL's normal look";
     type("3");
     EXPECT_TRUE(wait_for_display("3")) << "RCL did not wait for a register";
@@ -350,9 +350,9 @@ TEST_P(MenuLineTest, ARegisterLineInTheCurrentForm) {
   type(c.keys);
   open_menu(RCL);
   const RgbImage shown = line_image(c.line);
-  EXPECT_EQ(compare_region(shown, expected_line(c.text, shown.width), 0, 0, shown.width,
-                           shown.height),
-            "");
+  EXPECT_EQ(
+      compare_region(shown, expected_line(c.text, shown.width), 0, 0, shown.width, shown.height),
+      "");
   tap_keysym(XK_Escape);
   release(3);
 }
@@ -375,8 +375,9 @@ TEST_F(MenuTest, DescriptionsOf255CharactersAreCutAtTheMenusEdge) {
     ASSERT_TRUE(geometry_of(menu_, g));
     EXPECT_EQ(g.width, static_cast<unsigned>(MAX_WIDTH));
     const RgbImage image = line_image(line);
-    EXPECT_EQ(compare_region(image, expected_line(shown.substr(0, static_cast<std::size_t>(room)), MAX_WIDTH), 0, 0,
-                             MAX_WIDTH, line_height_),
+    EXPECT_EQ(compare_region(
+                  image, expected_line(shown.substr(0, static_cast<std::size_t>(room)), MAX_WIDTH),
+                  0, 0, MAX_WIDTH, line_height_),
               "")
         << shown.substr(0, 12);
     tap_keysym(XK_Escape);
@@ -397,8 +398,7 @@ struct Footprint {
 };
 
 std::ostream& operator<<(std::ostream& os, const Footprint& f) {
-  return os << f.resources << " resources, " << f.pixmap_bytes << " pixmap bytes, heap "
-            << f.heap;
+  return os << f.resources << " resources, " << f.pixmap_bytes << " pixmap bytes, heap " << f.heap;
 }
 
 TEST_F(MenuTest, AThousandOpensLeaveResourcesAndMemoryAsTheyWere) {
