@@ -704,5 +704,21 @@ TEST_F(HelpScreen, EveryButtonShowsItsSectionFromTheRepositoryFile) {
   }
 }
 
+// While ? waits, a right press on a menu button offers no menu: its release
+// asks for the button's help, as a click does.
+TEST_F(HelpScreen, ARightPressWhileHelpWaitsOffersNoMenu) {
+  open_shown_help(MARKER + "_RCL _\nrecall\n");
+  recording::set_menu_choice(4);
+  type_keys("?");
+  recording::clear_calls();
+  const Point rcl = inside_button(15);
+  pointer_x = rcl.x;
+  pointer_y = rcl.y;
+  handle_event(EV_RIGHT_DOWN);
+  EXPECT_TRUE(recorded_calls(recording::CALL_SHOW_MENU).empty());
+  handle_event(EV_RIGHT_UP);
+  EXPECT_EQ(screen(), section_screen({"recall"}));
+}
+
 }  // namespace
 }  // namespace abacor::testing

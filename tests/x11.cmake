@@ -12,8 +12,8 @@
 #   ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
 find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
-if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes)
-  message(FATAL_ERROR "the X tests need libxtst-dev and libxfixes-dev")
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes OR NOT TARGET X11::XRes)
+  message(FATAL_ERROR "the X tests need libxtst-dev, libxfixes-dev and libxres-dev")
 endif()
 
 set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
@@ -53,9 +53,10 @@ target_link_libraries(abacor_x_client PUBLIC
 add_executable(abacor_x11_tests
   x11/window_test.cpp
   x11/display_test.cpp
-  x11/icon_test.cpp)
+  x11/icon_test.cpp
+  x11/menu_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
-  abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
+  abacor_x_client abacor_x11_pictures X11::Xfixes X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)
 foreach(server depth24 depth8)
   gtest_discover_tests(abacor_x11_tests

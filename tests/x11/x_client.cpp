@@ -490,6 +490,18 @@ Window XServerTest::root_position(Window window, int& x, int& y) {
   return child;
 }
 
+Window XServerTest::cover(int x, int y, int width, int height) {
+  XSetWindowAttributes a = {};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(display, w);
+  XSync(display, False);
+  return w;
+}
+
 void XServerTest::move_to_root(int x, int y) {
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XSync(display, False);
@@ -670,15 +682,21 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
 }
 
 ::testing::AssertionResult XServerTest::matches_golden(const std::string& name, int timeout_ms) {
+  return window_matches_golden(main_window, name, timeout_ms);
+}
+
+::testing::AssertionResult XServerTest::window_matches_golden(Window window,
+                                                              const std::string& name,
+                                                              int timeout_ms) {
   const std::string golden = std::string(ABACOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
   if (env_set("ABACOR_UPDATE_GOLDEN")) {
     // The picture is taken once two captures a little apart agree.
-    RgbImage last = capture(main_window);
+    RgbImage last = capture(window);
     RgbImage now;
     wait_for(
         [&] {
           wait_for([] { return false; }, 100);
-          now = capture(main_window);
+          now = capture(window);
           const bool settled = now.pixels == last.pixels;
           last = now;
           return settled;
@@ -702,7 +720,7 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   std::string difference;
   const bool same = wait_for(
       [&] {
-        actual = capture(main_window);
+        actual = capture(window);
         difference = compare_region(actual, expected, 0, 0, expected.width, expected.height);
         return difference.empty() && actual.width == expected.width &&
                actual.height == expected.height;

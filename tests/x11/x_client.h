@@ -167,11 +167,16 @@ class XServerTest : public ::testing::Test {
   // Compares the main window with tests/golden/NAME.png, waiting for it to
   // settle; ABACOR_UPDATE_GOLDEN=1 rewrites the golden file instead.
   ::testing::AssertionResult matches_golden(const std::string& name, int timeout_ms = 5000);
+  // The same for another window of the program.
+  ::testing::AssertionResult window_matches_golden(Window window, const std::string& name,
+                                                   int timeout_ms = 5000);
 
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
 
   Window root_position(Window window, int& x, int& y);
+  // A black window of the test's own over part of the screen, mapped at once.
+  Window cover(int x, int y, int width, int height);
 
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
