@@ -44,13 +44,23 @@ std::array<int, 4> square_pixel(int x, int y) {
   return {c.red, c.green, c.blue, 255};
 }
 
+// What pixel x, y of an icon of size must be: the square's pixel under its
+// centre, (x + 1/2) * 64 / size across and likewise down.
+std::array<int, 4> expected_pixel(int x, int y, int size) {
+  return square_pixel((2 * x + 1) * ICON_SIZE / (2 * size), (2 * y + 1) * ICON_SIZE / (2 * size));
+}
+
+std::string rgba_text(const std::array<int, 4>& p) {
+  return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+         std::to_string(p[3]);
+}
+
 class IconFileTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(IconFileTest, IsThePictureScaledByWholePixels) {
   const int size = GetParam();
-  const std::string path =
-      std::string(ABACOR_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) +
-      "/apps/abacor.png";
+  const std::string path = std::string(ABACOR_ICON_DIR) + "/" + std::to_string(size) + "x" +
+                           std::to_string(size) + "/apps/abacor.png";
   Icon icon;
   ASSERT_TRUE(read_icon(path, icon)) << "cannot read " << path;
   ASSERT_EQ(icon.width, size);
@@ -58,17 +68,15 @@ TEST_P(IconFileTest, IsThePictureScaledByWholePixels) {
   int wrong = 0;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      // The centre of pixel x of size, (x + 1/2) * 64 / size, on the square.
-      const std::array<int, 4> want =
-          square_pixel((2 * x + 1) * ICON_SIZE / (2 * size), (2 * y + 1) * ICON_SIZE / (2 * size));
+      const std::array<int, 4> want = expected_pixel(x, y, size);
       const auto at = static_cast<std::size_t>(y * size + x) * 4;
       const std::array<int, 4> got = {icon.rgba[at], icon.rgba[at + 1], icon.rgba[at + 2],
                                       icon.rgba[at + 3]};
+      // A transparent pixel's colour does not matter.
       const bool same = got[3] == 0 ? want[3] == 0 : got == want;
       if (!same && wrong++ < 5) {
-        ADD_FAILURE() << size << " x " << size << " pixel " << x << "," << y << " is " << got[0]
-                      << "," << got[1] << "," << got[2] << "," << got[3] << ", not " << want[0]
-                      << "," << want[1] << "," << want[2] << "," << want[3];
+        ADD_FAILURE() << size << " x " << size << " pixel " << x << "," << y << " is "
+                      << rgba_text(got) << ", not " << rgba_text(want);
       }
     }
   }

@@ -36,14 +36,21 @@ constexpr std::size_t CHANNELS = 4;  // red, green, blue, alpha
 // The square pixel under the centre of pixel i of a row or column of size.
 constexpr int square_pixel(int i, int size) { return (2 * i + 1) * ICON_SIZE / (2 * size); }
 
-std::array<unsigned char, MAX_SIZE * MAX_SIZE * CHANNELS> rgba{};  // transparent black
+std::array<unsigned char, std::size_t{MAX_SIZE} * MAX_SIZE * CHANNELS> rgba{};  // transparent black
+
+// The size named by text, or 0 when it is no whole number from 1 to MAX_SIZE.
+int parse_size(const char* text) {
+  char* end = nullptr;
+  const long size = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && size >= 1 && size <= MAX_SIZE ? static_cast<int>(size) : 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* name = argc > 0 ? argv[0] : "abacor-icon-png";
-  const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-  if (size < 1 || size > MAX_SIZE) {
+  const int size = argc == 3 ? parse_size(argv[1]) : 0;
+  if (size == 0) {
     std::fprintf(stderr, "Usage: %s SIZE OUTPUT.png (SIZE from 1 to %d)\n", name, MAX_SIZE);
     return 2;
   }

@@ -40,7 +40,8 @@ TEST_F(InstalledProgramTest, FindsItsHelpFileAndShowsItsText) {
   const char* runner = std::getenv("ABACOR_PACKAGE_RUNNER");
   ASSERT_NE(package, nullptr) << "ABACOR_PACKAGE_ROOT names no unpacked package";
   ASSERT_NE(runner, nullptr) << "ABACOR_PACKAGE_RUNNER names no runner";
-  const std::vector<std::string> section = question_mark_section(std::string(package) + INSTALLED_HELP);
+  const std::vector<std::string> section =
+      question_mark_section(std::string(package) + INSTALLED_HELP);
   ASSERT_GT(section.size(), 2u) << "the packaged help file has no section for ?";
 
   start({.program = runner, .args = {package, "/usr/bin/abacor"}});
