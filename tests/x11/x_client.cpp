@@ -342,10 +342,10 @@ void XServerTest::start(const StartOptions& options) {
       setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ABACOR_PROGRAM_PATH));
+    argv.push_back(const_cast<char*>(options.program.c_str()));
     for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(ABACOR_PROGRAM_PATH, argv.data());
+    execv(options.program.c_str(), argv.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -620,6 +620,17 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
   if (shown) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "the window does not show what was expected: " << difference;
+}
+
+RgbImage XServerTest::expected_help(int colour, const std::vector<std::string>& lines) {
+  std::vector<TextSpec> texts;
+  int y = 15;
+  for (const std::string& line : lines) {
+    texts.push_back({5, y, "fixed", PALETTE[13], line});
+    y += 15;
+  }
+  texts.push_back({5, y + 25, "fixed", PALETTE[13], "Click LEFT or press any valid key."});
+  return draw_expected(309, 387, texts, PALETTE[colour]);
 }
 
 RgbImage XServerTest::expected_registers(const std::vector<std::string>& values) {

@@ -106,6 +106,7 @@ struct RequestRecording {
 
 // What a start asks of the program and of the test client.
 struct StartOptions {
+  std::string program = ABACOR_PROGRAM_PATH;  // what is started: the build's program by default
   std::vector<std::string> args = {};         // command-line words after the program name
   std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
   bool act_as_window_manager = false;         // redirect the root's substructure to the test
@@ -149,6 +150,10 @@ class XServerTest : public ::testing::Test {
   // Waits until the whole of window looks like expected.
   ::testing::AssertionResult wait_for_image(Window window, const RgbImage& expected,
                                             int timeout_ms = 5000);
+  // The help screen as the test draws it: the lines of a section at x 5 on
+  // baselines 15, 30, ..., the prompt 25 below the place of a further line,
+  // on the explained button's face colour.
+  RgbImage expected_help(int colour, const std::vector<std::string>& lines);
   // The register window's title and ten lines, "N   value", as the test
   // draws them.
   RgbImage expected_registers(const std::vector<std::string>& values);
