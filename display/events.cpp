@@ -3,8 +3,7 @@
 //
 // A click acts on its release, and only when the release belongs to the press
 // that located the button; a typed key acts at once, and cancels a press
-// still held.  Both end in
-// process_item with a button_table index.
+// still held.  Both end in process_item with a button_table index.
 #include "display/display.h"
 #include "engine/calc.h"
 #include "startup/startup.h"
@@ -28,20 +27,6 @@ void make_current(int index) {
   calc.cur_half = button_half(index);
 }
 
-// Ends the press held, if any: its button is drawn normal again and a later
-// release finds no press.  A release ends its press this way, and so does a
-// key that acts, so that no button is left drawn pressed.
-void end_press() {
-  if (pressed_event == 0) {
-    return;
-  }
-  const int i = current_index();
-  if (!help_shown() && on_screen(i)) {
-    draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
-  }
-  pressed_event = 0;
-}
-
 void key_typed() {
   // The layer gives the character as a signed 8-bit value, as the table's
   // keys are.  A key that no button has (a modifier, an arrow) does nothing.
@@ -49,7 +34,11 @@ void key_typed() {
   if (j < 0) {
     return;
   }
-  end_press();
+  // A key that acts ends a press still held: its button is drawn normal
+  // again and its release does nothing, so no button is left drawn pressed.
+  if (pressed_event != 0) {
+    end_press();
+  }
   make_current(j);
   process_item(j);
 }
@@ -62,9 +51,13 @@ void offer_menu(int index) {
   const char key = button_table[static_cast<std::size_t>(index)].key;
   for (std::size_t m = 0; m < MENU_KEYS.size(); ++m) {
     if (MENU_KEYS[m] == key) {
-      const int choice = show_menu(static_cast<int>(m));
-      // No choice (0) leaves the press held: its release then acts as a click.
-      if (choice != 0) {
+      const int choice = choose_from_menu(static_cast<int>(m));
+      // With no menu shown the press stays held, and its release acts as a
+      // click.  A menu that was shown took that release, so closing it
+      // without a choice ends the press with nothing carried out.
+      if (choice == MENU_DISMISSED) {
+        end_press();
+      } else if (choice != MENU_NOT_SHOWN) {
         apply_menu_choice(static_cast<int>(m), choice);
       }
       return;
@@ -145,13 +138,13 @@ void apply_menu_choice(int menu, int choice) {
       choice > MENU_CHOICES) {
     return;
   }
-  // A choice is a digit for the menu button's operation; in the error state
-  // a digit does nothing, so neither does the choice.
-  if (!calc.error_state) {
-    calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
-    calc.cur_key = static_cast<char>('0' + choice - 1);
-    pending_operation();
-  }
+  calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
+  calc.cur_key = static_cast<char>('0' + choice - 1);
+  pending_operation();
+  end_press();
+}
+
+void end_press() {
   pressed_event = 0;
   if (on_screen(current_index())) {
     draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);

@@ -266,26 +266,6 @@ TEST_F(CalculatorTest, NoMenuForOtherButtonsNorForAPressNotTaken) {
   }
 }
 
-TEST(MenuStep, AChoiceInTheErrorStateDoesNothingButEndThePress) {
-  // RCL, CON and > each with a choice, after a division by zero.
-  for (const int index : {15, 1, 18}) {
-    SCOPED_TRACE(index);
-    reset_calculator();
-    calc.memory_regs[3] = 42;
-    type_keys("0R");
-    ASSERT_TRUE(calc.error_state);
-    recording::set_menu_choice(4);
-    run({press(EV_RIGHT_DOWN, index)});
-    EXPECT_STREQ(shown_display(), "div: OVERFLOW error");
-    EXPECT_TRUE(calc.error_state);
-    EXPECT_EQ(calc.pending_key, 0);
-    EXPECT_EQ(pressed_event, 0);
-    const std::vector<Fill> fills = recorded_fills();
-    ASSERT_FALSE(fills.empty());
-    EXPECT_EQ(fills.back().colour, button_table[static_cast<std::size_t>(index)].colour);
-  }
-}
-
 struct ChoiceCase {
   int index;
   int choice;
@@ -320,6 +300,47 @@ TEST(MenuStep, AChoiceCompletesTheOperationAndTheReleaseIsIgnored) {
     EXPECT_EQ(calc.cur_key, 0) << "the release runs nothing";
     EXPECT_EQ(recording::call_count(), 0u);
   }
+}
+
+TEST(MenuStep, AMenuClosedWithoutAChoiceEndsThePressWithNothingDone) {
+  for (const MenuCase& c : MENU_CASES) {
+    SCOPED_TRACE(::testing::Message() << "button " << c.index);
+    reset_calculator();
+    recording::set_menu_choice(MENU_DISMISSED);
+    run({press(EV_RIGHT_DOWN, c.index)});
+    ASSERT_EQ(count(recording::CALL_SHOW_MENU), 1u);
+    std::string label = button_table[static_cast<std::size_t>(c.index)].label;
+    label.erase(label.find_last_not_of(' ') + 1);
+    EXPECT_EQ(recording::menu_text(MENU_TITLE), label) << "the texts come before the menu";
+    EXPECT_EQ(pressed_event, 0);
+    EXPECT_EQ(calc.pending_key, 0);
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, button_table[static_cast<std::size_t>(c.index)].colour)
+        << "the normal look";
+
+    recording::clear_calls();
+    calc.cur_key = 0;
+    run({press(EV_RIGHT_UP, c.index), key('7')});
+    EXPECT_EQ(count(recording::CALL_FILL_RECT), 0u) << "the release runs nothing";
+    EXPECT_STREQ(shown_display(), "7") << "no operation waits for a digit";
+  }
+}
+
+// In the error state a right press offers no menu, and its release acts as
+// a click has always acted.  (While ? waits: see help_test.cpp.)
+TEST_F(CalculatorTest, NoMenuInTheErrorState) {
+  constexpr int RCL = 15;
+  recording::set_menu_choice(4);
+  type_keys("1/0=");
+  ASSERT_TRUE(calc.error_state);
+  run({press(EV_RIGHT_DOWN, RCL)});
+  EXPECT_EQ(count(recording::CALL_SHOW_MENU), 0u);
+  EXPECT_EQ(count(recording::CALL_SET_MENU_TEXT), 0u);
+  EXPECT_EQ(pressed_event, EV_RIGHT_DOWN);
+  run({press(EV_RIGHT_UP, RCL)});
+  EXPECT_TRUE(calc.error_state);
+  EXPECT_EQ(calc.pending_key, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// State shared by the four files of the Xlib layer; nothing outside x11/
+// State shared by the files of the Xlib layer; nothing outside x11/
 // includes this header.
 //
 // The layer's resources are created once at start-up and kept for the whole
@@ -50,10 +50,19 @@ struct Windows {
   bool main_mapped;       // map_main_window has run: drawing there can be seen
 };
 
+// The last mouse-button press, read by the menus to place themselves at it
+// (events.cpp).
+struct LastPress {
+  int root_x;         // the pointer on the root window
+  int root_y;
+  unsigned button;    // the button pressed, whose release ends a menu
+};
+
 extern Connection connection;
 extern Palette palette;
 extern Fonts fonts;
 extern Windows windows;
+extern LastPress last_press;
 
 // Sets colour_display and, for colour, allocates the palette; ends the
 // process when fewer than two colours can be had.
