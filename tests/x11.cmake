@@ -1,9 +1,11 @@
 # Tests against a real X server: the program itself, started on a private
 # Xvfb, driven by real X events through XTEST.
 #
-# Three servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
-# both with tests/fonts on the font path so that "helvetica-bold-14" exists,
-# and a depth-24 server without it for the "fixed" fallback.  The tests of one
+# Four servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# both with tests/fonts on the font path so that "helvetica-bold-14" exists;
+# a depth-24 server with the 75-dpi fonts but without that alias, where the
+# big font is found by its full pattern; and a depth-24 server with the
+# misc fonts alone, where it falls back to "fixed".  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
 #
@@ -18,6 +20,8 @@ endif()
 
 set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
   CACHE STRING "Comma-separated font directories of xfonts-base and xfonts-75dpi")
+set(ABACOR_X_MISC_FONT_DIR "/usr/share/fonts/X11/misc"
+  CACHE STRING "The font directory of xfonts-base alone: \"fixed\", \"6x10\" and the cursor font")
 set(ABACOR_XVFB_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/x11/xvfb.sh)
 set(ABACOR_XVFB_STATE_DIR ${CMAKE_CURRENT_BINARY_DIR}/xvfb)
 file(MAKE_DIRECTORY ${ABACOR_XVFB_STATE_DIR})
@@ -38,6 +42,7 @@ endfunction()
 abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
+abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
 
 # The layer's stored images, checked without a server.
 add_executable(abacor_x11_image_tests x11/images_test.cpp)
@@ -67,14 +72,18 @@ foreach(server depth24 depth8)
       ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
 endforeach()
 
-# The server without the big font's alias.
-add_executable(abacor_x11_fallback_tests x11/fallback_test.cpp)
-target_link_libraries(abacor_x11_fallback_tests PRIVATE abacor_x_client GTest::gtest_main)
-add_dependencies(abacor_x11_fallback_tests abacor)
-gtest_discover_tests(abacor_x11_fallback_tests
-  TEST_PREFIX plain.
-  PROPERTIES
-    LABELS x11
-    FIXTURES_REQUIRED xvfb_plain
-    RESOURCE_LOCK xvfb_plain
-    ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/plain)
+# The servers with fewer fonts: each font test runs on its own server.
+foreach(font_test IN ITEMS "pattern_font;plain" "fallback;bare")
+  list(GET font_test 0 source)
+  list(GET font_test 1 server)
+  add_executable(abacor_x11_${source}_tests x11/${source}_test.cpp)
+  target_link_libraries(abacor_x11_${source}_tests PRIVATE abacor_x_client GTest::gtest_main)
+  add_dependencies(abacor_x11_${source}_tests abacor)
+  gtest_discover_tests(abacor_x11_${source}_tests
+    TEST_PREFIX ${server}.
+    PROPERTIES
+      LABELS x11
+      FIXTURES_REQUIRED xvfb_${server}
+      RESOURCE_LOCK xvfb_${server}
+      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+endforeach()

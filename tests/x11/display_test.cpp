@@ -113,17 +113,7 @@ TEST_F(CalculatorWindowTest, MouseClicksEnterAndCalculate) {
 }
 
 TEST_F(CalculatorWindowTest, OneCharacterCaptionsUseTheBigFont) {
-  // The 7 button: caption "7   " in helvetica-bold-14, 4 pixels below the
-  // baseline of four-character captions, at offset 16.
-  const int x0 = lower_inside_x(SEVEN.column);
-  const int y0 = lower_inside_y(SEVEN.row);
-  const RgbImage expected =
-      draw_expected(LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
-                    {{key_left(SEVEN.column) + 16 - x0, key_top(SEVEN.row) + 44 - y0,
-                      "helvetica-bold-14", PALETTE[13], "7   "}},
-                    PALETTE[9]);
-  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
-  EXPECT_EQ(compare_region(face, expected, 0, 0, face.width, face.height), "");
+  EXPECT_EQ(seven_caption_difference("helvetica-bold-14"), "");
 }
 
 struct BaseCase {

@@ -718,6 +718,19 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
                                        << "; the window is saved in " << out;
 }
 
+std::string XServerTest::seven_caption_difference(const std::string& font) {
+  constexpr int ROW = 2;
+  constexpr int COLUMN = 2;
+  const int x0 = lower_inside_x(COLUMN);
+  const int y0 = lower_inside_y(ROW);
+  const RgbImage expected = draw_expected(
+      LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
+      {{key_left(COLUMN) + 16 - x0, key_top(ROW) + 44 - y0, font, PALETTE[13], "7   "}},
+      PALETTE[9]);
+  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
+  return compare_region(face, expected, 0, 0, face.width, face.height);
+}
+
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return register_window != 0 && regs_mapped == mapped; }, timeout_ms);
 }

@@ -168,6 +168,12 @@ class XServerTest : public ::testing::Test {
   // settle; ABACOR_UPDATE_GOLDEN=1 rewrites the golden file instead.
   ::testing::AssertionResult matches_golden(const std::string& name, int timeout_ms = 5000);
 
+  // How the 7 button's face differs from its caption "7   " drawn by the
+  // test in font (the caption of a one-character label: at offset 16 and 4
+  // pixels below the baseline of four-character captions); empty when the
+  // program drew it so.
+  std::string seven_caption_difference(const std::string& font);
+
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
 
