@@ -58,7 +58,10 @@ target_link_libraries(abacor_x_client PUBLIC
 add_executable(abacor_x11_tests
   x11/window_test.cpp
   x11/display_test.cpp
-  x11/icon_test.cpp)
+  x11/icon_test.cpp
+  x11/keyboard_test.cpp
+  x11/selection_test.cpp
+  x11/desktop_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)

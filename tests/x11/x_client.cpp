@@ -423,7 +423,16 @@ void XServerTest::handle(const XEvent& event) {
     case ClientMessage:
       client_messages.push_back(event);
       break;
+    case SelectionRequest:
+    case SelectionNotify:
+    case SelectionClear:
+      selection_events.push_back(event);
+      break;
     default:
+      if (event.type == xkb_event_base &&
+          reinterpret_cast<const XkbAnyEvent&>(event).xkb_type == XkbBellNotify) {
+        ++bells;
+      }
       break;
   }
 }
@@ -452,6 +461,24 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
   XTestFakeKeyEvent(display, keycode, False, CurrentTime);
   if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
+  XSync(display, False);
+}
+
+void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
+  if (main_window != 0) {
+    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  }
+  key(keycode, shift, control);
+}
+
+void XServerTest::watch_bells() {
+  int opcode = 0;
+  int error_base = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(display, &opcode, &xkb_event_base, &error_base, &major, &minor));
+  XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  // The selection holds once the server has read it.
   XSync(display, False);
 }
 

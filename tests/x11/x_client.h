@@ -132,6 +132,9 @@ class XServerTest : public ::testing::Test {
   // keyboard map needs; control characters as Control and the letter.
   void type(const std::string& text);
   void tap_keysym(unsigned long keysym);
+  // Presses and releases the key keycode, with Shift or Control held, in
+  // the main window as type does.
+  void tap_keycode(unsigned keycode, bool shift = false, bool control = false);
   void move_to(int x, int y);  // relative to the main window
   void move_to_root(int x, int y);
   void press(unsigned button);
@@ -179,6 +182,9 @@ class XServerTest : public ::testing::Test {
 
   Window root_position(Window window, int& x, int& y);
 
+  // From now on the keyboard bells of every client are counted in bells.
+  void watch_bells();
+
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
@@ -189,6 +195,9 @@ class XServerTest : public ::testing::Test {
   int error_pipe = -1;                  // its standard error
   std::string errors;                   // what came from it
   std::vector<XEvent> client_messages;  // sent to the root, caught as window manager
+  std::vector<XEvent> selection_events; // SelectionRequest, SelectionNotify and SelectionClear
+  int bells = 0;                        // keyboard bells rung, once watch_bells has run
+  int xkb_event_base = -1;              // XKB's event code, once watch_bells has run
   bool main_mapped = false;             // the main window is mapped
   bool regs_mapped = false;             // the register window is mapped
   bool main_destroyed = false;          // the main window was destroyed

@@ -1,0 +1,131 @@
+// What desktops find both windows by, as a real client reads it: xprop for
+// the class hint, the UTF-8 name, the process and the machine, and the
+// test's own client for the ARGB icon, which must be the icon pixmap's
+// picture at 64 pixels and its reductions at 16, 32 and 48.
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/subprocess.h"
+#include "x11/images.h"
+
+namespace abacor::xtest {
+namespace {
+
+using DesktopTest = XServerTest;
+
+std::string window_id(Window w) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", w);
+  return id;
+}
+
+// What xprop prints for the named properties of window w.
+std::string xprop(const std::string& display_name, Window w, const std::vector<std::string>& names) {
+  std::vector<std::string> args = {"-display", display_name, "-id", window_id(w)};
+  args.insert(args.end(), names.begin(), names.end());
+  return abacor::testing::run_program("/usr/bin/xprop", args).out;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
+  start();
+  ASSERT_NE(register_window, 0u);
+  const std::string expected =
+      "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
+      "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
+      "_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "\n"
+      "WM_CLIENT_MACHINE(STRING) = \"" + host_name() + "\"\n";
+  for (const Window w : {main_window, register_window}) {
+    EXPECT_EQ(xprop(display_name, w,
+                    {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"}),
+              expected)
+        << (w == main_window ? "main window" : "register window");
+  }
+}
+
+TEST_F(DesktopTest, TheClassHintsInstanceIsResourceNameWhenSet) {
+  start({.environment = {"RESOURCE_NAME=pocket"}});
+  for (const Window w : {main_window, register_window}) {
+    XClassHint hint = {};
+    ASSERT_NE(XGetClassHint(display, w, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "pocket");
+    EXPECT_STREQ(hint.res_class, "Abacor");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+}
+
+// The _NET_WM_ICON property of w as 32-bit values.
+std::vector<unsigned long> net_icon_of(Display* display, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> words;
+  if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32) {
+      const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long i = 0; i < count; ++i) words.push_back(longs[i] & 0xffffffffu);
+    }
+    XFree(data);
+  }
+  return words;
+}
+
+TEST_F(DesktopTest, TheIconComesAt16To64PixelsFromTheIconPixmapsPicture) {
+  start();
+  XWMHints* hints = XGetWMHints(display, main_window);
+  ASSERT_NE(hints, nullptr);
+  const RgbImage pixmap = capture(hints->icon_pixmap);
+  XFree(hints);
+  const bool colour = DefaultVisual(display, DefaultScreen(display))->map_entries > 2;
+  ASSERT_TRUE(colour) << "the test servers are colour screens";
+
+  for (const Window w : {main_window, register_window}) {
+    const std::vector<unsigned long> words = net_icon_of(display, w);
+    ASSERT_EQ(words.size(), xlayer::NET_ICON.size());
+    std::size_t at = 0;
+    for (const int size : {16, 32, 48, 64}) {
+      ASSERT_EQ(words[at], static_cast<unsigned long>(size));
+      ASSERT_EQ(words[at + 1], static_cast<unsigned long>(size));
+      at += 2;
+      if (size == 64) {
+        // The pixmap's 42 columns stand opaque in the middle of the square.
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y) {
+          for (int x = 0; x < 64; ++x) {
+            const unsigned long argb = words[at + static_cast<std::size_t>(y * 64 + x)];
+            const int column = x - 11;
+            const unsigned long want =
+                column >= 0 && column < 42 ? 0xff000000u | pixmap.at(column, y) : 0u;
+            if (argb != want && wrong++ < 5) {
+              ADD_FAILURE() << "icon pixel " << x << "," << y << " is " << std::hex << argb;
+            }
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+      }
+      at += static_cast<std::size_t>(size * size);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace abacor::xtest
