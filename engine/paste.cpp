@@ -32,7 +32,7 @@ char digit_key(char ch, int radix) {
 // those keys build, so that a text the display cannot hold is refused
 // before anything is entered rather than cut by the entry limit.
 struct Builder {
-  PasteKeys out;  // the keys so far
+  PasteKeys out;      // the keys so far
   std::size_t count;  // keys in out.keys
   int length;         // the display text's length; -1 until a text is started
   int limit;          // the longest text entry builds in the base
@@ -105,8 +105,8 @@ PasteKeys parse_pasted_number(const char* text, int length, int base, const Type
       }
       b.point = true;
     } else if (*p == ',' || *p == '_') {
-      const bool between_digits =
-          p > text && digit_key(p[-1], radix) != '\0' && p + 1 < end && digit_key(p[1], radix) != '\0';
+      const bool between_digits = p > text && digit_key(p[-1], radix) != '\0' && p + 1 < end &&
+                                  digit_key(p[1], radix) != '\0';
       if (!between_digits) {
         return refused;
       }

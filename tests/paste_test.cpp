@@ -138,18 +138,25 @@ INSTANTIATE_TEST_SUITE_P(AfterTypedKeys, ParsePastedNumber, ::testing::Values(
   row_name);
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(LongestTexts, ParsePastedNumber,
-                         ::testing::Values(ParseCase{BIN_DIGITS.c_str(), BASE_BIN,
-                                                     BIN_DIGITS.c_str()},
-                                           ParseCase{BIN_DIGITS_AND_ONE.c_str(), BASE_BIN, REFUSED},
-                                           ParseCase{TWELVE_DIGITS.c_str(), BASE_HEX,
-                                                     TWELVE_DIGITS.c_str()}),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(
+    LongestTexts, ParsePastedNumber,
+    ::testing::Values(ParseCase{BIN_DIGITS.c_str(), BASE_BIN, BIN_DIGITS.c_str()},
+                      ParseCase{BIN_DIGITS_AND_ONE.c_str(), BASE_BIN, REFUSED},
+                      ParseCase{TWELVE_DIGITS.c_str(), BASE_HEX, TWELVE_DIGITS.c_str()}),
+    row_name);
+
+// "1", a NUL and "2".
+std::string one_nul_two() {
+  std::string text = "1.2";
+  text[1] = '\0';
+  return text;
+}
 
 TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
   // Bytes after the length are not read; a NUL inside it is refused.
   EXPECT_STREQ(parse_pasted_number("12x", 2, BASE_DEC, NOTHING_TYPED).keys, "12");
-  EXPECT_FALSE(parse_pasted_number("1\0" "2", 3, BASE_DEC, NOTHING_TYPED).valid);
+  const std::string with_nul = one_nul_two();
+  EXPECT_FALSE(parse_pasted_number(with_nul.data(), 3, BASE_DEC, NOTHING_TYPED).valid);
   EXPECT_FALSE(parse_pasted_number("12", -1, BASE_DEC, NOTHING_TYPED).valid);
   const std::string long_text(PASTE_SIZE, '1');
   EXPECT_FALSE(parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED).valid);
@@ -166,7 +173,7 @@ void paste(const std::string& text) {
 struct EntryCase {
   const char* before;  // keys typed first
   const char* pasted;
-  const char* after;   // keys typed afterwards
+  const char* after;  // keys typed afterwards
   const char* shown;
   double value;
 };
@@ -217,18 +224,18 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-  return {calc.display_text, calc.display_value, calc.new_input,   calc.has_point,
+  return {calc.display_text, calc.display_value,  calc.new_input,   calc.has_point,
           calc.has_exponent, calc.number_entered, calc.pending_key, calc.pending_mode,
           calc.pending_op,   calc.last_op,        calc.accumulator, calc.last_operand,
           calc.memory_regs,  shown_display(),     shown_op()};
 }
 
 TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
-  type_keys("9s1" "5+1.2");
+  type_keys("9s15+1.2");  // 9 in register 1, then 5 + 1.2 typed
   const Snapshot before = snapshot();
-  for (const std::string& text :
-       {std::string("1.5"), std::string("abc"), std::string(""), std::string("1\0" "2", 3),
-        std::string("1234567890123"), std::string("\xff")}) {
+  for (const std::string& text : {std::string("1.5"), std::string("abc"), std::string(""),
+                                  one_nul_two(), std::string("1234567890123"),
+                                  std::string("\xff")}) {
     recording::clear_calls();
     paste(text);
     const auto calls = recorded_calls();

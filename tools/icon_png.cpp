@@ -4,28 +4,22 @@
 // The picture is the same text picture the window layer builds its icon
 // from (x11/calculator_icon.txt, compiled in through x11/images.h), so the
 // two cannot drift apart.  The window icon is the picture's left 42 columns;
-// here those columns stand centred on a transparent 64 x 64 square.
+// here those columns stand centred on a transparent 64 x 64 square, the
+// same square the window manager's ARGB icon is made from.
 //
 // Usage: abacor-icon-png OUTPUT.png
 #include <png.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "x11/images.h"
-#include "x11/palette.h"
 
 namespace {
 
-using abacor::xlayer::CALCULATOR_ICON_TEXT;
-using abacor::xlayer::COLOUR_ICON_WIDTH;
-using abacor::xlayer::hex_value;
+using abacor::xlayer::icon_argb;
 using abacor::xlayer::ICON_SIZE;
-using abacor::xlayer::PALETTE_RGB;
-using abacor::xlayer::picture_at;
-using abacor::xlayer::Rgb;
-
-constexpr auto LEFT = static_cast<std::size_t>((ICON_SIZE - COLOUR_ICON_WIDTH) / 2);
 
 }  // namespace
 
@@ -36,17 +30,16 @@ int main(int argc, char** argv) {
   }
   constexpr std::size_t CHANNELS = 4;  // red, green, blue, alpha
   constexpr auto SIDE = static_cast<std::size_t>(ICON_SIZE);
-  std::array<unsigned char, SIDE * SIDE * CHANNELS> rgba{};  // transparent black
+  std::array<unsigned char, SIDE * SIDE * CHANNELS> rgba{};
   for (int y = 0; y < ICON_SIZE; ++y) {
-    for (int x = 0; x < COLOUR_ICON_WIDTH; ++x) {
-      const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(
-          hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, x, y)))];
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      const std::uint32_t argb = icon_argb(x, y);
       const std::size_t at =
-          (static_cast<std::size_t>(y) * SIDE + LEFT + static_cast<std::size_t>(x)) * CHANNELS;
-      rgba[at] = static_cast<unsigned char>(c.red);
-      rgba[at + 1] = static_cast<unsigned char>(c.green);
-      rgba[at + 2] = static_cast<unsigned char>(c.blue);
-      rgba[at + 3] = 255;
+          (static_cast<std::size_t>(y) * SIDE + static_cast<std::size_t>(x)) * CHANNELS;
+      rgba[at] = static_cast<unsigned char>(argb >> 16);
+      rgba[at + 1] = static_cast<unsigned char>(argb >> 8);
+      rgba[at + 2] = static_cast<unsigned char>(argb);
+      rgba[at + 3] = static_cast<unsigned char>(argb >> 24);
     }
   }
   png_image image{};

@@ -58,7 +58,6 @@ enum AtomId : int {
   ATOM_UTF8_STRING,     // UTF-8 text
   ATOM_TEXT,            // text in an encoding the owner chooses
   ATOM_TIMESTAMP,       // the time ownership was taken
-  ATOM_INCR,            // the type of an offer sent in pieces
   ATOM_PASTE_PROPERTY,  // the main window's property a paste arrives in
   ATOM_NET_WM_NAME,     // the window's name in UTF-8
   ATOM_NET_WM_ICON,     // the icon as ARGB images

@@ -32,14 +32,21 @@ constexpr char CLASS_NAME[] = "Abacor";
 
 // The atoms' names: the window manager's two, then those of AtomId in order.
 constexpr int WM_ATOMS = 2;
+// clang-format off
 constexpr std::array<const char*, WM_ATOMS + ATOM_COUNT> ATOM_NAMES = {
-    "WM_PROTOCOLS", "WM_DELETE_WINDOW",
-    "CLIPBOARD",    "TARGETS",
-    "UTF8_STRING",  "TEXT",
-    "TIMESTAMP",    "INCR",
-    "_ABACOR_PASTE", "_NET_WM_NAME",
-    "_NET_WM_ICON", "_NET_WM_PID",
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "CLIPBOARD",      // ATOM_CLIPBOARD
+    "TARGETS",        // ATOM_TARGETS
+    "UTF8_STRING",    // ATOM_UTF8_STRING
+    "TEXT",           // ATOM_TEXT
+    "TIMESTAMP",      // ATOM_TIMESTAMP
+    "_ABACOR_PASTE",  // ATOM_PASTE_PROPERTY
+    "_NET_WM_NAME",   // ATOM_NET_WM_NAME
+    "_NET_WM_ICON",   // ATOM_NET_WM_ICON
+    "_NET_WM_PID",    // ATOM_NET_WM_PID
 };
+// clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
 
 // The instance half of the class hint, chosen as Xlib's XSetWMProperties
@@ -56,7 +63,8 @@ void instance_name(char (&name)[TEXT_SIZE]) {
 
 void set_text(Window w, Atom property, Atom type, const char* text) {
   XChangeProperty(connection.display, w, property, type, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+                  reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(std::strlen(text)));
 }
 
 }  // namespace

@@ -35,20 +35,22 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PASTE_WAIT = std::chrono::seconds(2);
 
 struct Selection {
-  char owned_text[TEXT_SIZE];  // the text copied last; every request gets it
-  int owned_length;            // its length in bytes
-  Time owned_time;             // when the selections were taken
-  std::array<bool, 2> owned;   // by SelectionId: the selection is still ours
-  Time input_time;             // the time of the last key or button event
-  Atom paste_selection;        // the selection a paste awaits, None for none
-  Atom paste_target;           // what it was asked for: UTF8_STRING, then STRING
-  Time paste_time;             // the time it was asked with
+  char owned_text[TEXT_SIZE];     // the text copied last; every request gets it
+  int owned_length;               // its length in bytes
+  Time owned_time;                // when the selections were taken
+  std::array<bool, 2> owned;      // by SelectionId: the selection is still ours
+  Time input_time;                // the time of the last key or button event
+  Atom paste_selection;           // the selection a paste awaits, None for none
+  Atom paste_target;              // what it was asked for: UTF8_STRING, then STRING
+  Time paste_time;                // the time it was asked with
   Clock::time_point paste_asked;  // when it was first asked for
 };
 
 Selection selection = {};
 
-Atom selection_atom(int id) { return id == SELECTION_CLIPBOARD ? atom(ATOM_CLIPBOARD) : XA_PRIMARY; }
+Atom selection_atom(int id) {
+  return id == SELECTION_CLIPBOARD ? atom(ATOM_CLIPBOARD) : XA_PRIMARY;
+}
 
 // The SelectionId of a selection atom, or -1 for any other selection.
 int selection_id(Atom a) {
@@ -177,9 +179,9 @@ int read_paste() {
   unsigned char* data = nullptr;
   // The length is counted in 32-bit units: PASTE_SIZE bytes in all.  What
   // is left after them is an offer that does not fit.
-  const int status = XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0,
-                                        PASTE_SIZE / 4, True, AnyPropertyType, &type, &format,
-                                        &count, &after, &data);
+  const int status =
+      XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0, PASTE_SIZE / 4, True,
+                         AnyPropertyType, &type, &format, &count, &after, &data);
   int length = -1;
   const bool text = type == atom(ATOM_UTF8_STRING) || type == XA_STRING;
   if (status == Success && data != nullptr && text && format == 8 && after == 0 &&
@@ -203,10 +205,10 @@ int finish_paste(const XSelectionEvent& answer) {
   // Only the answer to the paste now awaited counts: the same selection,
   // target and time.  An owner should echo the time; one that gives
   // CurrentTime is believed.
-  const bool awaited = selection.paste_selection != None && answer.requestor == windows.main_window &&
-                       answer.selection == selection.paste_selection &&
-                       answer.target == selection.paste_target &&
-                       (answer.time == selection.paste_time || answer.time == CurrentTime);
+  const bool awaited =
+      selection.paste_selection != None && answer.requestor == windows.main_window &&
+      answer.selection == selection.paste_selection && answer.target == selection.paste_target &&
+      (answer.time == selection.paste_time || answer.time == CurrentTime);
   if (!awaited) {
     return EV_IGNORE;
   }

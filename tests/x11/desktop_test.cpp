@@ -29,7 +29,8 @@ std::string window_id(Window w) {
 }
 
 // What xprop prints for the named properties of window w.
-std::string xprop(const std::string& display_name, Window w, const std::vector<std::string>& names) {
+std::string xprop(const std::string& display_name, Window w,
+                  const std::vector<std::string>& names) {
   std::vector<std::string> args = {"-display", display_name, "-id", window_id(w)};
   args.insert(args.end(), names.begin(), names.end());
   return abacor::testing::run_program("/usr/bin/xprop", args).out;
@@ -47,12 +48,15 @@ TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
   const std::string expected =
       "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
       "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
-      "_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "\n"
-      "WM_CLIENT_MACHINE(STRING) = \"" + host_name() + "\"\n";
+      "_NET_WM_PID(CARDINAL) = " +
+      std::to_string(pid) +
+      "\n"
+      "WM_CLIENT_MACHINE(STRING) = \"" +
+      host_name() + "\"\n";
   for (const Window w : {main_window, register_window}) {
-    EXPECT_EQ(xprop(display_name, w,
-                    {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"}),
-              expected)
+    EXPECT_EQ(
+        xprop(display_name, w, {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"}),
+        expected)
         << (w == main_window ? "main window" : "register window");
   }
 }
@@ -77,8 +81,8 @@ std::vector<unsigned long> net_icon_of(Display* display, Window w) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::vector<unsigned long> words;
-  if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16,
-                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     if (type == XA_CARDINAL && format == 32) {
       const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);

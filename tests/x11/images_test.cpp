@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 namespace abacor::xlayer {
@@ -44,6 +45,79 @@ TEST(StoredImages, XBitmapOrderPutsTheLeftmostPixelInTheLowBit) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x01);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x80);
   EXPECT_EQ(REVERSED_BITS[0x06], 0x60);
+}
+
+// The ARGB square: the colour icon's 42 columns opaque in the middle, in
+// the palette's colours, and transparent either side.
+TEST(StoredImages, TheSquareIconIsTheColourIconCentredOnTransparency) {
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      const int column = x - 11;
+      std::uint32_t want = 0;
+      if (column >= 0 && column < 42) {
+        const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(icon_index(column, y))];
+        want = 0xff000000u | static_cast<std::uint32_t>(c.red << 16 | c.green << 8 | c.blue);
+      }
+      ASSERT_EQ(icon_argb(x, y), want) << "at " << x << "," << y;
+    }
+  }
+}
+
+// The sum of alpha, and of each colour weighted by alpha, over an image
+// of the given size, in units of one 64-pixel source pixel.
+std::array<double, 4> weighted_sums(int size) {
+  std::array<double, 4> sums = {};
+  const double area = static_cast<double>(ICON_SIZE * ICON_SIZE) / (size * size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const std::uint32_t p = scaled_icon_argb(size, x, y);
+      const double alpha = (p >> 24) / 255.0;
+      sums[0] += area * alpha;
+      for (int k = 0; k < 3; ++k) {
+        sums[static_cast<std::size_t>(k + 1)] += area * alpha * (p >> (16 - 8 * k) & 0xffu);
+      }
+    }
+  }
+  return sums;
+}
+
+TEST(StoredImages, TheSmallerIconsKeepThePicturesCoverageAndColour) {
+  // At 64 pixels the picture is itself.
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      ASSERT_EQ(scaled_icon_argb(64, x, y), icon_argb(x, y)) << "at " << x << "," << y;
+    }
+  }
+  // An area mean moves no weight: the sums agree up to the rounding of each
+  // pixel (half a step of alpha, and of colour).
+  const std::array<double, 4> full = weighted_sums(64);
+  for (const int size : {16, 32, 48}) {
+    const std::array<double, 4> small = weighted_sums(size);
+    const double pixels = static_cast<double>(ICON_SIZE * ICON_SIZE);
+    EXPECT_NEAR(small[0], full[0], pixels / 255.0) << size;
+    for (std::size_t k = 1; k < 4; ++k) {
+      EXPECT_NEAR(small[k] / small[0], full[k] / full[0], 1.0) << size << " component " << k;
+    }
+    // Columns wholly outside the calculator stay transparent, and its
+    // middle stays opaque.
+    EXPECT_EQ(scaled_icon_argb(size, 0, size / 2), 0u) << size;
+    EXPECT_EQ(scaled_icon_argb(size, size / 2, size / 2) >> 24, 0xffu) << size;
+  }
+}
+
+TEST(StoredImages, TheDesktopIconPropertyHoldsTheFourSizesInOrder) {
+  std::size_t at = 0;
+  for (const int size : {16, 32, 48, 64}) {
+    ASSERT_EQ(NET_ICON[at], static_cast<unsigned long>(size));
+    ASSERT_EQ(NET_ICON[at + 1], static_cast<unsigned long>(size));
+    at += 2;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        ASSERT_EQ(NET_ICON[at++], scaled_icon_argb(size, x, y)) << size << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(at, NET_ICON.size());
 }
 
 }  // namespace

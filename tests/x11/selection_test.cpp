@@ -87,7 +87,8 @@ class SelectionTest : public XServerTest {
     ASSERT_TRUE(wait_for([&] {
       const Window owner = XGetSelectionOwner(display, atom);
       return owner != None && owner != before && owner != main_window && owner != own_window;
-    })) << "xclip does not offer the " << selection;
+    })) << "xclip does not offer the "
+        << selection;
   }
 
   void copy_by_click() {
@@ -160,7 +161,7 @@ class SelectionTest : public XServerTest {
   Atom clipboard = None;
   Atom utf8 = None;
   Atom property = None;
-  Window own_window = 0;         // the test's requestor and, when it must, owner
+  Window own_window = 0;        // the test's requestor and, when it must, owner
   std::vector<pid_t> offering;  // the xclip processes started
 };
 
@@ -268,8 +269,8 @@ TEST_F(SelectionTest, ARefusedPasteRingsOnceAndLeavesTheCalculationAlone) {
 
 // Answers the request the program made of the test's window with text.
 void answer(Display* display, const XSelectionRequestEvent& request, const std::string& text) {
-  XChangeProperty(display, request.requestor, request.property, request.target, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+  XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
                   static_cast<int>(text.size()));
   XEvent notify = {};
   notify.xselection.type = SelectionNotify;
@@ -434,8 +435,8 @@ TEST_F(SelectionTest, RequestsFromVanishedOrHostileClientsNeverEndTheProgram) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  XGetWindowProperty(display, root, property, 0, 16, False, AnyPropertyType, &type, &format,
-                     &count, &after, &data);
+  XGetWindowProperty(display, root, property, 0, 16, False, AnyPropertyType, &type, &format, &count,
+                     &after, &data);
   EXPECT_EQ(type, static_cast<Atom>(None)) << "the root's property was written";
   if (data != nullptr) XFree(data);
 
@@ -453,7 +454,8 @@ TEST_F(SelectionTest, RequestsFromVanishedOrHostileClientsNeverEndTheProgram) {
       answered += e.type == SelectionNotify && e.xselection.property == property;
     }
     return answered == FLOOD;
-  })) << answered << " of " << FLOOD << " answered";
+  })) << answered
+      << " of " << FLOOD << " answered";
   EXPECT_TRUE(still_working("4"));
   EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
 }
