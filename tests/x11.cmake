@@ -39,6 +39,18 @@ function(abacor_x_server name depth font_path)
     FIXTURES_CLEANUP xvfb_${name} LABELS x11)
 endfunction()
 
+# abacor_x_tests(TARGET SERVER): TARGET's tests, run on the server SERVER
+# one at a time, named SERVER.TEST.
+function(abacor_x_tests target server)
+  gtest_discover_tests(${target}
+    TEST_PREFIX ${server}.
+    PROPERTIES
+      LABELS x11
+      FIXTURES_REQUIRED xvfb_${server}
+      RESOURCE_LOCK xvfb_${server}
+      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+endfunction()
+
 abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
@@ -66,13 +78,7 @@ target_link_libraries(abacor_x11_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)
 foreach(server depth24 depth8)
-  gtest_discover_tests(abacor_x11_tests
-    TEST_PREFIX ${server}.
-    PROPERTIES
-      LABELS x11
-      FIXTURES_REQUIRED xvfb_${server}
-      RESOURCE_LOCK xvfb_${server}
-      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+  abacor_x_tests(abacor_x11_tests ${server})
 endforeach()
 
 # The servers with fewer fonts: each font test runs on its own server.
@@ -82,11 +88,5 @@ foreach(font_test IN ITEMS "pattern_font;plain" "fallback;bare")
   add_executable(abacor_x11_${source}_tests x11/${source}_test.cpp)
   target_link_libraries(abacor_x11_${source}_tests PRIVATE abacor_x_client GTest::gtest_main)
   add_dependencies(abacor_x11_${source}_tests abacor)
-  gtest_discover_tests(abacor_x11_${source}_tests
-    TEST_PREFIX ${server}.
-    PROPERTIES
-      LABELS x11
-      FIXTURES_REQUIRED xvfb_${server}
-      RESOURCE_LOCK xvfb_${server}
-      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+  abacor_x_tests(abacor_x11_${source}_tests ${server})
 endforeach()

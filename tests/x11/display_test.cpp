@@ -335,15 +335,6 @@ TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
   }
 }
 
-// The requests of the program that wait for the server's reply.
-std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
-  std::vector<int> found;
-  for (const RecordedRequest& r : requests) {
-    if (is_round_trip(r.major)) found.push_back(r.major);
-  }
-  return found;
-}
-
 TEST_F(CalculatorWindowTest, KeyPressesAfterTheFirstWaitForNoReply) {
   // The first key has Xlib fetch the keyboard map.
   type("1");

@@ -460,15 +460,6 @@ TEST_F(SelectionTest, RequestsFromVanishedOrHostileClientsNeverEndTheProgram) {
   EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
 }
 
-// The requests of the program that wait for the server's reply.
-std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
-  std::vector<int> found;
-  for (const RecordedRequest& r : requests) {
-    if (is_round_trip(r.major)) found.push_back(r.major);
-  }
-  return found;
-}
-
 TEST_F(SelectionTest, ACopyByKeyWaitsForNoReply) {
   type("1");  // past the keyboard map's fetch
   ASSERT_TRUE(wait_for_display("1"));

@@ -173,6 +173,14 @@ bool is_round_trip(int major) {
   return false;
 }
 
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
+  std::vector<int> found;
+  for (const RecordedRequest& r : requests) {
+    if (is_round_trip(r.major)) found.push_back(r.major);
+  }
+  return found;
+}
+
 bool RequestRecording::start(Display* control_display, const std::string& display_name,
                              unsigned long resource) {
   control = control_display;

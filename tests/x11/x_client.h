@@ -90,6 +90,10 @@ struct RecordedRequest {
 // Extension requests (major opcode 128 and up) count as round trips too.
 bool is_round_trip(int major);
 
+// The major opcodes of the requests among requests that wait for the
+// server's reply.
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests);
+
 // Records every request of one client of the test server.
 struct RequestRecording {
   // Starts recording the client that owns resource.
