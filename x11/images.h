@@ -187,7 +187,7 @@ constexpr std::uint32_t scaled_icon_argb(int size, int x, int y) {
 // The sizes desktops are offered, smallest first.
 constexpr std::array<int, 4> NET_ICON_SIZES = {16, 32, 48, 64};
 
-constexpr std::size_t net_icon_words() {
+constexpr std::size_t net_icon_length() {
   std::size_t words = 0;
   for (int size : NET_ICON_SIZES) {
     words += 2 + static_cast<std::size_t>(size * size);
@@ -197,11 +197,12 @@ constexpr std::size_t net_icon_words() {
 
 // The window manager's icon property: for each size its width, its height
 // and its pixels row by row.  The words are longs because Xlib takes the
-// data of a 32-bit property as longs, whatever their width.
-using NetIcon = std::array<unsigned long, net_icon_words()>;
+// data of a 32-bit property as longs, whatever their width.  Filled when
+// the program starts rather than at compile time, where the thousands of
+// area sums would exceed what some compilers evaluate.
+using NetIcon = std::array<unsigned long, net_icon_length()>;
 
-constexpr NetIcon net_icon() {
-  NetIcon words{};
+constexpr void fill_net_icon(NetIcon& words) {
   std::size_t at = 0;
   for (int size : NET_ICON_SIZES) {
     words[at++] = static_cast<unsigned long>(size);
@@ -212,9 +213,6 @@ constexpr NetIcon net_icon() {
       }
     }
   }
-  return words;
 }
-
-inline constexpr NetIcon NET_ICON = net_icon();
 
 }  // namespace abacor::xlayer

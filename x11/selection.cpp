@@ -46,13 +46,13 @@ struct Selection {
   Clock::time_point paste_asked;  // when it was first asked for
 };
 
-Selection selection = {};
+Selection selections = {};
 
 Atom selection_atom(int id) {
   return id == SELECTION_CLIPBOARD ? atom(ATOM_CLIPBOARD) : XA_PRIMARY;
 }
 
-// The SelectionId of a selection atom, or -1 for any other selection.
+// The SelectionId of a selection atom, or -1 for any other selections.
 int selection_id(Atom a) {
   if (a == XA_PRIMARY) {
     return SELECTION_PRIMARY;
@@ -112,10 +112,10 @@ bool not_before(Time time, Time reference) {
 // spoil them.
 bool may_answer(const XSelectionRequestEvent& request) {
   const int id = selection_id(request.selection);
-  return id >= 0 && selection.owned[static_cast<std::size_t>(id)] &&
+  return id >= 0 && selections.owned[static_cast<std::size_t>(id)] &&
          request.owner == windows.main_window &&
          request.requestor != RootWindow(connection.display, connection.screen) &&
-         (request.time == CurrentTime || not_before(request.time, selection.owned_time));
+         (request.time == CurrentTime || not_before(request.time, selections.owned_time));
 }
 
 // Puts the text in the form target asks for into property; false for a
@@ -130,15 +130,15 @@ bool convert(const XSelectionRequestEvent& request, Atom property) {
         static_cast<std::uint32_t>(atom(ATOM_TIMESTAMP))};
     put_property(request, property, XA_ATOM, 32, offered.data(), static_cast<int>(offered.size()));
   } else if (target == atom(ATOM_TIMESTAMP)) {
-    const auto time = static_cast<std::uint32_t>(selection.owned_time);
+    const auto time = static_cast<std::uint32_t>(selections.owned_time);
     put_property(request, property, XA_INTEGER, 32, &time, 1);
   } else if (target == atom(ATOM_UTF8_STRING)) {
-    put_property(request, property, atom(ATOM_UTF8_STRING), 8, selection.owned_text,
-                 selection.owned_length);
+    put_property(request, property, atom(ATOM_UTF8_STRING), 8, selections.owned_text,
+                 selections.owned_length);
   } else if (target == XA_STRING || target == atom(ATOM_TEXT)) {
     // The display text is ASCII, which reads the same as Latin-1; TEXT
     // leaves the encoding to the owner, and STRING is the oldest one.
-    put_property(request, property, XA_STRING, 8, selection.owned_text, selection.owned_length);
+    put_property(request, property, XA_STRING, 8, selections.owned_text, selections.owned_length);
   } else {
     return false;
   }
@@ -156,15 +156,15 @@ void answer_request(const XSelectionRequestEvent& request) {
 void drop_selection(const XSelectionClearEvent& clear) {
   const int id = selection_id(clear.selection);
   if (id >= 0 && clear.window == windows.main_window) {
-    selection.owned[static_cast<std::size_t>(id)] = false;
+    selections.owned[static_cast<std::size_t>(id)] = false;
   }
 }
 
 // ---- Pasting ----
 
 void ask_owner() {
-  XConvertSelection(connection.display, selection.paste_selection, selection.paste_target,
-                    atom(ATOM_PASTE_PROPERTY), windows.main_window, selection.paste_time);
+  XConvertSelection(connection.display, selections.paste_selection, selections.paste_target,
+                    atom(ATOM_PASTE_PROPERTY), windows.main_window, selections.paste_time);
 }
 
 // Moves the pasted text out of the main window's property into pasted_text
@@ -206,27 +206,27 @@ int finish_paste(const XSelectionEvent& answer) {
   // target and time.  An owner should echo the time; one that gives
   // CurrentTime is believed.
   const bool awaited =
-      selection.paste_selection != None && answer.requestor == windows.main_window &&
-      answer.selection == selection.paste_selection && answer.target == selection.paste_target &&
-      (answer.time == selection.paste_time || answer.time == CurrentTime);
+      selections.paste_selection != None && answer.requestor == windows.main_window &&
+      answer.selection == selections.paste_selection && answer.target == selections.paste_target &&
+      (answer.time == selections.paste_time || answer.time == CurrentTime);
   if (!awaited) {
     return EV_IGNORE;
   }
   const bool ours = answer.property == atom(ATOM_PASTE_PROPERTY);
-  if (Clock::now() - selection.paste_asked > PASTE_WAIT) {
-    selection.paste_selection = None;
+  if (Clock::now() - selections.paste_asked > PASTE_WAIT) {
+    selections.paste_selection = None;
     if (ours) {
       XDeleteProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY));
     }
     return EV_IGNORE;
   }
-  if (answer.property == None && selection.paste_target == atom(ATOM_UTF8_STRING)) {
+  if (answer.property == None && selections.paste_target == atom(ATOM_UTF8_STRING)) {
     // An older owner may know only Latin-1 text.
-    selection.paste_target = XA_STRING;
+    selections.paste_target = XA_STRING;
     ask_owner();
     return EV_IGNORE;
   }
-  selection.paste_selection = None;
+  selections.paste_selection = None;
   pasted_length = ours ? read_paste() : -1;
   return EV_PASTE;
 }
@@ -237,11 +237,11 @@ void note_input_time(const XEvent& event) {
   switch (event.type) {
     case KeyPress:
     case KeyRelease:
-      selection.input_time = event.xkey.time;
+      selections.input_time = event.xkey.time;
       break;
     case ButtonPress:
     case ButtonRelease:
-      selection.input_time = event.xbutton.time;
+      selections.input_time = event.xbutton.time;
       break;
     default:
       break;
@@ -267,25 +267,25 @@ int handle_selection_event(const XEvent& event) {
 
 void copy_to_selections(const char* text) {
   using namespace xlayer;
-  copy_text(selection.owned_text, text);
-  selection.owned_length = static_cast<int>(std::strlen(selection.owned_text));
+  copy_text(selections.owned_text, text);
+  selections.owned_length = static_cast<int>(std::strlen(selections.owned_text));
   // The event's time, never CurrentTime: a request made before this moment
   // must not get the new text.
-  selection.owned_time = selection.input_time;
+  selections.owned_time = selections.input_time;
   for (const int id : {SELECTION_PRIMARY, SELECTION_CLIPBOARD}) {
     XSetSelectionOwner(connection.display, selection_atom(id), windows.main_window,
-                       selection.owned_time);
-    selection.owned[static_cast<std::size_t>(id)] = true;
+                       selections.owned_time);
+    selections.owned[static_cast<std::size_t>(id)] = true;
   }
 }
 
-void request_paste(int id) {
+void request_paste(int selection) {
   using namespace xlayer;
   // A newer paste replaces one still awaited.
-  selection.paste_selection = selection_atom(id);
-  selection.paste_target = atom(ATOM_UTF8_STRING);
-  selection.paste_time = selection.input_time;
-  selection.paste_asked = Clock::now();
+  selections.paste_selection = selection_atom(selection);
+  selections.paste_target = atom(ATOM_UTF8_STRING);
+  selections.paste_time = selections.input_time;
+  selections.paste_asked = Clock::now();
   ask_owner();
 }
 

@@ -104,7 +104,7 @@ TEST_F(DesktopTest, TheIconComesAt16To64PixelsFromTheIconPixmapsPicture) {
 
   for (const Window w : {main_window, register_window}) {
     const std::vector<unsigned long> words = net_icon_of(display, w);
-    ASSERT_EQ(words.size(), xlayer::NET_ICON.size());
+    ASSERT_EQ(words.size(), xlayer::net_icon_length());
     std::size_t at = 0;
     for (const int size : {16, 32, 48, 64}) {
       ASSERT_EQ(words[at], static_cast<unsigned long>(size));

@@ -106,18 +106,20 @@ TEST(StoredImages, TheSmallerIconsKeepThePicturesCoverageAndColour) {
 }
 
 TEST(StoredImages, TheDesktopIconPropertyHoldsTheFourSizesInOrder) {
+  NetIcon icon = {};
+  fill_net_icon(icon);
   std::size_t at = 0;
   for (const int size : {16, 32, 48, 64}) {
-    ASSERT_EQ(NET_ICON[at], static_cast<unsigned long>(size));
-    ASSERT_EQ(NET_ICON[at + 1], static_cast<unsigned long>(size));
+    ASSERT_EQ(icon[at], static_cast<unsigned long>(size));
+    ASSERT_EQ(icon[at + 1], static_cast<unsigned long>(size));
     at += 2;
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
-        ASSERT_EQ(NET_ICON[at++], scaled_icon_argb(size, x, y)) << size << " at " << x << "," << y;
+        ASSERT_EQ(icon[at++], scaled_icon_argb(size, x, y)) << size << " at " << x << "," << y;
       }
     }
   }
-  EXPECT_EQ(at, NET_ICON.size());
+  EXPECT_EQ(at, icon.size());
 }
 
 }  // namespace
