@@ -46,9 +46,13 @@ void offer_menu(int index) {
   const char key = button_table[static_cast<std::size_t>(index)].key;
   for (std::size_t m = 0; m < MENU_KEYS.size(); ++m) {
     if (MENU_KEYS[m] == key) {
-      const int choice = show_menu(static_cast<int>(m));
-      // No choice (0) leaves the press held: its release then acts as a click.
-      if (choice != 0) {
+      const int choice = choose_from_menu(static_cast<int>(m));
+      // With no menu shown the press stays held, and its release acts as a
+      // click.  A menu that was shown took that release, so closing it
+      // without a choice ends the press with nothing carried out.
+      if (choice == MENU_DISMISSED) {
+        end_press();
+      } else if (choice != MENU_NOT_SHOWN) {
         apply_menu_choice(static_cast<int>(m), choice);
       }
       return;
@@ -186,6 +190,10 @@ void apply_menu_choice(int menu, int choice) {
   calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
   calc.cur_key = static_cast<char>('0' + choice - 1);
   pending_operation();
+  end_press();
+}
+
+void end_press() {
   pressed_event = 0;
   if (on_screen(current_index())) {
     draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);

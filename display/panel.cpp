@@ -138,19 +138,12 @@ const char* button_caption(int index) {
     copy_text(caption, button.label);
     return caption;
   }
-  const char key = button.key;
+  return key_caption(button.key);
+}
+
+const char* key_caption(char key) {
+  static char caption[8];
   switch (key) {
-    case ctrl('C'):
-    case ctrl('D'):
-    case ctrl('E'):
-    case ctrl('F'):
-    case ctrl('G'):
-    case ctrl('N'):
-    case ctrl('R'):
-    case ctrl('S'):
-    case ctrl('T'):
-      std::snprintf(caption, sizeof caption, "^%c  ", key + 96);
-      break;
     case KEY_BACKSPACE:
       copy_text(caption, "bsp ");
       break;
@@ -158,7 +151,12 @@ const char* button_caption(int index) {
       copy_text(caption, "del ");
       break;
     default:
-      std::snprintf(caption, sizeof caption, "%c   ", key);
+      // A control key is ^ and its letter: ^e for Ctrl-E.
+      if (key > 0 && key < ' ') {
+        std::snprintf(caption, sizeof caption, "^%c  ", key + 96);
+      } else {
+        std::snprintf(caption, sizeof caption, "%c   ", key);
+      }
       break;
   }
   return caption;

@@ -107,6 +107,20 @@ constexpr std::array<double, REGISTER_COUNT> BUILTIN_CONSTANTS = {
     0.061,               // cubic inches in a cubic centimetre
 };
 
+// What the built-in constants are, as CON's menu shows them.
+constexpr std::array<const char*, REGISTER_COUNT> BUILTIN_DESCRIPTIONS = {
+    "km/h to mph",
+    "square root of 2",
+    "e",
+    "pi",
+    "cm in an inch",
+    "degrees in a radian",
+    "2 to the power 20",
+    "ounces in a gram",
+    "Btu in a kJ",
+    "cubic inches in a cubic cm",
+};
+
 // What process_item does with the operator item before the handler runs.
 enum OpDisplay : int {
   OP_SHOW = 0,   // show the button's label
@@ -179,7 +193,6 @@ void number_portion();
 double checked_acosh(double x);
 double checked_asinh(double x);
 double checked_atanh(double x);
-constexpr double HYPERBOLIC_LIMIT = 1.30438e19;
 
 // engine/modes.cpp: trigonometry, angle units, bases, FIX/SCI, HYP and INV.
 void trig_function();
@@ -190,6 +203,9 @@ void toggle_mode();
 // engine/pending.cpp: operations that wait for one more key.
 void pending_operation();
 void shift_display();
+// The display's 32-bit word shifted by bits (0..9): left for '<', right for
+// any other direction.
+double shifted_display(char direction, int bits);
 void memory_operation();
 // Replays nested deeper than this replay nothing.
 constexpr int MAX_REPLAY_DEPTH = 10;

@@ -280,6 +280,47 @@ TEST(MenuStep, AChoiceCompletesTheOperationAndTheReleaseIsIgnored) {
   }
 }
 
+TEST(MenuStep, AMenuClosedWithoutAChoiceEndsThePressWithNothingDone) {
+  for (const MenuCase& c : MENU_CASES) {
+    SCOPED_TRACE(::testing::Message() << "button " << c.index);
+    reset_calculator();
+    recording::set_menu_choice(MENU_DISMISSED);
+    run({press(EV_RIGHT_DOWN, c.index)});
+    ASSERT_EQ(count(recording::CALL_SHOW_MENU), 1u);
+    std::string label = button_table[static_cast<std::size_t>(c.index)].label;
+    label.erase(label.find_last_not_of(' ') + 1);
+    EXPECT_EQ(recording::menu_text(MENU_TITLE), label) << "the texts come before the menu";
+    EXPECT_EQ(pressed_event, 0);
+    EXPECT_EQ(calc.pending_key, 0);
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, button_table[static_cast<std::size_t>(c.index)].colour)
+        << "the normal look";
+
+    recording::clear_calls();
+    calc.cur_key = 0;
+    run({press(EV_RIGHT_UP, c.index), key('7')});
+    EXPECT_EQ(count(recording::CALL_FILL_RECT), 0u) << "the release runs nothing";
+    EXPECT_STREQ(shown_display(), "7") << "no operation waits for a digit";
+  }
+}
+
+// In the error state a right press offers no menu, and its release acts as
+// a click has always acted.  (While ? waits: see help_test.cpp.)
+TEST_F(CalculatorTest, NoMenuInTheErrorState) {
+  constexpr int RCL = 15;
+  recording::set_menu_choice(4);
+  type_keys("1/0=");
+  ASSERT_TRUE(calc.error_state);
+  run({press(EV_RIGHT_DOWN, RCL)});
+  EXPECT_EQ(count(recording::CALL_SHOW_MENU), 0u);
+  EXPECT_EQ(count(recording::CALL_SET_MENU_TEXT), 0u);
+  EXPECT_EQ(pressed_event, EV_RIGHT_DOWN);
+  run({press(EV_RIGHT_UP, RCL)});
+  EXPECT_TRUE(calc.error_state);
+  EXPECT_EQ(calc.pending_key, 0);
+}
+
 // ---- Copying and pasting the display ----
 
 constexpr Point ON_PANEL = {150, 10};

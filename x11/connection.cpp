@@ -172,8 +172,4 @@ void load_fonts() {
   }
 }
 
-// This window system has no pop-up menus.
-void create_menu(int) {}
-int show_menu(int) { return 0; }
-
 }  // namespace abacor

@@ -22,6 +22,12 @@ int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
 
+namespace xlayer {
+
+LastPress last_press = {};
+
+}  // namespace xlayer
+
 namespace {
 
 struct CurrentEvent {
@@ -80,6 +86,7 @@ int translate() {
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
       record_pointer(e.xbutton.x, e.xbutton.y);

@@ -11,7 +11,6 @@
 // the images too.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -153,35 +152,15 @@ constexpr std::uint32_t icon_argb(int x, int y) {
          static_cast<std::uint32_t>(c.green) << 8 | static_cast<std::uint32_t>(c.blue);
 }
 
-// The pixel at x, y of the square scaled to size x size: the area-weighted
-// mean of the source pixels under it, the colours weighted by their alpha
-// so that the transparent border does not darken the edge.  A target pixel
-// spans ICON_SIZE units of a grid on which a source pixel spans size units.
+// The square pixel under the centre of pixel i of a row or column of size.
+constexpr int square_pixel(int i, int size) { return (2 * i + 1) * ICON_SIZE / (2 * size); }
+
+// The pixel at x, y of the square scaled to size x size by whole pixels: the
+// colour of the square pixel under its centre, so that larger sizes repeat
+// pixels as blocks, smaller ones leave pixels out and no colour is mixed.
+// The installed icons and the window manager's icon are made by it alike.
 constexpr std::uint32_t scaled_icon_argb(int size, int x, int y) {
-  std::uint64_t alpha = 0;
-  std::array<std::uint64_t, 3> colour = {};  // red, green and blue, times alpha
-  for (int j = y * ICON_SIZE / size; j * size < (y + 1) * ICON_SIZE; ++j) {
-    const int wy = std::min((y + 1) * ICON_SIZE, (j + 1) * size) - std::max(y * ICON_SIZE, j * size);
-    for (int i = x * ICON_SIZE / size; i * size < (x + 1) * ICON_SIZE; ++i) {
-      const int wx =
-          std::min((x + 1) * ICON_SIZE, (i + 1) * size) - std::max(x * ICON_SIZE, i * size);
-      const std::uint32_t p = icon_argb(i, j);
-      const auto weighted = static_cast<std::uint64_t>(wx * wy) * (p >> 24);
-      alpha += weighted;
-      for (std::size_t k = 0; k < 3; ++k) {
-        colour[k] += weighted * (p >> (16 - 8 * k) & 0xffu);
-      }
-    }
-  }
-  constexpr auto AREA = static_cast<std::uint64_t>(ICON_SIZE * ICON_SIZE);
-  if (alpha == 0) {
-    return 0;
-  }
-  std::uint32_t argb = static_cast<std::uint32_t>((alpha + AREA / 2) / AREA) << 24;
-  for (std::size_t k = 0; k < 3; ++k) {
-    argb |= static_cast<std::uint32_t>((colour[k] + alpha / 2) / alpha) << (16 - 8 * k);
-  }
-  return argb;
+  return icon_argb(square_pixel(x, size), square_pixel(y, size));
 }
 
 // The sizes desktops are offered, smallest first.
@@ -197,12 +176,11 @@ constexpr std::size_t net_icon_length() {
 
 // The window manager's icon property: for each size its width, its height
 // and its pixels row by row.  The words are longs because Xlib takes the
-// data of a 32-bit property as longs, whatever their width.  Filled when
-// the program starts rather than at compile time, where the thousands of
-// area sums would exceed what some compilers evaluate.
+// data of a 32-bit property as longs, whatever their width.
 using NetIcon = std::array<unsigned long, net_icon_length()>;
 
-constexpr void fill_net_icon(NetIcon& words) {
+constexpr NetIcon net_icon() {
+  NetIcon words{};
   std::size_t at = 0;
   for (int size : NET_ICON_SIZES) {
     words[at++] = static_cast<unsigned long>(size);
@@ -213,6 +191,9 @@ constexpr void fill_net_icon(NetIcon& words) {
       }
     }
   }
+  return words;
 }
+
+inline constexpr NetIcon NET_ICON = net_icon();
 
 }  // namespace abacor::xlayer

@@ -49,6 +49,14 @@ struct Windows {
   bool main_mapped;       // map_main_window has run: drawing there can be seen
 };
 
+// The last mouse-button press, read by the menus to place themselves at it
+// (events.cpp).
+struct LastPress {
+  int root_x;         // the pointer on the root window
+  int root_y;
+  unsigned button;    // the button pressed, whose release ends a menu
+};
+
 // The atoms of the selections and of the desktop properties, by AtomId
 // (properties.cpp).  They are interned together with the window manager's
 // two, in one round trip.
@@ -72,6 +80,7 @@ extern Connection connection;
 extern Palette palette;
 extern Fonts fonts;
 extern Windows windows;
+extern LastPress last_press;
 extern Atoms atoms;
 
 inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; }

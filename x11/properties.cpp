@@ -27,9 +27,6 @@ Atoms atoms = {};
 
 namespace {
 
-// The icon property's words, made once by set_desktop_properties.
-NetIcon net_icon = {};
-
 constexpr char WINDOW_NAME[] = "abacor";
 constexpr char CLASS_NAME[] = "Abacor";
 
@@ -95,7 +92,6 @@ void set_desktop_properties() {
   char host[TEXT_SIZE] = {};
   gethostname(host, sizeof host - 1);
   const auto pid = static_cast<unsigned long>(getpid());
-  fill_net_icon(net_icon);
 
   for (const Window w : {windows.main_window, windows.regs_window}) {
     XSetClassHint(d, w, &class_hint);
@@ -104,8 +100,8 @@ void set_desktop_properties() {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), WINDOW_NAME);
     XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(net_icon.data()),
-                    static_cast<int>(net_icon.size()));
+                    reinterpret_cast<const unsigned char*>(NET_ICON.data()),
+                    static_cast<int>(NET_ICON.size()));
   }
 }
 

@@ -136,9 +136,26 @@ void request_paste(int selection);
 // The keyboard bell, for an input that is refused.
 void ring_bell();
 
-// The register-choice menus of the eight menu buttons.  This window system
-// has none: create_menu does nothing and show_menu returns 0 (no choice).
+// The register-choice menus of the eight menu buttons, menu 0..7 being the
+// position in MENU_KEYS.  They are shown only when the X resource "Menus" is
+// on; otherwise create_menu and set_menu_text do nothing and show_menu
+// returns MENU_NOT_SHOWN.
+//
+// A menu's texts come from above, as plain text, just before show_menu: line
+// MENU_TITLE is the title, lines 1..MENU_CHOICES the choices for the digits
+// 0..9.  The layer keeps a copy, cut to fit; it knows nothing of what the
+// lines mean.
+constexpr int MENU_TITLE = 0;
+// A menu offers this many choices, 1 to 10 for the digits 0 to 9.
+constexpr int MENU_CHOICES = 10;
+// show_menu's results besides a choice 1..MENU_CHOICES.
+enum MenuResult : int {
+  MENU_NOT_SHOWN = 0,   // no menu appeared: the press that asked is still held
+  MENU_DISMISSED = -1,  // a menu was shown and closed without a choice
+};
 void create_menu(int menu);
+void set_menu_text(int line, const char* text);
+// Blocks until the menu closes; a choice, or one of the MenuResult values.
 int show_menu(int menu);
 
 }  // namespace abacor

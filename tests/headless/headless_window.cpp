@@ -96,6 +96,7 @@ void draw_text(int, int, int, int, int, const char*) {}
 void draw_display_text(int, int, int, int, const char*) {}
 void set_cursor(int) {}
 void create_menu(int) {}
+void set_menu_text(int, const char*) {}
 int show_menu(int) { return 0; }
 // The driver has no other programs to copy to or paste from.
 void copy_to_selections(const char*) {}

@@ -53,19 +53,6 @@ class CalculatorWindowTest : public XServerTest {
     return wait_for_pixel(main_window, lower_inside_x(p.column) + 1, lower_inside_y(p.row) + 1,
                           colour);
   }
-
-  // A window of the test's own over part of the screen, mapped at once.
-  Window cover(int x, int y, int width, int height) {
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(display, DefaultScreen(display));
-    const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(display, w);
-    XSync(display, False);
-    return w;
-  }
 };
 
 struct TypedCase {

@@ -63,63 +63,24 @@ TEST(StoredImages, TheSquareIconIsTheColourIconCentredOnTransparency) {
   }
 }
 
-// The sum of alpha, and of each colour weighted by alpha, over an image
-// of the given size, in units of one 64-pixel source pixel.
-std::array<double, 4> weighted_sums(int size) {
-  std::array<double, 4> sums = {};
-  const double area = static_cast<double>(ICON_SIZE * ICON_SIZE) / (size * size);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const std::uint32_t p = scaled_icon_argb(size, x, y);
-      const double alpha = (p >> 24) / 255.0;
-      sums[0] += area * alpha;
-      for (int k = 0; k < 3; ++k) {
-        sums[static_cast<std::size_t>(k + 1)] += area * alpha * (p >> (16 - 8 * k) & 0xffu);
-      }
-    }
-  }
-  return sums;
-}
-
-TEST(StoredImages, TheSmallerIconsKeepThePicturesCoverageAndColour) {
-  // At 64 pixels the picture is itself.
-  for (int y = 0; y < ICON_SIZE; ++y) {
-    for (int x = 0; x < ICON_SIZE; ++x) {
-      ASSERT_EQ(scaled_icon_argb(64, x, y), icon_argb(x, y)) << "at " << x << "," << y;
-    }
-  }
-  // An area mean moves no weight: the sums agree up to the rounding of each
-  // pixel (half a step of alpha, and of colour).
-  const std::array<double, 4> full = weighted_sums(64);
-  for (const int size : {16, 32, 48}) {
-    const std::array<double, 4> small = weighted_sums(size);
-    const double pixels = static_cast<double>(ICON_SIZE * ICON_SIZE);
-    EXPECT_NEAR(small[0], full[0], pixels / 255.0) << size;
-    for (std::size_t k = 1; k < 4; ++k) {
-      EXPECT_NEAR(small[k] / small[0], full[k] / full[0], 1.0) << size << " component " << k;
-    }
-    // Columns wholly outside the calculator stay transparent, and its
-    // middle stays opaque.
-    EXPECT_EQ(scaled_icon_argb(size, 0, size / 2), 0u) << size;
-    EXPECT_EQ(scaled_icon_argb(size, size / 2, size / 2) >> 24, 0xffu) << size;
-  }
-}
-
+// The property's layout: each size's width and height, then its pixels;
+// at 64 the pixels are the square itself.  (The smaller sizes are compared
+// with the installed icons in desktop_test.cpp.)
 TEST(StoredImages, TheDesktopIconPropertyHoldsTheFourSizesInOrder) {
-  NetIcon icon = {};
-  fill_net_icon(icon);
   std::size_t at = 0;
   for (const int size : {16, 32, 48, 64}) {
-    ASSERT_EQ(icon[at], static_cast<unsigned long>(size));
-    ASSERT_EQ(icon[at + 1], static_cast<unsigned long>(size));
-    at += 2;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        ASSERT_EQ(icon[at++], scaled_icon_argb(size, x, y)) << size << " at " << x << "," << y;
-      }
+    ASSERT_EQ(NET_ICON[at], static_cast<unsigned long>(size));
+    ASSERT_EQ(NET_ICON[at + 1], static_cast<unsigned long>(size));
+    at += 2 + static_cast<std::size_t>(size * size);
+  }
+  EXPECT_EQ(at, NET_ICON.size());
+  const std::size_t square = NET_ICON.size() - ICON_SIZE * ICON_SIZE;
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      ASSERT_EQ(NET_ICON[square + static_cast<std::size_t>(y * ICON_SIZE + x)], icon_argb(x, y))
+          << "at " << x << "," << y;
     }
   }
-  EXPECT_EQ(at, icon.size());
 }
 
 }  // namespace

@@ -350,10 +350,10 @@ void XServerTest::start(const StartOptions& options) {
       setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ABACOR_PROGRAM_PATH));
+    argv.push_back(const_cast<char*>(options.program.c_str()));
     for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(ABACOR_PROGRAM_PATH, argv.data());
+    execv(options.program.c_str(), argv.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -525,6 +525,18 @@ Window XServerTest::root_position(Window window, int& x, int& y) {
   return child;
 }
 
+Window XServerTest::cover(int x, int y, int width, int height) {
+  XSetWindowAttributes a = {};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(display, w);
+  XSync(display, False);
+  return w;
+}
+
 void XServerTest::move_to_root(int x, int y) {
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XSync(display, False);
@@ -645,6 +657,17 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
          << "the window does not show what was expected: " << difference;
 }
 
+RgbImage XServerTest::expected_help(int colour, const std::vector<std::string>& lines) {
+  std::vector<TextSpec> texts;
+  int y = 15;
+  for (const std::string& line : lines) {
+    texts.push_back({5, y, "fixed", PALETTE[13], line});
+    y += 15;
+  }
+  texts.push_back({5, y + 25, "fixed", PALETTE[13], "Click LEFT or press any valid key."});
+  return draw_expected(309, 387, texts, PALETTE[colour]);
+}
+
 RgbImage XServerTest::expected_registers(const std::vector<std::string>& values) {
   std::vector<TextSpec> lines = {{15, 20, "fixed", PALETTE[13], "Memory Registers"}};
   for (std::size_t r = 0; r < values.size(); ++r) {
@@ -705,15 +728,21 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
 }
 
 ::testing::AssertionResult XServerTest::matches_golden(const std::string& name, int timeout_ms) {
+  return window_matches_golden(main_window, name, timeout_ms);
+}
+
+::testing::AssertionResult XServerTest::window_matches_golden(Window window,
+                                                              const std::string& name,
+                                                              int timeout_ms) {
   const std::string golden = std::string(ABACOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
   if (env_set("ABACOR_UPDATE_GOLDEN")) {
     // The picture is taken once two captures a little apart agree.
-    RgbImage last = capture(main_window);
+    RgbImage last = capture(window);
     RgbImage now;
     wait_for(
         [&] {
           wait_for([] { return false; }, 100);
-          now = capture(main_window);
+          now = capture(window);
           const bool settled = now.pixels == last.pixels;
           last = now;
           return settled;
@@ -737,7 +766,7 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   std::string difference;
   const bool same = wait_for(
       [&] {
-        actual = capture(main_window);
+        actual = capture(window);
         difference = compare_region(actual, expected, 0, 0, expected.width, expected.height);
         return difference.empty() && actual.width == expected.width &&
                actual.height == expected.height;

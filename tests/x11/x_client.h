@@ -110,6 +110,7 @@ struct RequestRecording {
 
 // What a start asks of the program and of the test client.
 struct StartOptions {
+  std::string program = ABACOR_PROGRAM_PATH;  // what is started: the build's program by default
   std::vector<std::string> args = {};         // command-line words after the program name
   std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
   bool act_as_window_manager = false;         // redirect the root's substructure to the test
@@ -156,6 +157,10 @@ class XServerTest : public ::testing::Test {
   // Waits until the whole of window looks like expected.
   ::testing::AssertionResult wait_for_image(Window window, const RgbImage& expected,
                                             int timeout_ms = 5000);
+  // The help screen as the test draws it: the lines of a section at x 5 on
+  // baselines 15, 30, ..., the prompt 25 below the place of a further line,
+  // on the explained button's face colour.
+  RgbImage expected_help(int colour, const std::vector<std::string>& lines);
   // The register window's title and ten lines, "N   value", as the test
   // draws them.
   RgbImage expected_registers(const std::vector<std::string>& values);
@@ -174,6 +179,9 @@ class XServerTest : public ::testing::Test {
   // Compares the main window with tests/golden/NAME.png, waiting for it to
   // settle; ABACOR_UPDATE_GOLDEN=1 rewrites the golden file instead.
   ::testing::AssertionResult matches_golden(const std::string& name, int timeout_ms = 5000);
+  // The same for another window of the program.
+  ::testing::AssertionResult window_matches_golden(Window window, const std::string& name,
+                                                   int timeout_ms = 5000);
 
   // How the 7 button's face differs from its caption "7   " drawn by the
   // test in font (the caption of a one-character label: at offset 16 and 4
@@ -185,6 +193,8 @@ class XServerTest : public ::testing::Test {
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
 
   Window root_position(Window window, int& x, int& y);
+  // A black window of the test's own over part of the screen, mapped at once.
+  Window cover(int x, int y, int width, int height);
 
   // From now on the keyboard bells of every client are counted in bells.
   void watch_bells();
