@@ -96,6 +96,10 @@ void draw_calculator(int toggle_captions);
 const char* button_caption(int index);
 // Announces the eight register-choice menus to the window layer.
 void create_menus();
+// The acknowledgement of a copy: the display value drawn inverted, and put
+// back pixel for pixel by the end (which does nothing when none is shown).
+void show_copy_feedback();
+void end_copy_feedback();
 
 // ---- Button panel (display/buttons.cpp) ----
 

@@ -215,6 +215,30 @@ constexpr int MAX_REPLAY_DEPTH = 10;
 // nesting depth and keep the calculator busy for ever.
 constexpr int MAX_REPLAY_KEYS = MAX_REPLAY_DEPTH * static_cast<int>(TEXT_SIZE - 1);
 
+// engine/paste.cpp: a number pasted from another program.
+// The number being typed, which a paste continues as typed keys would.
+struct TypedNumber {
+  bool typing;        // a number is being typed (new_input is not set)
+  int length;         // its display text's length
+  bool has_point;     // it has its point
+  bool has_exponent;  // it has its exponent
+};
+// The keys a pasted text stands for; valid is false and keys empty for a
+// text that is refused.
+struct PasteKeys {
+  bool valid;
+  char keys[TEXT_SIZE];  // ended by a NUL
+};
+// Reads length bytes of text (not necessarily terminated) as a number in
+// base: blanks around it, a leading minus, in HEX a 0x prefix, digits of the
+// base with at most one point and the separators , and _ between digits,
+// and in DEC an exponent.  Anything else, or a number the display cannot
+// hold after what is typed, is refused.  Pure: it reads nothing else.
+PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed);
+// Enters a pasted text through process_item, or rings the bell once and
+// changes nothing when it is refused; in the error state it does nothing.
+void enter_pasted_text(const char* text, int length);
+
 // Defined outside the engine: display/buttons.cpp (^L), startup/help.cpp
 // (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).
 void redraw_calculator();

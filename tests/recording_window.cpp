@@ -13,6 +13,8 @@ int char_width = 6;
 int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
+char pasted_text[PASTE_SIZE] = {};
+int pasted_length = -1;
 
 namespace recording {
 namespace {
@@ -60,6 +62,7 @@ void reset(bool colour) {
   event_char = 0;
   pointer_x = 0;
   pointer_y = 0;
+  pasted_length = -1;
 }
 
 void clear_calls() { recorder.count = 0; }
@@ -192,5 +195,13 @@ int show_menu(int menu) {
   recording::recorder.menu_choice = 0;
   return choice;
 }
+
+void copy_to_selections(const char* text) {
+  copy_text(record(recording::CALL_COPY_TO_SELECTIONS).text, text);
+}
+
+void request_paste(int selection) { record(recording::CALL_REQUEST_PASTE).value = selection; }
+
+void ring_bell() { record(recording::CALL_RING_BELL); }
 
 }  // namespace abacor

@@ -29,6 +29,9 @@ enum CallKind : int {
   CALL_TOGGLE_REGISTER_WINDOW,
   CALL_ICONIFY_MAIN_WINDOW,
   CALL_QUIT_PROGRAM,
+  CALL_COPY_TO_SELECTIONS,  // text: what was copied
+  CALL_REQUEST_PASTE,       // value: the selection
+  CALL_RING_BELL,
 };
 
 constexpr std::size_t CALL_TEXT_SIZE = 64;
@@ -42,8 +45,9 @@ struct Call {
   int y;
   int width;    // fill_rect; draw_line: x2
   int height;   // fill_rect; draw_line: y2
-  int value;    // set_cursor: cursor; create_menu, show_menu: menu; set_menu_text: line
-  char text[CALL_TEXT_SIZE];  // draw_text, set_menu_text, cut to fit
+  int value;    // set_cursor: cursor; create_menu, show_menu: menu; set_menu_text: line;
+                // request_paste: selection
+  char text[CALL_TEXT_SIZE];  // draw_text, set_menu_text, copy_to_selections, cut to fit
 };
 
 constexpr std::size_t MAX_CALLS = 8192;

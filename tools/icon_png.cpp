@@ -8,33 +8,24 @@
 // scaled to the size asked for by whole pixels: every pixel written takes the
 // colour of the one square pixel under its centre, so 128 and 256 repeat each
 // pixel as a block, smaller sizes leave pixels out, and no colour is mixed.
+// The window manager's ARGB icon is the same square at the same scales.
 //
 // Usage: abacor-icon-png SIZE OUTPUT.png
 #include <png.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "x11/images.h"
-#include "x11/palette.h"
 
 namespace {
 
-using abacor::xlayer::CALCULATOR_ICON_TEXT;
-using abacor::xlayer::COLOUR_ICON_WIDTH;
-using abacor::xlayer::hex_value;
-using abacor::xlayer::ICON_SIZE;
-using abacor::xlayer::PALETTE_RGB;
-using abacor::xlayer::picture_at;
-using abacor::xlayer::Rgb;
+using abacor::xlayer::scaled_icon_argb;
 
-constexpr int LEFT = (ICON_SIZE - COLOUR_ICON_WIDTH) / 2;
 constexpr int MAX_SIZE = 256;
 constexpr std::size_t CHANNELS = 4;  // red, green, blue, alpha
-
-// The square pixel under the centre of pixel i of a row or column of size.
-constexpr int square_pixel(int i, int size) { return (2 * i + 1) * ICON_SIZE / (2 * size); }
 
 std::array<unsigned char, std::size_t{MAX_SIZE} * MAX_SIZE * CHANNELS> rgba{};  // transparent black
 
@@ -56,15 +47,12 @@ int main(int argc, char** argv) {
   }
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const int column = square_pixel(x, size) - LEFT;
-      if (column < 0 || column >= COLOUR_ICON_WIDTH) continue;
-      const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(
-          hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, column, square_pixel(y, size))))];
+      const std::uint32_t argb = scaled_icon_argb(size, x, y);
       const auto at = static_cast<std::size_t>(y * size + x) * CHANNELS;
-      rgba[at] = static_cast<unsigned char>(c.red);
-      rgba[at + 1] = static_cast<unsigned char>(c.green);
-      rgba[at + 2] = static_cast<unsigned char>(c.blue);
-      rgba[at + 3] = 255;
+      rgba[at] = static_cast<unsigned char>(argb >> 16);
+      rgba[at + 1] = static_cast<unsigned char>(argb >> 8);
+      rgba[at + 2] = static_cast<unsigned char>(argb);
+      rgba[at + 3] = static_cast<unsigned char>(argb >> 24);
     }
   }
   png_image image{};

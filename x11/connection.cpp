@@ -174,32 +174,47 @@ int init_window_system() {
   return 0;
 }
 
-// The three fonts are opened together and their answers read afterwards,
-// one round trip in all; only their identifiers are used, so no metrics are
-// asked for.  A font the server does not have becomes "fixed".
+// The fonts are opened together and their answers read afterwards, one
+// round trip in all; only their identifiers are used, so no metrics are
+// asked for.  The big font has a second name, the full pattern of the same
+// font, which any server with the common 75-dpi fonts knows even without an
+// alias for the short name; both are asked for at once, and the first that
+// opened is kept.  A font the server knows by no name becomes "fixed".
 void load_fonts() {
   using namespace xlayer;
   struct Request {
     int selector;
     const char* name;
   };
-  constexpr std::array<Request, FONT_COUNT> requests = {{
+  constexpr std::array<Request, 4> requests = {{
       {FONT_BIG, "helvetica-bold-14"},
+      {FONT_BIG, "-*-helvetica-bold-r-normal--14-*-*-*-p-*-iso8859-1"},
       {FONT_NORMAL, "fixed"},
       {FONT_SMALL, "6x10"},
   }};
-  std::array<xcb_void_cookie_t, FONT_COUNT> answers = {};
+  std::array<Font, requests.size()> ids = {};
+  std::array<xcb_void_cookie_t, requests.size()> answers = {};
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    answers[i] = open_font(fonts.loaded[static_cast<std::size_t>(requests[i].selector)],
-                           requests[i].name);
+    answers[i] = open_font(ids[i], requests[i].name);
   }
   char_width = 6;
+  std::array<bool, FONT_COUNT> loaded = {};
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (font_opened(answers[i])) {
+    const auto selector = static_cast<std::size_t>(requests[i].selector);
+    if (!font_opened(answers[i])) {
       continue;
     }
-    if (!font_opened(open_font(fonts.loaded[static_cast<std::size_t>(requests[i].selector)],
-                               "fixed"))) {
+    if (loaded[selector]) {
+      // A second name of a font already had.
+      xcb_close_font(c, static_cast<xcb_font_t>(ids[i]));
+      continue;
+    }
+    fonts.loaded[selector] = ids[i];
+    loaded[selector] = true;
+  }
+  for (std::size_t selector = 0; selector < loaded.size(); ++selector) {
+    if (!loaded[selector] && !font_opened(open_font(fonts.loaded[selector], "fixed"))) {
       std::perror("couldn't get the default font.");
       std::exit(1);
     }

@@ -3,10 +3,11 @@
 // get_next_event takes exposures before anything else and folds every
 // exposure queued at that moment into at most one repaint of each window;
 // the register window is repainted here, the main window's repaint is
-// handed on as EV_REPAINT.  Everything else is one switch on the event type.
+// handed on as EV_REPAINT.  Everything else is one switch on the event type;
+// keys are translated in keys.cpp and the selections' events handled in
+// selection.cpp.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include "display/display.h"
 #include "engine/calc.h"
@@ -72,17 +73,14 @@ int button_code(unsigned button, int left, int middle, int right) {
 int translate() {
   using namespace xlayer;
   XEvent& e = current.event;
+  note_input_time(e);
   switch (e.type) {
     case KeyPress: {
       record_pointer(e.xkey.x, e.xkey.y);
       char text[1] = {0};
       KeySym sym = NoSymbol;
       XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-      if (sym == XK_Shift_L || sym == XK_Shift_R) {
-        return EV_IGNORE;
-      }
-      event_char = static_cast<signed char>(text[0]);
-      return EV_KEY;
+      return translate_key(sym, e.xkey.state, text[0]);
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
@@ -97,6 +95,10 @@ int translate() {
       return EV_LEAVE;
     case Expose:
       return process_expose();
+    case SelectionRequest:
+    case SelectionClear:
+    case SelectionNotify:
+      return handle_selection_event(e);
     case ClientMessage:
       if (e.xclient.message_type == windows.wm_protocols &&
           static_cast<Atom>(e.xclient.data.l[0]) == windows.wm_delete_window) {

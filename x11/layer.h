@@ -34,7 +34,7 @@ struct Palette {
 
 // The loaded fonts, by font selector (connection.cpp).
 struct Fonts {
-  std::array<Font, FONT_COUNT> loaded;  // each the requested font or "fixed"
+  std::array<Font, FONT_COUNT> loaded;  // each the requested font (by one of its names) or "fixed"
 };
 
 // The windows and what draws into them (windows.cpp).
@@ -58,11 +58,33 @@ struct LastPress {
   unsigned button;    // the button pressed, whose release ends a menu
 };
 
+// The atoms of the selections and of the desktop properties, by AtomId
+// (properties.cpp).  They are interned together with the window manager's
+// two, in one round trip.
+enum AtomId : int {
+  ATOM_CLIPBOARD,       // the CLIPBOARD selection
+  ATOM_TARGETS,         // the list of targets an owner converts to
+  ATOM_UTF8_STRING,     // UTF-8 text
+  ATOM_TEXT,            // text in an encoding the owner chooses
+  ATOM_TIMESTAMP,       // the time ownership was taken
+  ATOM_PASTE_PROPERTY,  // the main window's property a paste arrives in
+  ATOM_NET_WM_NAME,     // the window's name in UTF-8
+  ATOM_NET_WM_ICON,     // the icon as ARGB images
+  ATOM_NET_WM_PID,      // the process
+  ATOM_COUNT,
+};
+struct Atoms {
+  std::array<Atom, ATOM_COUNT> interned;  // by AtomId
+};
+
 extern Connection connection;
 extern Palette palette;
 extern Fonts fonts;
 extern Windows windows;
 extern LastPress last_press;
+extern Atoms atoms;
+
+inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; }
 
 // Sets colour_display and, for colour, allocates the palette; ends the
 // process when fewer than two colours can be had.
@@ -81,5 +103,24 @@ void close_window(Window window);
 
 // The X window of a window selector.
 Window window_of(int window);
+
+// Interns the atoms of Windows and of Atoms (properties.cpp).
+void intern_atoms();
+// Sets on both windows what desktops match and show them by: the class
+// hint, the client machine and process, the UTF-8 name and the ARGB icon
+// (properties.cpp).
+void set_desktop_properties();
+
+// The event code of a key press from its key symbol, its modifier state and
+// the character XLookupString gave (0 for none); sets event_char for
+// EV_KEY (keys.cpp).
+int translate_key(unsigned long symbol, unsigned state, char text);
+
+// Keeps the time of a key or button event, for the selections it may take
+// or ask for (selection.cpp).
+void note_input_time(const XEvent& event);
+// Answers SelectionRequest, SelectionClear and SelectionNotify events;
+// returns EV_PASTE when a paste is complete, else EV_IGNORE (selection.cpp).
+int handle_selection_event(const XEvent& event);
 
 }  // namespace abacor::xlayer

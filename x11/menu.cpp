@@ -178,9 +178,11 @@ void highlight(int line) {
 }
 
 // What the menu loop takes from the queue: its window's exposures, the
-// pointer's events (all reported to the grab, or queued before it) and keys
-// while there is room to keep those it does not use.  Everything else stays
-// queued, in order, for the main loop.  A predicate may not call Xlib.
+// pointer's events (all reported to the grab, or queued before it), keys
+// while there is room to keep those it does not use, and other programs'
+// requests for the selections, which must not wait for the menu.
+// Everything else stays queued, in order, for the main loop.  A predicate
+// may not call Xlib.
 Bool is_menu_event(Display*, XEvent* event, XPointer) {
   switch (event->type) {
     case Expose:
@@ -188,6 +190,8 @@ Bool is_menu_event(Display*, XEvent* event, XPointer) {
     case MotionNotify:
     case ButtonPress:
     case ButtonRelease:
+    case SelectionRequest:
+    case SelectionClear:
       return True;
     case KeyPress:
       return menu.held_count < menu.held.size() ? True : False;
@@ -255,6 +259,10 @@ int run_menu() {
         }
         break;
       }
+      case SelectionRequest:
+      case SelectionClear:
+        handle_selection_event(e);
+        break;
       default:
         break;  // presses of other buttons
     }

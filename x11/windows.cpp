@@ -4,8 +4,9 @@
 // the windows themselves.
 //
 // create_windows runs once, in the order the window manager expects to find
-// things: colours, icon, position, windows, properties, hints; then the
-// context and the cursors that drawing needs.
+// things: colours, icon, position, windows, properties, hints, and the
+// desktop's properties of both windows (properties.cpp); then the context
+// and the cursors that drawing needs.
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -212,18 +213,15 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, regs_x, hints.y, REGS_WIDTH, REGS_HEIGHT, BORDER_WIDTH,
                           connection.black_pixel, connection.white_pixel);
 
-  // Both names in one round trip.
-  char* atom_names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW")};
-  Atom atoms[2] = {};
-  XInternAtoms(d, atom_names, 2, False, atoms);
-  windows.wm_protocols = atoms[0];
-  windows.wm_delete_window = atoms[1];
+  // Every atom of the layer in one round trip.
+  intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
   XSetWMProtocols(d, windows.main_window, &windows.wm_delete_window, 1);
   // The register window can be closed too: that only hides it.
   XSetWMProtocols(d, windows.regs_window, &windows.wm_delete_window, 1);
   set_wm_hints();
+  set_desktop_properties();
 
   create_gc();
   create_normal_cursor();

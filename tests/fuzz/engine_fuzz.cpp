@@ -1,7 +1,8 @@
 // The whole engine and display on arbitrary streams of events over the
 // recording layer: typed keys of every byte value, presses and releases of
 // the three mouse buttons anywhere in and around the window, menu choices,
-// pointer crossings and repaints of both windows.
+// pointer crossings, copies and pastes of any text, and repaints of both
+// windows.
 //
 // The input's first byte chooses colour or monochrome and the accuracy, the
 // next defines up to three user functions from the bytes that follow; the
@@ -103,15 +104,27 @@ int next_event(fuzz::Input& in) {
       return EV_MIDDLE_UP;
     case 12:
       pointer_from(in);
-      // A menu would offer ten choices; 0 is none, 11 one out of range.
-      recording::set_menu_choice(in.byte() % 12);
+      // A menu offers ten choices; -1 is a menu closed without one, 0 no
+      // menu shown, and 11 a choice out of range.
+      recording::set_menu_choice(in.byte() % 13 - 1);
       return EV_RIGHT_DOWN;
     case 13:
       return EV_RIGHT_UP;
-    case 14:
-      return kind < 128 ? EV_LEAVE : EV_ENTER;
+    case 14: {
+      constexpr int CROSSINGS_AND_COPIES[] = {EV_LEAVE, EV_ENTER, EV_COPY, EV_PASTE_CLIPBOARD};
+      return CROSSINGS_AND_COPIES[kind / 16 % 4];
+    }
     case 15:
-      return kind < 128 ? EV_REPAINT : EV_REPAINT_REGS;
+      if (kind / 16 % 4 == 3) {
+        // A pasted text as another program might offer it, or none.
+        const int length = in.byte() % (PASTE_SIZE + 2) - 1;
+        for (int n = 0; n < length; ++n) {
+          pasted_text[n] = static_cast<char>(in.byte());
+        }
+        pasted_length = length;
+        return EV_PASTE;
+      }
+      return kind / 16 % 4 == 0 ? EV_REPAINT_REGS : EV_REPAINT;
     default:
       event_char = static_cast<signed char>(in.byte());
       return EV_KEY;

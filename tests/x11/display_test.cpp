@@ -103,17 +103,7 @@ TEST_F(CalculatorWindowTest, MouseClicksEnterAndCalculate) {
 }
 
 TEST_F(CalculatorWindowTest, OneCharacterCaptionsUseTheBigFont) {
-  // The 7 button: caption "7   " in helvetica-bold-14, 4 pixels below the
-  // baseline of four-character captions, at offset 16.
-  const int x0 = lower_inside_x(SEVEN.column);
-  const int y0 = lower_inside_y(SEVEN.row);
-  const RgbImage expected =
-      draw_expected(LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
-                    {{key_left(SEVEN.column) + 16 - x0, key_top(SEVEN.row) + 44 - y0,
-                      "helvetica-bold-14", PALETTE[13], "7   "}},
-                    PALETTE[9]);
-  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
-  EXPECT_EQ(compare_region(face, expected, 0, 0, face.width, face.height), "");
+  EXPECT_EQ(seven_caption_difference("helvetica-bold-14"), "");
 }
 
 struct BaseCase {
@@ -368,15 +358,6 @@ TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
   for (std::size_t i = 0; i < repaint; ++i) {
     EXPECT_NE(requests[i].major, X_PolyText8) << "text drawn before the repaint, request " << i;
   }
-}
-
-// The requests of the program that wait for the server's reply.
-std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
-  std::vector<int> found;
-  for (const RecordedRequest& r : requests) {
-    if (is_round_trip(r.major)) found.push_back(r.major);
-  }
-  return found;
 }
 
 TEST_F(CalculatorWindowTest, KeyPressesAfterTheFirstWaitForNoReply) {

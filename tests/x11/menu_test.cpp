@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/subprocess.h"
+
 namespace abacor::xtest {
 namespace {
 
@@ -242,6 +244,24 @@ TEST_F(MenuTest, AReleaseOffTheLinesChoosesNothing) {
     EXPECT_TRUE(wait_for_display("3")) << "RCL did not wait for a register";
     type("\x7f");
   }
+}
+
+TEST_F(MenuTest, AnotherProgramsPasteIsAnsweredWhileTheMenuIsUp) {
+  start_with_menus();
+  if (HasFatalFailure()) return;
+  type("7");
+  ASSERT_TRUE(wait_for_display("7"));
+  tap_keycode(XKeysymToKeycode(display, XK_Insert), false, true);  // Ctrl+Insert copies
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(wait_for([&] { return XGetSelectionOwner(display, clipboard) == main_window; }));
+  open_menu(RCL);
+  const auto pasted = abacor::testing::run_program(
+      "/usr/bin/timeout", {"5", "xclip", "-o", "-selection", "clipboard"},
+      {.input = "", .directory = "", .environment = {"DISPLAY=" + display_name}});
+  EXPECT_EQ(pasted.out, "7") << pasted.err;
+  EXPECT_TRUE(menu_shown()) << "the menu is still up";
+  release(3);
+  EXPECT_TRUE(wait_for_menu(false));
 }
 
 TEST_F(MenuTest, KeysWhileTheMenuIsUp) {

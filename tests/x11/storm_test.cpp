@@ -140,11 +140,15 @@ class StormTest : public XServerTest {
         // window, sometimes moving between them.
         const auto button = static_cast<unsigned>(1 + pick(3));
         int x = pick(360) - 20;
-        const int y = pick(440) - 20;
+        int y = pick(440) - 20;
         // Anywhere but on QUIT, the upper half of the first key of the last
-        // row.
+        // row, and for the middle button not on the display panel, where it
+        // pastes: the pasted text would arrive after the marker that follows.
         if (x >= key_left(0) && x <= key_left(0) + 44 && y >= key_top(5) && y <= key_top(5) + 26) {
           x += 49;
+        }
+        if (button == 2 && y >= 0 && y < 30) {
+          y += 30;
         }
         fake_motion(x, y);
         fake_button(button, true);

@@ -64,15 +64,12 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
   XFree(protocols);
 
-  // No class hint, and on the register window only its protocols.
-  XClassHint class_hint = {};
-  EXPECT_EQ(XGetClassHint(display, main_window, &class_hint), 0);
+  // The register window has none of these; the properties both windows
+  // carry for desktops are tested in desktop_test.cpp.
   ASSERT_NE(register_window, 0u);
-  int property_count = 0;
-  Atom* properties = XListProperties(display, register_window, &property_count);
-  ASSERT_EQ(property_count, 1);
-  EXPECT_EQ(properties[0], XInternAtom(display, "WM_PROTOCOLS", False));
-  XFree(properties);
+  char* regs_name = nullptr;
+  EXPECT_EQ(XFetchName(display, register_window, &regs_name), 0);
+  EXPECT_EQ(XGetWMHints(display, register_window), nullptr);
 }
 
 TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {

@@ -173,6 +173,14 @@ bool is_round_trip(int major) {
   return false;
 }
 
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
+  std::vector<int> found;
+  for (const RecordedRequest& r : requests) {
+    if (is_round_trip(r.major)) found.push_back(r.major);
+  }
+  return found;
+}
+
 bool RequestRecording::start(Display* control_display, const std::string& display_name,
                              unsigned long resource) {
   control = control_display;
@@ -423,7 +431,16 @@ void XServerTest::handle(const XEvent& event) {
     case ClientMessage:
       client_messages.push_back(event);
       break;
+    case SelectionRequest:
+    case SelectionNotify:
+    case SelectionClear:
+      selection_events.push_back(event);
+      break;
     default:
+      if (event.type == xkb_event_base &&
+          reinterpret_cast<const XkbAnyEvent&>(event).xkb_type == XkbBellNotify) {
+        ++bells;
+      }
       break;
   }
 }
@@ -452,6 +469,24 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
   XTestFakeKeyEvent(display, keycode, False, CurrentTime);
   if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
+  XSync(display, False);
+}
+
+void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
+  if (main_window != 0) {
+    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  }
+  key(keycode, shift, control);
+}
+
+void XServerTest::watch_bells() {
+  int opcode = 0;
+  int error_base = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(display, &opcode, &xkb_event_base, &error_base, &major, &minor));
+  XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  // The selection holds once the server has read it.
   XSync(display, False);
 }
 
@@ -745,6 +780,19 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   write_png(out, actual);
   return ::testing::AssertionFailure() << name << " differs from " << golden << ": " << difference
                                        << "; the window is saved in " << out;
+}
+
+std::string XServerTest::seven_caption_difference(const std::string& font) {
+  constexpr int ROW = 2;
+  constexpr int COLUMN = 2;
+  const int x0 = lower_inside_x(COLUMN);
+  const int y0 = lower_inside_y(ROW);
+  const RgbImage expected = draw_expected(
+      LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
+      {{key_left(COLUMN) + 16 - x0, key_top(ROW) + 44 - y0, font, PALETTE[13], "7   "}},
+      PALETTE[9]);
+  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
+  return compare_region(face, expected, 0, 0, face.width, face.height);
 }
 
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {

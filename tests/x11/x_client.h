@@ -90,6 +90,10 @@ struct RecordedRequest {
 // Extension requests (major opcode 128 and up) count as round trips too.
 bool is_round_trip(int major);
 
+// The major opcodes of the requests among requests that wait for the
+// server's reply.
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests);
+
 // Records every request of one client of the test server.
 struct RequestRecording {
   // Starts recording the client that owns resource.
@@ -133,6 +137,9 @@ class XServerTest : public ::testing::Test {
   // keyboard map needs; control characters as Control and the letter.
   void type(const std::string& text);
   void tap_keysym(unsigned long keysym);
+  // Presses and releases the key keycode, with Shift or Control held, in
+  // the main window as type does.
+  void tap_keycode(unsigned keycode, bool shift = false, bool control = false);
   void move_to(int x, int y);  // relative to the main window
   void move_to_root(int x, int y);
   void press(unsigned button);
@@ -176,12 +183,21 @@ class XServerTest : public ::testing::Test {
   ::testing::AssertionResult window_matches_golden(Window window, const std::string& name,
                                                    int timeout_ms = 5000);
 
+  // How the 7 button's face differs from its caption "7   " drawn by the
+  // test in font (the caption of a one-character label: at offset 16 and 4
+  // pixels below the baseline of four-character captions); empty when the
+  // program drew it so.
+  std::string seven_caption_difference(const std::string& font);
+
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
 
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
   Window cover(int x, int y, int width, int height);
+
+  // From now on the keyboard bells of every client are counted in bells.
+  void watch_bells();
 
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
@@ -193,6 +209,9 @@ class XServerTest : public ::testing::Test {
   int error_pipe = -1;                  // its standard error
   std::string errors;                   // what came from it
   std::vector<XEvent> client_messages;  // sent to the root, caught as window manager
+  std::vector<XEvent> selection_events; // SelectionRequest, SelectionNotify and SelectionClear
+  int bells = 0;                        // keyboard bells rung, once watch_bells has run
+  int xkb_event_base = -1;              // XKB's event code, once watch_bells has run
   bool main_mapped = false;             // the main window is mapped
   bool regs_mapped = false;             // the register window is mapped
   bool main_destroyed = false;          // the main window was destroyed
