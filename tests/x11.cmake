@@ -103,7 +103,9 @@ foreach(font_test IN ITEMS "pattern_font;plain" "fallback;bare")
   abacor_x_tests(abacor_x11_${source}_tests ${server})
 endforeach()
 
-# The event storm, on the depth-24 server alone: it sends 200,000 events.
+# The event storm, on the depth-24 server alone: it sends 200,000 events,
+# and runs by itself, so that the load it makes cannot slow other tests
+# past their waits.
 add_executable(abacor_x11_storm_test x11/storm_test.cpp)
 target_link_libraries(abacor_x11_storm_test PRIVATE abacor_x_client X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_storm_test abacor)
@@ -112,6 +114,7 @@ gtest_discover_tests(abacor_x11_storm_test
   PROPERTIES
     LABELS x11
     TIMEOUT 600
+    RUN_SERIAL TRUE
     FIXTURES_REQUIRED xvfb_depth24
     RESOURCE_LOCK xvfb_depth24
     ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/depth24)
