@@ -73,6 +73,12 @@ target_link_libraries(abacor_x11_image_tests PRIVATE
   abacor_test_options abacor_x11_pictures GTest::gtest_main)
 gtest_discover_tests(abacor_x11_image_tests PROPERTIES LABELS x11)
 
+# The scale's rules, checked without a server.
+add_executable(abacor_x11_scale_rule_tests x11/scale_rules_test.cpp)
+target_link_libraries(abacor_x11_scale_rule_tests PRIVATE
+  abacor_test_options abacor_x11_scale_rules GTest::gtest_main)
+gtest_discover_tests(abacor_x11_scale_rule_tests PROPERTIES LABELS unit)
+
 add_library(abacor_x_client STATIC x11/x_client.cpp)
 target_link_libraries(abacor_x_client PUBLIC
   abacor_test_support X11::X11 X11::Xtst PNG::PNG GTest::gtest)
