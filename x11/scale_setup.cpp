@@ -16,6 +16,7 @@
 #include <X11/cursorfont.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,7 @@ constexpr std::size_t CURSOR_BITS_SIZE =
 // The requests of ask_scale_questions in flight.
 struct Questions {
   std::array<xcb_list_fonts_cookie_t, FONT_COUNT> fonts;  // one list per face
-  xcb_query_best_size_cookie_t best_cursor;               // for the help cursor's size
+  xcb_query_best_size_cookie_t best_cursor;               // for the largest cursor wanted
   xcb_query_text_extents_cookie_t arrow_extents;          // of the arrow's mask glyph
   xcb_get_image_cookie_t arrow_image;                     // both glyphs, side by side
 };
@@ -259,10 +260,12 @@ void ask_scale_questions() {
                                         static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)),
                                         FACES[f].pattern);
   }
-  questions.best_cursor =
-      xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
-                          static_cast<std::uint16_t>(scaled(CURSOR_SIZE)),
-                          static_cast<std::uint16_t>(scaled(CURSOR_SIZE)));
+  // The server answers with the largest cursor it shows up to the size asked
+  // for, which is the largest either picture can be.
+  constexpr int LARGEST = std::max(GLYPH_SQUARE, CURSOR_SIZE);
+  questions.best_cursor = xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
+                                              static_cast<std::uint16_t>(scaled(LARGEST)),
+                                              static_cast<std::uint16_t>(scaled(LARGEST)));
   const xcb_font_t cursor_font = xcb_generate_id(c);
   xcb_open_font(c, cursor_font, 6, "cursor");
   const xcb_char2b_t mask_glyph = {0, ARROW_MASK_GLYPH};

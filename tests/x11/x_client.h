@@ -108,6 +108,14 @@ struct RequestRecording {
   bool ended = false;  // the end of the recorded data was seen
 };
 
+// The fonts the program draws its texts with, by the names the test draws
+// its own texts in for comparison; at scale 1 the program's own names.
+struct ExpectedFonts {
+  std::string normal = "fixed";  // the display value, captions, registers, help
+  int normal_cell = 6;           // that font's character width
+  std::string small = "6x10";    // the panel's indicators
+};
+
 // What a start asks of the program and of the test client.
 struct StartOptions {
   std::string program = ABACOR_PROGRAM_PATH;  // what is started: the build's program by default
@@ -164,7 +172,8 @@ class XServerTest : public ::testing::Test {
   // The register window's title and ten lines, "N   value", as the test
   // draws them.
   RgbImage expected_registers(const std::vector<std::string>& values);
-  // Waits until the display panel's value line shows text.
+  // Waits until the display panel's value line shows text.  This and the
+  // two below expect the picture at `scale` in `fonts`.
   ::testing::AssertionResult wait_for_display(const std::string& text, int timeout_ms = 5000);
   // Waits until the indicator line shows the base, angle unit and notation
   // (HYP, INV and the operator item empty).
@@ -202,6 +211,8 @@ class XServerTest : public ::testing::Test {
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
+  int scale = 1;                        // the factor the program is expected to run at
+  ExpectedFonts fonts;                  // the fonts it draws with at that factor
   Window main_window = 0;               // the program's main window, once mapped
   Window register_window = 0;           // the program's register window, once seen
   bool window_manager = false;          // the test redirects the root's substructure
