@@ -107,8 +107,8 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
     return;
   }
   const int length = static_cast<int>(std::strlen(text));
-  draw_string(windows.main_window, display_text_x(x + DISPLAY_SHIFT, font, length), scaled(y),
-              font, colour, text, length);
+  draw_string(windows.main_window, display_text_x(x + DISPLAY_SHIFT, font, length), scaled(y), font,
+              colour, text, length);
 }
 
 void set_cursor(int cursor) {

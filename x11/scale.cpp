@@ -190,9 +190,9 @@ bool picked_font(const FontPick& pick, char (&out)[FONT_NAME_SIZE]) {
   const std::string_view pixels = xlfd_field(pick.scalable, PIXELS_FIELD);
   const auto before = static_cast<std::size_t>(pixels.data() - pick.scalable.data());
   const std::string_view rest = pick.scalable.substr(before + pixels.size());
-  const int written = std::snprintf(out, sizeof out, "%.*s%d%.*s", static_cast<int>(before),
-                                    pick.scalable.data(), pick.target_pixels,
-                                    static_cast<int>(rest.size()), rest.data());
+  const int written =
+      std::snprintf(out, sizeof out, "%.*s%d%.*s", static_cast<int>(before), pick.scalable.data(),
+                    pick.target_pixels, static_cast<int>(rest.size()), rest.data());
   return written > 0 && static_cast<std::size_t>(written) < sizeof out;
 }
 

@@ -68,12 +68,12 @@ constexpr std::size_t FONT_NAME_SIZE = 256;
 // face's wins, then the narrower, then the name that sorts first, so the
 // choice does not depend on the order of the list.
 struct FontPick {
-  int target_pixels;         // N times the face's pixel size
-  int target_width;          // N times its average width
-  std::string_view bitmap;   // the best bitmap so far, or empty
-  int bitmap_pixels;         // its pixel size
-  int bitmap_width;          // its average width
-  std::string_view scalable; // the first scalable name, or empty
+  int target_pixels;          // N times the face's pixel size
+  int target_width;           // N times its average width
+  std::string_view bitmap;    // the best bitmap so far, or empty
+  int bitmap_pixels;          // its pixel size
+  int bitmap_width;           // its average width
+  std::string_view scalable;  // the first scalable name, or empty
 };
 
 FontPick start_font_pick(const FontFace& face, int factor);
@@ -110,7 +110,8 @@ std::size_t enlarged_x_bitmap(int width, int height, int factor, IsSet is_set, c
   for (int y = 0; y < height * factor; ++y) {
     for (int x = 0; x < width * factor; ++x) {
       if (is_set(x / factor, y / factor)) {
-        const std::size_t at = static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8);
+        const std::size_t at =
+            static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8);
         out[at] = static_cast<char>(static_cast<unsigned char>(out[at]) | 1u << (x % 8));
       }
     }

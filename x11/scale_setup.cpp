@@ -71,8 +71,8 @@ struct Questions {
 // The arrow's picture as the cursor font has it: the mask glyph's box, as the
 // server makes a glyph cursor.
 struct ArrowPicture {
-  bool read;             // the picture was taken
-  int left;              // the box relative to the glyph origin
+  bool read;  // the picture was taken
+  int left;   // the box relative to the glyph origin
   int top;
   int width;
   int height;
@@ -83,8 +83,8 @@ struct ArrowPicture {
 // What the answers gave (filled once by ask_scale_questions).
 struct ScaledSetup {
   std::array<char[FONT_NAME_SIZE], FONT_COUNT> font_names;  // empty: the scale-1 font
-  std::array<int, FONT_COUNT> cell_widths;  // of the chosen fonts; 0 when not known
-  int best_cursor_width;                    // the largest cursor the server shows
+  std::array<int, FONT_COUNT> cell_widths;                  // of the chosen fonts; 0 when not known
+  int best_cursor_width;                                    // the largest cursor the server shows
   int best_cursor_height;
   ArrowPicture arrow;
 };
@@ -148,8 +148,8 @@ xcb_get_image_cookie_t ask_arrow_image(xcb_font_t font) {
   xcb_poly_text_8(c, bitmap, gc, GLYPH_ORIGIN, GLYPH_ORIGIN, sizeof source_item, source_item);
   xcb_poly_text_8(c, bitmap, gc, GLYPH_SQUARE + GLYPH_ORIGIN, GLYPH_ORIGIN, sizeof mask_item,
                   mask_item);
-  const xcb_get_image_cookie_t image = xcb_get_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, bitmap, 0, 0,
-                                                     2 * GLYPH_SQUARE, GLYPH_SQUARE, 1);
+  const xcb_get_image_cookie_t image =
+      xcb_get_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, bitmap, 0, 0, 2 * GLYPH_SQUARE, GLYPH_SQUARE, 1);
   xcb_free_gc(c, gc);
   xcb_free_pixmap(c, bitmap);
   return image;
@@ -178,12 +178,11 @@ void read_arrow(const Questions& questions) {
     // The answer is one plane in the server's bitmap layout, which Xlib's
     // image functions know from the connection.
     Display* d = connection.display;
-    XImage* plane =
-        XCreateImage(d, DefaultVisual(d, connection.screen), 1, XYPixmap, 0,
-                     reinterpret_cast<char*>(xcb_get_image_data(image)), 2 * GLYPH_SQUARE,
-                     GLYPH_SQUARE, BitmapPad(d), 0);
-    const bool whole = plane != nullptr && xcb_get_image_data_length(image) >=
-                                               plane->bytes_per_line * GLYPH_SQUARE;
+    XImage* plane = XCreateImage(d, DefaultVisual(d, connection.screen), 1, XYPixmap, 0,
+                                 reinterpret_cast<char*>(xcb_get_image_data(image)),
+                                 2 * GLYPH_SQUARE, GLYPH_SQUARE, BitmapPad(d), 0);
+    const bool whole = plane != nullptr &&
+                       xcb_get_image_data_length(image) >= plane->bytes_per_line * GLYPH_SQUARE;
     if (whole) {
       ArrowPicture& a = setup.arrow;
       for (int y = 0; y < a.height; ++y) {
@@ -226,8 +225,7 @@ Cursor make_cursor(int width, int height, int hot_x, int hot_y) {
   xcb_connection_t* c = xcb();
   const xcb_cursor_t cursor = xcb_generate_id(c);
   xcb_create_cursor(c, cursor, static_cast<xcb_pixmap_t>(source), static_cast<xcb_pixmap_t>(mask),
-                    0, 0, 0, 0xffff, 0xffff, 0xffff,
-                    static_cast<std::uint16_t>(scaled(hot_x)),
+                    0, 0, 0, 0xffff, 0xffff, 0xffff, static_cast<std::uint16_t>(scaled(hot_x)),
                     static_cast<std::uint16_t>(scaled(hot_y)));
   XFreePixmap(d, source);
   XFreePixmap(d, mask);
@@ -256,9 +254,9 @@ void ask_scale_questions() {
   xcb_connection_t* c = xcb();
   Questions questions = {};
   for (std::size_t f = 0; f < FACES.size(); ++f) {
-    questions.fonts[f] = xcb_list_fonts(c, MAX_LISTED_FONTS,
-                                        static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)),
-                                        FACES[f].pattern);
+    questions.fonts[f] =
+        xcb_list_fonts(c, MAX_LISTED_FONTS,
+                       static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)), FACES[f].pattern);
   }
   // The server answers with the largest cursor it shows up to the size asked
   // for, which is the largest either picture can be.

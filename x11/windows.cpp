@@ -44,11 +44,10 @@ alignas(8) char colour_icon_data[ICON_SIZE * ICON_SIZE * 4 * MAX_SCALE * MAX_SCA
 Pixmap make_mono_icon() {
   Display* d = connection.display;
   const char* bits = scale.factor == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
-  return XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen), const_cast<char*>(bits),
-                                     static_cast<unsigned>(scaled(ICON_SIZE)),
-                                     static_cast<unsigned>(scaled(ICON_SIZE)),
-                                     connection.black_pixel, connection.white_pixel,
-                                     static_cast<unsigned>(connection.depth));
+  return XCreatePixmapFromBitmapData(
+      d, RootWindow(d, connection.screen), const_cast<char*>(bits),
+      static_cast<unsigned>(scaled(ICON_SIZE)), static_cast<unsigned>(scaled(ICON_SIZE)),
+      connection.black_pixel, connection.white_pixel, static_cast<unsigned>(connection.depth));
 }
 
 // The image holds full pixel values written with XPutPixel, so the icon is
@@ -217,14 +216,14 @@ void create_windows(int argc, char** argv) {
   Display* d = connection.display;
   const Window root = RootWindow(d, connection.screen);
   const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
-  windows.main_window = XCreateSimpleWindow(
-      d, root, hints.x, hints.y, static_cast<unsigned>(scaled(MAIN_WIDTH)),
-      static_cast<unsigned>(scaled(MAIN_HEIGHT)), border, connection.black_pixel,
-      connection.white_pixel);
-  windows.regs_window = XCreateSimpleWindow(
-      d, root, hints.x + scaled(REGS_X_OFFSET), hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
-      static_cast<unsigned>(scaled(REGS_HEIGHT)), border, connection.black_pixel,
-      connection.white_pixel);
+  windows.main_window =
+      XCreateSimpleWindow(d, root, hints.x, hints.y, static_cast<unsigned>(scaled(MAIN_WIDTH)),
+                          static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
+                          connection.black_pixel, connection.white_pixel);
+  windows.regs_window = XCreateSimpleWindow(d, root, hints.x + scaled(REGS_X_OFFSET), hints.y,
+                                            static_cast<unsigned>(scaled(REGS_WIDTH)),
+                                            static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
+                                            connection.black_pixel, connection.white_pixel);
 
   // Every atom of the layer in one round trip.
   intern_atoms();

@@ -1,14 +1,14 @@
 // The scale's rules that need no server: the factor from the "Scale" and
 // "Xft.dpi" resources, the pointer's division, the font chosen from a
 // server's list, the display text's place and the enlarged bitmaps.
-#include "x11/scale.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "x11/scale.h"
 
 namespace abacor::xlayer {
 namespace {
@@ -85,9 +85,9 @@ TEST(ScalePointer, DividesRoundingDownSoThatOutsideStaysOutside) {
     int factor;
     int want;
   };
-  for (const Row& r : {Row{0, 2, 0}, Row{1, 2, 0}, Row{2, 2, 1}, Row{617, 2, 308},
-                       Row{-1, 2, -1}, Row{-2, 2, -1}, Row{-3, 2, -2}, Row{8, 3, 2},
-                       Row{-1, 3, -1}, Row{-4, 4, -1}, Row{-5, 4, -2}, Row{7, 1, 7}, Row{-7, 1, -7}}) {
+  for (const Row& r : {Row{0, 2, 0}, Row{1, 2, 0}, Row{2, 2, 1}, Row{617, 2, 308}, Row{-1, 2, -1},
+                       Row{-2, 2, -1}, Row{-3, 2, -2}, Row{8, 3, 2}, Row{-1, 3, -1}, Row{-4, 4, -1},
+                       Row{-5, 4, -2}, Row{7, 1, 7}, Row{-7, 1, -7}}) {
     EXPECT_EQ(unscaled(r.v, r.factor), r.want) << r.v << " at " << r.factor;
   }
 }
@@ -202,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontPickTest, ::testing::Values(
 // clang-format on
 
 TEST(FontPick, ANameTooLongForTheBufferIsNotChosen) {
-  const std::string long_name = "-misc-" + std::string(300, 'f') +
-                                "-medium-r-normal--20-200-75-75-c-100-iso8859-1";
+  const std::string long_name =
+      "-misc-" + std::string(300, 'f') + "-medium-r-normal--20-200-75-75-c-100-iso8859-1";
   FontPick pick = start_font_pick(SMALL, 2);
   consider_font(pick, long_name);
   char chosen[FONT_NAME_SIZE] = {};

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,8 @@ class ScaleTest : public XServerTest {
   // Loads the resource lines with xrdb, as a user's session does.
   void set_resources(const std::string& lines) {
     const auto run = abacor::testing::run_program(
-        ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"}, {.input = lines, .directory = "", .environment = {}});
+        ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
+        {.input = lines, .directory = "", .environment = {}});
     ASSERT_EQ(run.status, 0) << run.err;
   }
 
@@ -99,8 +101,8 @@ std::vector<Box> text_areas() {
   for (int row = 0; row < 6; ++row) {
     for (int column = 0; column < 6; ++column) {
       areas.push_back({key_left(column) + 2, key_top(row) + 2, 41, 24});
-      areas.push_back({lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH,
-                       LOWER_INSIDE_HEIGHT});
+      areas.push_back(
+          {lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT});
     }
   }
   return areas;
@@ -242,8 +244,8 @@ TEST_F(ScaleTest, ClicksAtTheCentresOfTheScaledButtonsActOnThem) {
   // A pressed lower button shows its white face at the scaled place.
   move_to(2 * key_centre_x(3), 2 * lower_centre_y(2));
   press(1);
-  EXPECT_TRUE(
-      wait_for_pixel(main_window, 2 * lower_inside_x(3) + 1, 2 * lower_inside_y(2) + 1, PALETTE[0]));
+  EXPECT_TRUE(wait_for_pixel(main_window, 2 * lower_inside_x(3) + 1, 2 * lower_inside_y(2) + 1,
+                             PALETTE[0]));
   release(1);
   EXPECT_TRUE(wait_for_display("78"));
 }
@@ -349,7 +351,8 @@ TEST_F(ScaleTest, BothPointersAreTheirScaleOnePicturesDoubled) {
   PointerPicture question = {32, 32, 0, 0, {}};
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      const bool set = (xlayer::HELP_CURSOR[static_cast<std::size_t>(y / 2)] >> (15 - x / 2) & 1) != 0;
+      const bool set =
+          (xlayer::HELP_CURSOR[static_cast<std::size_t>(y / 2)] >> (15 - x / 2) & 1) != 0;
       question.argb.push_back(set ? 0xff000000u : 0u);
     }
   }
@@ -359,6 +362,34 @@ TEST_F(ScaleTest, BothPointersAreTheirScaleOnePicturesDoubled) {
   type("?");
   ASSERT_TRUE(wait_for_start_screen());
   EXPECT_TRUE(wait_for([&] { return pointer_picture(display) == arrow_two; }));
+}
+
+TEST_F(ScaleTest, AMenuAtTheScaleChoosesTheLineUnderThePointer) {
+  const std::string home = program_home() + "/scaled-menus";
+  mkdir(home.c_str(), 0755);
+  std::ofstream(home + "/.abacorrc") << "r3 42\n";
+  set_resources("abacor.Menus: on\nabacor.Scale: 2\n");
+  start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}, .environment = {"HOME=" + home}});
+  ASSERT_TRUE(wait_for_start_screen());
+  // A right press on RCL opens its menu with the pointer on the title; the
+  // lines are the scaled font's height and a scaled pixel above and below.
+  XFontStruct* font = XLoadQueryFont(display, "10x20");
+  ASSERT_NE(font, nullptr);
+  const int line_height = font->ascent + font->descent + 4;
+  XFreeFont(display, font);
+  move_to(2 * key_centre_x(1), 2 * lower_centre_y(1));
+  press(3);
+  ASSERT_TRUE(wait_for([&] {
+    const int grabbed = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, 0, 0, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return grabbed != GrabSuccess;
+  })) << "the menu did not take the pointer";
+  // Line 3, register 3: four lines below the title's middle.
+  move_to(2 * key_centre_x(1), 2 * lower_centre_y(1) + 4 * line_height);
+  release(3);
+  EXPECT_TRUE(wait_for_display("42.00"));
 }
 
 struct PlaceCase {

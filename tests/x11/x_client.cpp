@@ -673,8 +673,8 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   std::vector<TextSpec> lines = {
       {15 * scale, 20 * scale, fonts.normal, PALETTE[13], "Memory Registers"}};
   for (std::size_t r = 0; r < values.size(); ++r) {
-    lines.push_back({15 * scale, (40 + 15 * static_cast<int>(r)) * scale, fonts.normal,
-                     PALETTE[13], std::to_string(r) + "   " + values[r]});
+    lines.push_back({15 * scale, (40 + 15 * static_cast<int>(r)) * scale, fonts.normal, PALETTE[13],
+                     std::to_string(r) + "   " + values[r]});
   }
   return draw_expected(309 * scale, 200 * scale, lines);
 }
@@ -688,10 +688,11 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   const int rows = 12 * scale;
   const int width = 309 * scale;
   const int baseline = 27 * scale - top;
-  const RgbImage expected = draw_expected(width, rows,
-                                          {{10 * scale, baseline, fonts.small, PALETTE[13], base},
-                                           {59 * scale, baseline, fonts.small, PALETTE[13], trig},
-                                           {108 * scale, baseline, fonts.small, PALETTE[13], numtype}});
+  const RgbImage expected =
+      draw_expected(width, rows,
+                    {{10 * scale, baseline, fonts.small, PALETTE[13], base},
+                     {59 * scale, baseline, fonts.small, PALETTE[13], trig},
+                     {108 * scale, baseline, fonts.small, PALETTE[13], numtype}});
   std::string difference = "never captured";
   const bool shown = wait_for(
       [&] {
