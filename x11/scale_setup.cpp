@@ -56,9 +56,9 @@ constexpr std::uint8_t ARROW_MASK_GLYPH = XC_top_left_arrow + 1;
 constexpr int GLYPH_SQUARE = 48;
 constexpr int GLYPH_ORIGIN = 16;
 
-// The largest enlarged cursor picture, in X bitmap order.
-constexpr std::size_t CURSOR_BITS_SIZE =
-    static_cast<std::size_t>(GLYPH_SQUARE * MAX_SCALE / 8 * GLYPH_SQUARE * MAX_SCALE);
+// At most one run of set pixels for every two pixels of a row of the
+// largest cursor picture.
+constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
 
 // The requests of ask_scale_questions in flight.
 struct Questions {
@@ -91,11 +91,11 @@ struct ScaledSetup {
 
 ScaledSetup setup = {};
 
-// The enlarged pictures: the cursors' bitmaps are handed to the server as
-// soon as they are made; the icon's stays for its pixmap.
-alignas(8) char cursor_source_bits[CURSOR_BITS_SIZE];
-alignas(8) char cursor_mask_bits[CURSOR_BITS_SIZE];
+// The monochrome icon enlarged, in X bitmap order, for its pixmap.
 alignas(8) char mono_icon_bits[ICON_SIZE * MAX_SCALE / 8 * ICON_SIZE * MAX_SCALE];
+
+// A cursor picture's runs of set pixels, each as a scaled rectangle.
+std::array<xcb_rectangle_t, MAX_RUNS> runs;
 
 xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
 
@@ -212,23 +212,56 @@ bool cursor_fits(int width, int height) {
          height * scale.factor <= setup.best_cursor_height;
 }
 
-// A cursor from two enlarged bitmaps, black on white, made with the core
-// request itself: Xlib's cursor calls would load the cursor-theme library.
-Cursor make_cursor(int width, int height, int hot_x, int hot_y) {
-  Display* d = connection.display;
-  const Window root = RootWindow(d, connection.screen);
-  const auto w = static_cast<unsigned>(width * scale.factor);
-  const auto h = static_cast<unsigned>(height * scale.factor);
-  // The bitmaps' set pixels must be 1 whatever the screen's black and white.
-  const Pixmap source = XCreatePixmapFromBitmapData(d, root, cursor_source_bits, w, h, 1, 0, 1);
-  const Pixmap mask = XCreatePixmapFromBitmapData(d, root, cursor_mask_bits, w, h, 1, 0, 1);
+// A one-bit pixmap of a width x height picture enlarged by the factor,
+// drawn as the runs of set pixels of each row, each run one rectangle.  The
+// pixmap is made and drawn through XCB: Xlib's bitmap calls would load the
+// cursor-theme library, several milliseconds before the first frame.
+template <typename IsSet>
+xcb_pixmap_t enlarged_bitmap(int width, int height, IsSet is_set) {
+  xcb_connection_t* c = xcb();
+  const auto w = static_cast<std::uint16_t>(scaled(width));
+  const auto h = static_cast<std::uint16_t>(scaled(height));
+  const xcb_pixmap_t bitmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, 1, bitmap, root_window(), w, h);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const std::uint32_t clear[] = {0};
+  xcb_create_gc(c, gc, bitmap, XCB_GC_FOREGROUND, clear);
+  const xcb_rectangle_t all = {0, 0, w, h};
+  xcb_poly_fill_rectangle(c, bitmap, gc, 1, &all);
+  std::size_t count = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width && count < runs.size(); ++x) {
+      if (!is_set(x, y) || (x > 0 && is_set(x - 1, y))) {
+        continue;
+      }
+      int end = x + 1;
+      while (end < width && is_set(end, y)) {
+        ++end;
+      }
+      runs[count++] = {static_cast<std::int16_t>(scaled(x)), static_cast<std::int16_t>(scaled(y)),
+                       static_cast<std::uint16_t>(scaled(end - x)),
+                       static_cast<std::uint16_t>(scale.factor)};
+    }
+  }
+  const std::uint32_t set[] = {1};
+  xcb_change_gc(c, gc, XCB_GC_FOREGROUND, set);
+  xcb_poly_fill_rectangle(c, bitmap, gc, static_cast<std::uint32_t>(count), runs.data());
+  xcb_free_gc(c, gc);
+  return bitmap;
+}
+
+// A cursor from an enlarged source and mask, black on white, made with the
+// core request itself for the same reason.
+Cursor make_cursor(xcb_pixmap_t source, xcb_pixmap_t mask, int hot_x, int hot_y) {
   xcb_connection_t* c = xcb();
   const xcb_cursor_t cursor = xcb_generate_id(c);
-  xcb_create_cursor(c, cursor, static_cast<xcb_pixmap_t>(source), static_cast<xcb_pixmap_t>(mask),
-                    0, 0, 0, 0xffff, 0xffff, 0xffff, static_cast<std::uint16_t>(scaled(hot_x)),
+  xcb_create_cursor(c, cursor, source, mask, 0, 0, 0, 0xffff, 0xffff, 0xffff,
+                    static_cast<std::uint16_t>(scaled(hot_x)),
                     static_cast<std::uint16_t>(scaled(hot_y)));
-  XFreePixmap(d, source);
-  XFreePixmap(d, mask);
+  xcb_free_pixmap(c, source);
+  if (mask != source) {
+    xcb_free_pixmap(c, mask);
+  }
   return cursor;
 }
 
@@ -304,11 +337,8 @@ Cursor make_scaled_arrow_cursor() {
       return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
     };
   };
-  enlarged_x_bitmap(a.width, a.height, scale.factor, pixel(a.source), cursor_source_bits,
-                    sizeof cursor_source_bits);
-  enlarged_x_bitmap(a.width, a.height, scale.factor, pixel(a.mask), cursor_mask_bits,
-                    sizeof cursor_mask_bits);
-  return make_cursor(a.width, a.height, -a.left, -a.top);
+  return make_cursor(enlarged_bitmap(a.width, a.height, pixel(a.source)),
+                     enlarged_bitmap(a.width, a.height, pixel(a.mask)), -a.left, -a.top);
 }
 
 Cursor make_scaled_help_cursor() {
@@ -319,11 +349,8 @@ Cursor make_scaled_help_cursor() {
   const auto pixel = [](int x, int y) {
     return word_bitmap_pixel(HELP_CURSOR.data(), CURSOR_SIZE, x, y);
   };
-  enlarged_x_bitmap(CURSOR_SIZE, CURSOR_SIZE, scale.factor, pixel, cursor_source_bits,
-                    sizeof cursor_source_bits);
-  enlarged_x_bitmap(CURSOR_SIZE, CURSOR_SIZE, scale.factor, pixel, cursor_mask_bits,
-                    sizeof cursor_mask_bits);
-  return make_cursor(CURSOR_SIZE, CURSOR_SIZE, 0, 0);
+  const xcb_pixmap_t bitmap = enlarged_bitmap(CURSOR_SIZE, CURSOR_SIZE, pixel);
+  return make_cursor(bitmap, bitmap, 0, 0);
 }
 
 const char* scaled_mono_icon_bits() {
