@@ -83,7 +83,7 @@ gtest_discover_tests(abacor_x11_scale_rule_tests PROPERTIES LABELS unit)
 
 add_library(abacor_x_client STATIC x11/x_client.cpp)
 target_link_libraries(abacor_x_client PUBLIC
-  abacor_test_support X11::X11 X11::Xtst PNG::PNG GTest::gtest)
+  abacor_test_support X11::X11 X11::Xtst X11::Xfixes PNG::PNG GTest::gtest)
 
 # The program's tests, run once on each of the two full servers.
 add_executable(abacor_x11_tests

@@ -63,21 +63,6 @@ class ScaleTest : public XServerTest {
     main_mapped = regs_mapped = false;
   }
 
-  // The main window once two captures a little apart agree.
-  RgbImage settled_picture() {
-    RgbImage last = capture(main_window);
-    RgbImage now;
-    wait_for(
-        [&] {
-          wait_for([] { return false; }, 100);
-          now = capture(main_window);
-          const bool same = now.pixels == last.pixels;
-          last = now;
-          return same;
-        },
-        5000);
-    return now;
-  }
 };
 
 struct Box {
@@ -199,20 +184,20 @@ TEST_F(ScaleTest, TheScaleResourceDoublesBothWindowsTheirHintsAndTheRegisterLine
 TEST_F(ScaleTest, OutsideTheTextsThePictureIsTheScaleOnePictureWithEveryPixelDoubled) {
   start_at(1);
   ASSERT_TRUE(wait_for_start_screen());
-  const RgbImage start_one = settled_picture();
+  const RgbImage start_one = settled_capture(main_window);
   type("K");
   ASSERT_TRUE(matches_golden("keys_faces"));
-  const RgbImage keys_one = settled_picture();
+  const RgbImage keys_one = settled_capture(main_window);
   quit();
 
   set_resources("abacor.Scale: 2\n");
   start_at(2);
   ASSERT_TRUE(wait_for_start_screen());
-  EXPECT_EQ(differences_outside_texts(start_one, settled_picture(), 2), "");
+  EXPECT_EQ(differences_outside_texts(start_one, settled_capture(main_window), 2), "");
   // The KEYS faces scale the same way.
   type("K");
   ASSERT_TRUE(wait_for_display("0.00"));
-  EXPECT_EQ(differences_outside_texts(keys_one, settled_picture(), 2), "");
+  EXPECT_EQ(differences_outside_texts(keys_one, settled_capture(main_window), 2), "");
 }
 
 // The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
@@ -285,32 +270,6 @@ TEST_F(ScaleTest, TheIconIsTheColourIconWithEveryPixelATwoByTwoBlock) {
     }
   }
   EXPECT_EQ(wrong, 0);
-}
-
-// The pointer shape on the screen, as XFIXES reports it.
-struct PointerPicture {
-  int width = 0;
-  int height = 0;
-  int xhot = 0;
-  int yhot = 0;
-  std::vector<unsigned long> argb;
-
-  bool operator==(const PointerPicture&) const = default;
-};
-
-PointerPicture pointer_picture(Display* display) {
-  PointerPicture p;
-  XFixesCursorImage* image = XFixesGetCursorImage(display);
-  if (image == nullptr) return p;
-  p.width = image->width;
-  p.height = image->height;
-  p.xhot = image->xhot;
-  p.yhot = image->yhot;
-  for (int i = 0; i < image->width * image->height; ++i) {
-    p.argb.push_back(image->pixels[i] & 0xffffffffu);
-  }
-  XFree(image);
-  return p;
 }
 
 PointerPicture doubled(const PointerPicture& p) {

@@ -5,6 +5,7 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -123,6 +124,21 @@ bool env_set(const char* name) {
 }
 
 }  // namespace
+
+PointerPicture pointer_picture(Display* display) {
+  PointerPicture p;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return p;
+  p.width = image->width;
+  p.height = image->height;
+  p.xhot = image->xhot;
+  p.yhot = image->yhot;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    p.argb.push_back(image->pixels[i] & 0xffffffffu);
+  }
+  XFree(image);
+  return p;
+}
 
 bool is_round_trip(int major) {
   // The core requests that have a reply.
@@ -585,6 +601,21 @@ RgbImage XServerTest::capture(Drawable drawable) {
   return out;
 }
 
+RgbImage XServerTest::settled_capture(Window window, int timeout_ms) {
+  RgbImage last = capture(window);
+  RgbImage now;
+  wait_for(
+      [&] {
+        wait_for([] { return false; }, 100);
+        now = capture(window);
+        const bool settled = now.pixels == last.pixels;
+        last = now;
+        return settled;
+      },
+      timeout_ms);
+  return now;
+}
+
 RgbImage XServerTest::draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                                     Rgb background) {
   const int s = DefaultScreen(display);
@@ -741,18 +772,7 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
                                                               int timeout_ms) {
   const std::string golden = std::string(ABACOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
   if (env_set("ABACOR_UPDATE_GOLDEN")) {
-    // The picture is taken once two captures a little apart agree.
-    RgbImage last = capture(window);
-    RgbImage now;
-    wait_for(
-        [&] {
-          wait_for([] { return false; }, 100);
-          now = capture(window);
-          const bool settled = now.pixels == last.pixels;
-          last = now;
-          return settled;
-        },
-        timeout_ms);
+    const RgbImage now = settled_capture(window, timeout_ms);
     // Only the depth-24 run writes; the depth-8 run compares with what is
     // there, since the two are meant to agree in RGB.
     if (DefaultDepth(display, DefaultScreen(display)) == 24) {

@@ -71,6 +71,19 @@ struct TextSpec {
   std::string text;
 };
 
+// The pointer shape on the screen as XFIXES reports it.
+struct PointerPicture {
+  int width = 0;
+  int height = 0;
+  int xhot = 0;
+  int yhot = 0;
+  std::vector<unsigned long> argb;  // row after row
+
+  bool operator==(const PointerPicture&) const = default;
+};
+
+PointerPicture pointer_picture(Display* display);
+
 struct Geometry {
   int x = 0;  // relative to the parent
   int y = 0;
@@ -159,6 +172,8 @@ class XServerTest : public ::testing::Test {
   // The pixels of a window or pixmap in RGB, and the same size of white with
   // the given texts drawn by the test.
   RgbImage capture(Drawable drawable);
+  // The pixels of window once two captures a little apart agree.
+  RgbImage settled_capture(Window window, int timeout_ms = 5000);
   RgbImage draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                          Rgb background = rgb(255, 255, 255));
 
