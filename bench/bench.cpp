@@ -73,6 +73,7 @@ struct Options {
 
 struct Program {
   std::string name;
+  std::vector<std::string> environment;  // NAME=value words before the command, added to ours
   std::vector<std::string> argv;
 };
 
@@ -238,9 +239,11 @@ bool settle(Session& s, double since, double quiet_ms = QUIET_MS) {
   }
 }
 
-// The child's environment: ours with the locale variables replaced by LANG.
-std::vector<std::string> child_environment(const std::string& locale) {
-  std::vector<std::string> env;
+// The child's environment: ours with the locale variables replaced by LANG,
+// after the program's own assignments (getenv takes the first of a name).
+std::vector<std::string> child_environment(const std::string& locale,
+                                           const std::vector<std::string>& added) {
+  std::vector<std::string> env = added;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("LANG=", 0) == 0 || entry.rfind("LC_", 0) == 0 ||
@@ -264,9 +267,9 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
 
 // Starts argv in a process group of its own, output to log; returns the
 // time just before the exec.
-double spawn(Session& s, std::vector<std::string> argv, const std::string& locale,
-             const std::string& log) {
-  std::vector<std::string> env = child_environment(locale);
+double spawn(Session& s, std::vector<std::string> argv, const std::vector<std::string>& added,
+             const std::string& locale, const std::string& log) {
+  std::vector<std::string> env = child_environment(locale, added);
   std::vector<char*> c_argv = c_strings(argv);
   std::vector<char*> c_env = c_strings(env);
   posix_spawnattr_t attr;
@@ -474,7 +477,7 @@ StartResult measure_start(const Options& o, const Program& p, const std::string&
   if (!open_session(s)) {
     return r;
   }
-  const double t0 = spawn(s, p.argv, locale, log_name(o, p));
+  const double t0 = spawn(s, p.argv, p.environment, locale, log_name(o, p));
   if (s.ok && settle(s, t0)) {
     r.frame_ms = frame_end(s) - t0;
     r.map_ms = map_time(s) - t0;
@@ -595,7 +598,7 @@ TrafficResult measure_traffic(const Options& o, const Program& p) {
   // step: started, pointer moved in, first key, second key, pointer moved
   // out, repaint.
   std::array<long, 6> mark = {};
-  const double t0 = spawn(s, argv, "C", log_name(o, p));
+  const double t0 = spawn(s, argv, p.environment, "C", log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
   if (ok) {
@@ -765,6 +768,48 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   }
 }
 
+// The program at scale 2 against itself at scale 1, measured in the same run:
+// the first frame within 1.5 times, and no more requests or round trips for
+// a key or a full repaint.
+void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                 std::FILE* out) {
+  int scaled = -1;
+  for (std::size_t i = 1; i < programs.size(); ++i) {
+    if (programs[i].name == "abacor-x2") {
+      scaled = static_cast<int>(i);
+    }
+  }
+  if (scaled < 0) {
+    return;
+  }
+  const Figures& one = f[0];
+  const Figures& two = f[static_cast<std::size_t>(scaled)];
+  std::fprintf(out, "\n%-34s %10s %10s %9s  %-26s %s\n", "scale 2 against scale 1", "scale 1",
+               "scale 2", "ratio", "target", "met");
+  auto row = [&](const std::string& label, double a, double b, int decimals, double limit,
+                 const char* target) {
+    std::fprintf(out, "%-34s %10s %10s %9s  %-26s %s\n", label.c_str(), format(a, decimals).c_str(),
+                 format(b, decimals).c_str(), ratio(b, a).c_str(), target,
+                 limit < 0 ? "" : yes_no(b <= limit * a).c_str());
+  };
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    row(std::string("first frame, ") + LOCALES[l] + " (ms)", median(one.frame_ms[l]),
+        median(two.frame_ms[l]), 2, 1.5, "<=1.5x scale 1");
+  }
+  auto traffic = [&](const char* what, Traffic TrafficResult::*part) {
+    const Traffic& a = one.traffic.*part;
+    const Traffic& b = two.traffic.*part;
+    row(std::string(what) + ": requests", static_cast<double>(a.requests),
+        static_cast<double>(b.requests), 0, 1, "<=scale 1");
+    row(std::string(what) + ": round trips", static_cast<double>(a.replies),
+        static_cast<double>(b.replies), 0, 1, "<=scale 1");
+  };
+  traffic("full repaint", &TrafficResult::repaint);
+  traffic("key press after the first", &TrafficResult::key);
+  row("start-up round trips", static_cast<double>(one.traffic.startup.replies),
+      static_cast<double>(two.traffic.startup.replies), 0, -1, "");
+}
+
 void print_details(const std::vector<Program>& programs, const std::vector<Figures>& f,
                    const Options& o, std::FILE* out) {
   std::fprintf(out, "\nmedian of %d starts per program and locale; traces in %s\n", o.runs,
@@ -826,6 +871,7 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
     }
   }
   print_table(programs, f, o, stdout);
+  print_scale(programs, f, stdout);
   print_details(programs, f, o, stdout);
   return true;
 }
@@ -834,7 +880,9 @@ void usage() {
   std::fputs(
       "usage: abacor-bench [--runs N] [--keys N] [--idle SECONDS] [--out DIR] NAME=COMMAND...\n"
       "The first program is the one judged against the targets; the ratios are to\n"
-      "the programs named floor and xcalc.  COMMAND words are split at blanks.\n",
+      "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
+      "leading NAME=value words set the program's environment.  A program named\n"
+      "abacor-x2 (the first one at scale 2) is compared with the first one.\n",
       stderr);
 }
 
@@ -861,7 +909,10 @@ int main(int argc, char** argv) {
       p.name = arg.substr(0, arg.find('='));
       std::istringstream words(arg.substr(arg.find('=') + 1));
       for (std::string w; words >> w;) {
-        p.argv.push_back(w);
+        // Leading NAME=value words are the program's environment, as in a shell.
+        const bool assignment = p.argv.empty() && w.find('=') != std::string::npos &&
+                                (std::isalpha(static_cast<unsigned char>(w[0])) != 0 || w[0] == '_');
+        (assignment ? p.environment : p.argv).push_back(w);
       }
       if (p.argv.empty()) {
         usage();

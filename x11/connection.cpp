@@ -20,6 +20,7 @@
 #include "startup/startup.h"
 #include "x11/layer.h"
 #include "x11/palette.h"
+#include "x11/scale_setup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -43,6 +44,14 @@ xcb_void_cookie_t open_font(Font& id, const char* name) {
   id = xcb_generate_id(c);
   return xcb_open_font_checked(c, static_cast<xcb_font_t>(id),
                                static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+// The same for a font the server has listed, whose answer is not read.
+void open_listed_font(Font& id, const char* name) {
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  id = xcb_generate_id(c);
+  xcb_open_font(c, static_cast<xcb_font_t>(id), static_cast<std::uint16_t>(std::strlen(name)),
+                name);
 }
 
 bool font_opened(xcb_void_cookie_t request) {
@@ -171,6 +180,7 @@ int init_window_system() {
       copy_text(geometry, value);
     }
   }
+  xlayer::read_scale();
   return 0;
 }
 
@@ -180,6 +190,9 @@ int init_window_system() {
 // font, which any server with the common 75-dpi fonts knows even without an
 // alias for the short name; both are asked for at once, and the first that
 // opened is kept.  A font the server knows by no name becomes "fixed".
+// Above scale 1 a face's scaled font, one the server has just listed in
+// answer to the scale's questions, takes the place of its names and is not
+// waited for.
 void load_fonts() {
   using namespace xlayer;
   struct Request {
@@ -192,17 +205,29 @@ void load_fonts() {
       {FONT_NORMAL, "fixed"},
       {FONT_SMALL, "6x10"},
   }};
+  ask_scale_questions();
+  std::array<bool, FONT_COUNT> loaded = {};
+  for (std::size_t selector = 0; selector < loaded.size(); ++selector) {
+    const char* scaled_name = scaled_font_name(static_cast<int>(selector));
+    if (scaled_name != nullptr) {
+      open_listed_font(fonts.loaded[selector], scaled_name);
+      loaded[selector] = true;
+    }
+  }
   std::array<Font, requests.size()> ids = {};
   std::array<xcb_void_cookie_t, requests.size()> answers = {};
+  std::array<bool, requests.size()> asked = {};
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    answers[i] = open_font(ids[i], requests[i].name);
+    if (!loaded[static_cast<std::size_t>(requests[i].selector)]) {
+      asked[i] = true;
+      answers[i] = open_font(ids[i], requests[i].name);
+    }
   }
   char_width = 6;
-  std::array<bool, FONT_COUNT> loaded = {};
   xcb_connection_t* c = XGetXCBConnection(connection.display);
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const auto selector = static_cast<std::size_t>(requests[i].selector);
-    if (!font_opened(answers[i])) {
+    if (!asked[i] || !font_opened(answers[i])) {
       continue;
     }
     if (loaded[selector]) {

@@ -1,11 +1,14 @@
 // The drawing primitives.  Each sets the drawing context's function and
 // foreground (and font) itself before it draws, so no state carries over
 // from one call to the next; everything goes straight into the windows.
+// Every position and size is multiplied by the scale on its way out.
 #include <X11/Xlib.h>
 
 #include <cstring>
 
 #include "x11/layer.h"
+#include "x11/scale.h"
+#include "x11/scale_setup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -28,6 +31,16 @@ void use_colour(int colour) {
   values.function = GXcopy;
   values.foreground = pixel_of(colour);
   XChangeGC(connection.display, windows.gc, GCFunction | GCForeground, &values);
+}
+
+// x and y are the window's own pixels.
+void draw_string(Window w, int x, int y, int font, int colour, const char* text, int length) {
+  XGCValues values = {};
+  values.function = GXcopy;
+  values.foreground = pixel_of(colour);
+  values.font = fonts.loaded[static_cast<std::size_t>(font)];
+  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
+  XDrawString(connection.display, w, windows.gc, x, y, text, length);
 }
 
 }  // namespace
@@ -60,8 +73,8 @@ void fill_rect(int x, int y, int width, int height, int colour) {
     return;
   }
   use_colour(colour);
-  XFillRectangle(connection.display, windows.main_window, windows.gc, x, y,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFillRectangle(connection.display, windows.main_window, windows.gc, scaled(x), scaled(y),
+                 static_cast<unsigned>(scaled(width)), static_cast<unsigned>(scaled(height)));
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -70,7 +83,11 @@ void draw_line(int x1, int y1, int x2, int y2) {
     return;
   }
   use_colour(COLOUR_BLACK);
-  XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
+  if (scale.factor == 1) {
+    XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
+  } else {
+    draw_scaled_line(windows.main_window, windows.gc, x1, y1, x2, y2);
+  }
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
@@ -79,16 +96,19 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   if (!drawable(w)) {
     return;
   }
-  XGCValues values = {};
-  values.function = GXcopy;
-  values.foreground = pixel_of(colour);
-  values.font = fonts.loaded[static_cast<std::size_t>(font)];
-  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
-  XDrawString(connection.display, w, windows.gc, x, y, text, static_cast<int>(std::strlen(text)));
+  draw_string(w, scaled(x), scaled(y), font, colour, text, static_cast<int>(std::strlen(text)));
 }
 
+// Above scale 1 the text ends where the scale-1 text would, scaled, whatever
+// the width of the scaled font.
 void draw_display_text(int x, int y, int font, int colour, const char* text) {
-  draw_text(x + DISPLAY_SHIFT, y, WIN_MAIN, font, colour, text);
+  using namespace xlayer;
+  if (!drawable(windows.main_window)) {
+    return;
+  }
+  const int length = static_cast<int>(std::strlen(text));
+  draw_string(windows.main_window, display_text_x(x + DISPLAY_SHIFT, font, length), scaled(y), font,
+              colour, text, length);
 }
 
 void set_cursor(int cursor) {

@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "engine/calc.h"
 #include "x11/layer.h"
+#include "x11/scale.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -52,9 +53,10 @@ int process_expose() {
   return main_exposed ? EV_REPAINT : EV_IGNORE;
 }
 
+// The layers above locate in scale-1 coordinates.
 void record_pointer(int x, int y) {
-  pointer_x = x;
-  pointer_y = y;
+  pointer_x = xlayer::unscaled(x);
+  pointer_y = xlayer::unscaled(y);
 }
 
 int button_code(unsigned button, int left, int middle, int right) {

@@ -177,6 +177,19 @@ class MenuTest : public XServerTest {
     return draw_expected(width, line_height_,
                          {{TEXT_PAD, 1 + font_->ascent, "fixed", PALETTE[13], text}});
   }
+  // How choice line `line` differs from `text` once the menu has drawn it:
+  // a mapped menu may not have painted yet, so the comparison is retried
+  // until it matches or the wait runs out.
+  std::string line_difference(int line, const std::string& text) {
+    std::string difference;
+    wait_for([&] {
+      const RgbImage shown = line_image(line);
+      difference = compare_region(shown, expected_line(text, shown.width), 0, 0, shown.width,
+                                  shown.height);
+      return difference.empty();
+    });
+    return difference;
+  }
 
   std::string home_;
   XFontStruct* font_ = nullptr;
@@ -369,10 +382,7 @@ TEST_P(MenuLineTest, ARegisterLineInTheCurrentForm) {
   if (HasFatalFailure()) return;
   type(c.keys);
   open_menu(RCL);
-  const RgbImage shown = line_image(c.line);
-  EXPECT_EQ(
-      compare_region(shown, expected_line(c.text, shown.width), 0, 0, shown.width, shown.height),
-      "");
+  EXPECT_EQ(line_difference(c.line, c.text), "");
   tap_keysym(XK_Escape);
   release(3);
 }
@@ -394,11 +404,7 @@ TEST_F(MenuTest, DescriptionsOf255CharactersAreCutAtTheMenusEdge) {
     Geometry g;
     ASSERT_TRUE(geometry_of(menu_, g));
     EXPECT_EQ(g.width, static_cast<unsigned>(MAX_WIDTH));
-    const RgbImage image = line_image(line);
-    EXPECT_EQ(compare_region(
-                  image, expected_line(shown.substr(0, static_cast<std::size_t>(room)), MAX_WIDTH),
-                  0, 0, MAX_WIDTH, line_height_),
-              "")
+    EXPECT_EQ(line_difference(line, shown.substr(0, static_cast<std::size_t>(room))), "")
         << shown.substr(0, 12);
     tap_keysym(XK_Escape);
     ASSERT_TRUE(wait_for_menu(false));
