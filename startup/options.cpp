@@ -128,8 +128,9 @@ void parse_w_option(Scan& scan, const char* word) {
       skip_words(scan, 3);
       break;
     default:
-      // The word as given: "-W" alone has no letter to show.
-      std::fprintf(stderr, "%s: %s unknown argument\n", program_name, word);
+      // The letter that chose nothing; "-W" alone has none to show, and the
+      // message then names just "-W" instead of writing a NUL byte.
+      std::fprintf(stderr, "%s: -W%.1s unknown argument\n", program_name, word + 2);
       break;
   }
 }

@@ -189,7 +189,7 @@ TEST_F(OptionMessages, MessagesAndExitStatuses) {
       {{"-Ws", "one"}, "", 0, "2"},
       {{"-Wb", "-x", "-y", "-z"}, "", 0, "2"},
       {{"-Wz"}, PROGRAM + ": -Wz unknown argument\n", 0, "2"},
-      {{"-Wzap"}, PROGRAM + ": -Wzap unknown argument\n", 0, "2"},
+      {{"-Wzap"}, PROGRAM + ": -Wz unknown argument\n", 0, "2"},
       {{"-W"}, PROGRAM + ": -W unknown argument\n", 0, "2"},
       {{"-x"}, USAGE, 0, "<missing>"},
       {{"--"}, USAGE, 0, "<missing>"},
