@@ -1,15 +1,19 @@
-// The display connection, the three fonts and the palette.
+// The display connection, the three fonts and the palette, and the one
+// exchange of questions that start-up has for the server.
 //
-// init_window_system opens the one connection and fills in the geometry from
-// the "Geometry" resource; load_fonts and load_colours (called first by
-// create_windows) then set up the tables that turn the selectors and colour
-// indices of x11/window.h into server resources.  Every failure here ends the
+// init_window_system opens the one connection, fills in the geometry from
+// the "Geometry" resource and asks, at once, everything start-up needs an
+// answer for: the fonts and their metrics, the palette's colours and the
+// atoms.  The answers arrive in one round trip and are read where they are
+// needed, in the order of start-up: load_fonts, then load_colours (called
+// first by create_windows), then the atoms.  Every failure here ends the
 // process before any window exists.
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,49 +37,114 @@ Fonts fonts = {};
 
 namespace {
 
-// Asks the server to open a font under a new identifier; the answer is read
-// by font_opened.  (The identifiers come from XCB: Xlib's XAllocID must not
-// be called twice without a request of its own in between.)
-xcb_void_cookie_t open_font(Font& id, const char* name) {
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
-  id = xcb_generate_id(c);
-  return xcb_open_font_checked(c, static_cast<xcb_font_t>(id),
-                               static_cast<std::uint16_t>(std::strlen(name)), name);
-}
+// The fonts start-up opens, in the order each selector prefers them.  A
+// selector takes the first of its fonts that the server has; "fixed", the
+// normal font, stands in for any other that it lacks.
+struct FontName {
+  int selector;
+  const char* name;
+};
+constexpr std::array<FontName, 3> FONT_NAMES = {{
+    {FONT_BIG, "helvetica-bold-14"},
+    {FONT_NORMAL, "fixed"},
+    {FONT_SMALL, "6x10"},
+}};
 
-bool font_opened(xcb_void_cookie_t request) {
-  xcb_generic_error_t* error = xcb_request_check(XGetXCBConnection(connection.display), request);
-  const bool opened = error == nullptr;
-  // The library allocated the answer; this happens once at start-up.
-  std::free(error);
-  return opened;
+// By AtomIndex.
+constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_CHANGE_STATE",
+};
+
+// Start-up's questions, asked together by ask_startup_questions; each answer
+// is read once, by the step that needs it.  A new question is one more
+// field here, asked there and read by its step.
+struct Questions {
+  std::array<Font, FONT_NAMES.size()> font_ids;                      // by FONT_NAMES row
+  std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;      // each OpenFont, checked
+  std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes; // each QueryFont
+  bool colours_asked;                                                // the screen has colour
+  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;        // by colour index
+  std::array<xcb_intern_atom_cookie_t, ATOM_COUNT> atoms;            // by AtomIndex
+  bool atoms_read;                                                   // atom_values is filled
+  std::array<Atom, ATOM_COUNT> atom_values;
+};
+
+Questions questions = {};
+
+xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
+
+// A text's box when the font's metrics are not known: the whole window, so
+// that a full repaint never takes a tile for unchanged that the text touched.
+constexpr FontBounds UNKNOWN_BOUNDS = {-MAIN_WIDTH, MAIN_WIDTH, MAIN_WIDTH, MAIN_HEIGHT,
+                                       MAIN_HEIGHT};
+
+FontBounds bounds_of(const xcb_query_font_reply_t* reply) {
+  if (reply == nullptr || reply->min_bounds.character_width < 0) {
+    return UNKNOWN_BOUNDS;
+  }
+  return {reply->min_bounds.left_side_bearing, reply->max_bounds.right_side_bearing,
+          reply->max_bounds.character_width, std::max<int>(reply->max_bounds.ascent, 0),
+          std::max<int>(reply->max_bounds.descent, 0)};
 }
 
 }  // namespace
 
-// The sixteen colours are asked for all at once and their answers read
-// afterwards, one round trip in all: through Xlib's XAllocColor each would
-// wait for its own answer before the next is sent.
+void ask_startup_questions() {
+  Display* d = connection.display;
+  xcb_connection_t* c = xcb();
+  // The identifiers come from XCB: Xlib's XAllocID must not be called twice
+  // without a request of its own in between.
+  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
+    const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
+    questions.font_ids[i] = id;
+    questions.font_opened[i] = xcb_open_font_checked(
+        c, id, static_cast<std::uint16_t>(std::strlen(FONT_NAMES[i].name)), FONT_NAMES[i].name);
+    questions.font_sizes[i] = xcb_query_font(c, id);
+  }
+  questions.colours_asked = DefaultVisual(d, connection.screen)->map_entries > 2;
+  if (questions.colours_asked) {
+    const auto colormap = static_cast<xcb_colormap_t>(DefaultColormap(d, connection.screen));
+    for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
+      // The 8-bit value becomes the high byte of the 16-bit component.
+      questions.colours[i] =
+          xcb_alloc_color(c, colormap, static_cast<std::uint16_t>(PALETTE_RGB[i].red * 256),
+                          static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
+                          static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
+    }
+  }
+  for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
+    questions.atoms[i] = xcb_intern_atom(
+        c, 0, static_cast<std::uint16_t>(std::strlen(ATOM_NAMES[i])), ATOM_NAMES[i]);
+  }
+}
+
+Atom startup_atom(int index) {
+  if (!questions.atoms_read) {
+    questions.atoms_read = true;
+    for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
+      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(xcb(), questions.atoms[i], nullptr);
+      questions.atom_values[i] = reply != nullptr ? reply->atom : 0;
+      // The library allocated the answer; atoms are read once at start-up.
+      std::free(reply);
+    }
+  }
+  return questions.atom_values[static_cast<std::size_t>(index)];
+}
+
+// The answers to the sixteen colours, all asked at start-up: through Xlib's
+// XAllocColor each would wait for its own answer before the next is sent.
 void load_colours() {
   colour_display = 0;
-  Display* d = connection.display;
-  if (DefaultVisual(d, connection.screen)->map_entries <= 2) {
+  if (!questions.colours_asked) {
     return;
   }
   colour_display = 1;
-  xcb_connection_t* c = XGetXCBConnection(d);
-  const auto colormap = static_cast<xcb_colormap_t>(DefaultColormap(d, connection.screen));
-  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> requests = {};
-  for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
-    // The 8-bit value becomes the high byte of the 16-bit component.
-    requests[i] = xcb_alloc_color(c, colormap, static_cast<std::uint16_t>(PALETTE_RGB[i].red * 256),
-                                  static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
-                                  static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
-  }
   int allocated = 0;
-  for (std::size_t i = 0; i < requests.size(); ++i) {
+  for (std::size_t i = 0; i < questions.colours.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
-    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(c, requests[i], &error);
+    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(xcb(), questions.colours[i], &error);
     if (reply != nullptr) {
       palette.pixels[i] = reply->pixel;
       ++allocated;
@@ -122,37 +191,40 @@ int init_window_system() {
       copy_text(geometry, value);
     }
   }
+  xlayer::ask_startup_questions();
   return 0;
 }
 
-// The three fonts are opened together and their answers read afterwards,
-// one round trip in all; only their identifiers are used, so no metrics are
-// asked for.  A font the server does not have becomes "fixed".
+// The fonts' answers.  Only their identifiers are used for drawing; their
+// metrics bound the pixels a text can touch (face.cpp).  A font the server
+// does not have becomes "fixed".
 void load_fonts() {
   using namespace xlayer;
-  struct Request {
-    int selector;
-    const char* name;
-  };
-  constexpr std::array<Request, FONT_COUNT> requests = {{
-      {FONT_BIG, "helvetica-bold-14"},
-      {FONT_NORMAL, "fixed"},
-      {FONT_SMALL, "6x10"},
-  }};
-  std::array<xcb_void_cookie_t, FONT_COUNT> answers = {};
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    answers[i] = open_font(fonts.loaded[static_cast<std::size_t>(requests[i].selector)],
-                           requests[i].name);
-  }
   char_width = 6;
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (font_opened(answers[i])) {
-      continue;
+  std::array<bool, FONT_COUNT> chosen = {};
+  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
+    const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
+    xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);
+    xcb_generic_error_t* size_error = nullptr;
+    xcb_query_font_reply_t* sizes = xcb_query_font_reply(xcb(), questions.font_sizes[i], &size_error);
+    if (error == nullptr && !chosen[selector]) {
+      chosen[selector] = true;
+      fonts.loaded[selector] = questions.font_ids[i];
+      fonts.bounds[selector] = bounds_of(sizes);
     }
-    if (!font_opened(open_font(fonts.loaded[static_cast<std::size_t>(requests[i].selector)],
-                               "fixed"))) {
-      std::perror("couldn't get the default font.");
-      std::exit(1);
+    // The library allocated the answers; this happens once at start-up.
+    std::free(error);
+    std::free(size_error);
+    std::free(sizes);
+  }
+  if (!chosen[FONT_NORMAL]) {
+    std::perror("couldn't get the default font.");
+    std::exit(1);
+  }
+  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
+    if (!chosen[selector]) {
+      fonts.loaded[selector] = fonts.loaded[FONT_NORMAL];
+      fonts.bounds[selector] = fonts.bounds[FONT_NORMAL];
     }
   }
 }

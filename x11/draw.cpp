@@ -1,6 +1,8 @@
-// The drawing primitives.  Each sets the drawing context's function and
-// foreground (and font) itself before it draws, so no state carries over
-// from one call to the next; everything goes straight into the windows.
+// The drawing primitives.  Each turns its arguments into a shape of
+// x11/layer.h and hands it on: a clear of the main window opens a full
+// repaint (face.cpp), whose shapes are sent together when it ends; everything
+// else is drawn at once with the context of its colour and font, so no
+// drawing state carries over from one call to the next.
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -23,34 +25,23 @@ namespace {
 // Such drawing (the start-up clear, the digit colours) is not sent.
 bool drawable(Window w) { return w != windows.main_window || windows.main_mapped; }
 
-void use_colour(int colour) {
-  XGCValues values = {};
-  values.function = GXcopy;
-  values.foreground = pixel_of(colour);
-  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground, &values);
-}
-
 }  // namespace
 
 }  // namespace xlayer
 
+// Both windows have a fixed size, so a clear fills that size and asks the
+// server nothing.
 void clear_window(int window, int colour) {
   using namespace xlayer;
   const Window w = window_of(window);
   if (!drawable(w)) {
     return;
   }
-  // The one round trip of a full repaint.
-  Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned width = 0;
-  unsigned height = 0;
-  unsigned border = 0;
-  unsigned depth = 0;
-  XGetGeometry(connection.display, w, &root, &x, &y, &width, &height, &border, &depth);
-  use_colour(colour);
-  XFillRectangle(connection.display, w, windows.gc, 0, 0, width, height);
+  if (w == windows.main_window) {
+    open_frame(colour);
+  } else {
+    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, REGS_WIDTH, REGS_HEIGHT, nullptr, 0});
+  }
 }
 
 void fill_rect(int x, int y, int width, int height, int colour) {
@@ -59,9 +50,7 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
-  use_colour(colour);
-  XFillRectangle(connection.display, windows.main_window, windows.gc, x, y,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+  draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, x, y, width, height, nullptr, 0});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -69,22 +58,22 @@ void draw_line(int x1, int y1, int x2, int y2) {
   if (!drawable(windows.main_window)) {
     return;
   }
-  use_colour(COLOUR_BLACK);
-  XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
+  draw_on_main({SHAPE_LINE, COLOUR_BLACK, FONT_NORMAL, x1, y1, x2, y2, nullptr, 0});
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
   using namespace xlayer;
   const Window w = window_of(window);
-  if (!drawable(w)) {
+  const int length = static_cast<int>(std::strlen(text));
+  if (!drawable(w) || length == 0) {
     return;
   }
-  XGCValues values = {};
-  values.function = GXcopy;
-  values.foreground = pixel_of(colour);
-  values.font = fonts.loaded[static_cast<std::size_t>(font)];
-  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
-  XDrawString(connection.display, w, windows.gc, x, y, text, static_cast<int>(std::strlen(text)));
+  const Shape s = {SHAPE_TEXT, colour, font, x, y, 0, 0, text, length};
+  if (w == windows.main_window) {
+    draw_on_main(s);
+  } else {
+    draw_shape(w, s);
+  }
 }
 
 void draw_display_text(int x, int y, int font, int colour, const char* text) {

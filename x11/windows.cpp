@@ -3,10 +3,11 @@
 // MEM, OFF and QUIT, which act on the windows themselves.
 //
 // create_windows runs once, in the order the window manager expects to find
-// things: colours, icon, position, windows, properties, hints; then the
-// context and the cursors that drawing needs.
+// things: colours, icon, position, windows, properties, hints; then the face
+// and the cursor that drawing needs.
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <xcb/xcb.h>
@@ -128,18 +129,6 @@ void set_wm_hints() {
   XSetWMHints(connection.display, windows.main_window, &hints);
 }
 
-void create_gc() {
-  Display* d = connection.display;
-  XGCValues values = {};
-  values.foreground = connection.black_pixel;
-  values.background = connection.white_pixel;
-  values.font = fonts.loaded[FONT_NORMAL];
-  values.graphics_exposures = False;
-  windows.gc = XCreateGC(d, RootWindow(d, connection.screen),
-                         GCForeground | GCBackground | GCFont | GCGraphicsExposures, &values);
-  XSetFunction(d, windows.gc, GXcopy);
-}
-
 // The arrow is made with the core request itself.  Xlib's cursor calls
 // first load the cursor-theme library at run time, which reads theme files
 // and queries two extensions, several milliseconds before the first frame,
@@ -196,24 +185,26 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH, REGS_HEIGHT,
                           BORDER_WIDTH, connection.black_pixel, connection.white_pixel);
 
-  // Both names in one round trip.
-  char* atom_names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW")};
-  Atom atoms[2] = {};
-  XInternAtoms(d, atom_names, 2, False, atoms);
-  windows.wm_protocols = atoms[0];
-  windows.wm_delete_window = atoms[1];
+  // The atoms were asked with the other start-up questions.  The protocols
+  // property is written directly: XSetWMProtocols would ask the server for
+  // the atom's name once more and wait.
+  windows.wm_protocols = startup_atom(ATOM_WM_PROTOCOLS);
+  windows.wm_delete_window = startup_atom(ATOM_WM_DELETE_WINDOW);
+  windows.wm_change_state = startup_atom(ATOM_WM_CHANGE_STATE);
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
-  XSetWMProtocols(d, windows.main_window, &windows.wm_delete_window, 1);
+  XChangeProperty(d, windows.main_window, windows.wm_protocols, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&windows.wm_delete_window), 1);
   set_wm_hints();
 
-  create_gc();
+  create_face();
   create_normal_cursor();
 }
 
 void map_main_window() {
   using namespace xlayer;
   Display* d = connection.display;
+  fold_exposures();
   XSelectInput(d, windows.main_window,
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                    LeaveWindowMask | ExposureMask);
@@ -239,7 +230,7 @@ void iconify_main_window() {
   XEvent event = {};
   event.xclient.type = ClientMessage;
   event.xclient.window = windows.main_window;
-  event.xclient.message_type = XInternAtom(d, "WM_CHANGE_STATE", False);
+  event.xclient.message_type = windows.wm_change_state;
   event.xclient.format = 32;
   event.xclient.data.l[0] = IconicState;
   XSendEvent(d, RootWindow(d, connection.screen), False,
