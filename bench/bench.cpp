@@ -80,6 +80,7 @@ constexpr double PACE_QUIET_MS   = 30;
 constexpr std::array<KeySym, 4> KEY_CYCLE = {XK_7, XK_minus, XK_3, XK_equal};  // "7-3="
 constexpr int    FLOOD_WARM_UP   = 8;       // keys sent one at a time before a flood
 constexpr std::array<int, 2> FLOODS = {10000, 100000};
+constexpr int    FLOOD_ROUNDS    = 3;       // floods of each size; the median is shown
 // The floor shows its count of keys modulo 10 and the calculators repeat
 // after each "7-3=": every 20 keys all three come back to the same picture.
 constexpr int    PICTURE_PERIOD  = 20;
@@ -1155,12 +1156,20 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
     }
     // The picture each flood must end in: the same number of keys, modulo
     // the period after which the pictures repeat, sent one at a time.
+    // Every flood must end right for the size to count.
     for (std::size_t k = 0; k < FLOODS.size() && ok; ++k) {
-      f[i].floods[k] = measure_flood(o, programs[i], FLOODS[k]);
       const FloodResult expected =
           measure_flood(o, programs[i], 0, PICTURE_PERIOD + FLOODS[k] % PICTURE_PERIOD);
-      ok = f[i].floods[k].ok && expected.ok;
-      f[i].flood_right[k] = f[i].floods[k].hash == expected.hash;
+      ok = expected.ok;
+      f[i].flood_right[k] = true;
+      std::vector<double> cpu;
+      for (int round = 0; round < FLOOD_ROUNDS && ok; ++round) {
+        const FloodResult flood = measure_flood(o, programs[i], FLOODS[k]);
+        ok = flood.ok;
+        f[i].flood_right[k] = f[i].flood_right[k] && flood.hash == expected.hash;
+        cpu.push_back(flood.cpu_us_per_key);
+      }
+      f[i].floods[k].cpu_us_per_key = median(cpu);
     }
     if (!ok) {
       std::fprintf(stderr, "abacor-bench: measuring %s failed\n", programs[i].name.c_str());
