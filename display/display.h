@@ -96,6 +96,10 @@ void draw_calculator(int toggle_captions);
 const char* button_caption(int index);
 // Announces the eight register-choice menus to the window layer.
 void create_menus();
+// The acknowledgement of a copy: the display value drawn inverted, and put
+// back pixel for pixel by the end (which does nothing when none is shown).
+void show_copy_feedback();
+void end_copy_feedback();
 
 // ---- Button panel (display/buttons.cpp) ----
 
@@ -131,10 +135,24 @@ void clear_current_button();
 extern int pressed_event;
 
 void handle_event(int code);
-// A register-choice menu offers this many choices, 1 to 10 for the digits 0
-// to 9.
-constexpr int MENU_CHOICES = 10;
+// The menu step's end when nothing is carried out: the press is over and the
+// current button back in its normal look.
+void end_press();
 void apply_menu_choice(int menu, int choice);
+
+// ---- Register-choice menus (display/menus.cpp) ----
+
+// Offers the window layer's menu of the menu button at position menu of
+// MENU_KEYS, with its texts for the calculator as it is now, and returns
+// show_menu's result.  In the error state and while ? waits for a button no
+// menu is offered (MENU_NOT_SHOWN): the right press stays a click.
+int choose_from_menu(int menu);
+// Hands the layer the title and the ten lines of menu: what choosing each
+// digit would give.  Changes no state.
+void set_menu_texts(int menu);
+// The caption KEYS shows for key, blank-padded to four characters.  Static
+// buffer.
+const char* key_caption(char key);
 
 // ---- Memory register window (display/registers.cpp) ----
 

@@ -1,5 +1,6 @@
 // Event handling: one event code from the window layer becomes repaints,
-// key presses, and mouse presses and releases on the buttons.
+// key presses, mouse presses and releases on the buttons, and copies and
+// pastes of the display.
 //
 // A click acts on its release, and only when the release belongs to the press
 // that located the button; a typed key acts at once.  Both end in
@@ -45,13 +46,45 @@ void offer_menu(int index) {
   const char key = button_table[static_cast<std::size_t>(index)].key;
   for (std::size_t m = 0; m < MENU_KEYS.size(); ++m) {
     if (MENU_KEYS[m] == key) {
-      const int choice = show_menu(static_cast<int>(m));
-      // No choice (0) leaves the press held: its release then acts as a click.
-      if (choice != 0) {
+      const int choice = choose_from_menu(static_cast<int>(m));
+      // With no menu shown the press stays held, and its release acts as a
+      // click.  A menu that was shown took that release, so closing it
+      // without a choice ends the press with nothing carried out.
+      if (choice == MENU_DISMISSED) {
+        end_press();
+      } else if (choice != MENU_NOT_SHOWN) {
         apply_menu_choice(static_cast<int>(m), choice);
       }
       return;
     }
+  }
+}
+
+// The display panel, above the line under it; it has no buttons.
+bool on_panel() {
+  return pointer_x >= 0 && pointer_x < MAIN_WIDTH && pointer_y >= 0 && pointer_y < PANEL_HEIGHT;
+}
+
+// The display exactly as shown goes to the selections.
+void copy_display() {
+  copy_to_selections(panel_items[ITEM_DISPLAY].text);
+  show_copy_feedback();
+}
+
+// A key or a press ends the acknowledgement of a copy before it acts, so
+// that everything it draws meets the display's normal look.
+bool ends_copy_feedback(int code) {
+  switch (code) {
+    case EV_KEY:
+    case EV_LEFT_DOWN:
+    case EV_MIDDLE_DOWN:
+    case EV_RIGHT_DOWN:
+    case EV_COPY:
+    case EV_PASTE_CLIPBOARD:
+    case EV_PASTE:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -75,6 +108,9 @@ void release(int code) {
 
 void handle_event(int code) {
   const int i = current_index();
+  if (ends_copy_feedback(code)) {
+    end_copy_feedback();
+  }
   switch (code) {
     case EV_REPAINT:
       draw_calculator(0);
@@ -96,9 +132,21 @@ void handle_event(int code) {
       key_typed();
       break;
     case EV_LEFT_DOWN:
-    case EV_MIDDLE_DOWN:
+    case EV_MIDDLE_DOWN: {
+      // A press on the display panel, which has no buttons, copies the
+      // display (left) or pastes the primary selection (middle), unless a
+      // press is held or a help text waits for its click.
+      const bool idle = pressed_event == 0 && !help_shown();
       locate_press(code);
+      if (idle && pressed_event == 0 && on_panel()) {
+        if (code == EV_LEFT_DOWN) {
+          copy_display();
+        } else {
+          request_paste(SELECTION_PRIMARY);
+        }
+      }
       break;
+    }
     case EV_RIGHT_DOWN: {
       // Only a press that takes a button offers its menu: one made while
       // another is held is ignored, and one under a help text hits nothing.
@@ -113,6 +161,19 @@ void handle_event(int code) {
     case EV_MIDDLE_UP:
     case EV_RIGHT_UP:
       release(code);
+      break;
+    case EV_COPY:
+      if (!help_shown()) {
+        copy_display();
+      }
+      break;
+    case EV_PASTE_CLIPBOARD:
+      if (!help_shown()) {
+        request_paste(SELECTION_CLIPBOARD);
+      }
+      break;
+    case EV_PASTE:
+      enter_pasted_text(pasted_text, pasted_length);
       break;
     case EV_QUIT:
       quit_program();
@@ -129,6 +190,10 @@ void apply_menu_choice(int menu, int choice) {
   calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
   calc.cur_key = static_cast<char>('0' + choice - 1);
   pending_operation();
+  end_press();
+}
+
+void end_press() {
   pressed_event = 0;
   if (on_screen(current_index())) {
     draw_button_face(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);

@@ -1,17 +1,22 @@
 // Number formatting: the display text's fixed and scientific forms, the
 // choice between them, reading the text back and the cleared display.
 //
-// Read the writers in the anonymous namespace first: write_fixed,
-// write_scientific and write_form turn a value into text and touch no state.
+// Read the writers in the anonymous namespace first: write_fixed and
+// write_scientific turn a value into text and touch no state.  In DEC they
+// take the digits of the shortest decimal that reads back as the value and
+// round those (write_decimal); in the other bases, whose powers are exact in
+// binary, a loop of divisions and multiplications yields the digits.
 // The public routines put that text into their own buffers and add what the
 // engine relies on: formatting ends the number being typed, and a value that
 // is no number enters the error state.  format_register_value adds nothing,
 // so a repaint of the register window never changes the calculator.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include "display/display.h"
 #include "engine/calc.h"
@@ -74,6 +79,9 @@ constexpr std::size_t SCIENTIFIC_SIZE = 1 + 12 + 1 + 1 + 11 + 1;
 
 constexpr const char* ERROR_TEXT = "Error";
 
+// Every double reads back from a decimal of this many significant digits.
+constexpr int ROUND_TRIP_DIGITS = 17;
+
 int radix() { return BASE_VALUES[static_cast<std::size_t>(calc.base)]; }
 
 double base_power(int k) {
@@ -107,6 +115,95 @@ void put(TextOut& out, const char* s) {
   }
 }
 
+// The significant digits of a decimal, most significant first and without
+// trailing zeros: the value is d0.d1d2... times ten to the power exponent.
+// Zero has no digits.
+struct DecimalDigits {
+  char digits[ROUND_TRIP_DIGITS];
+  int count;
+  int exponent;
+};
+
+// The digits of the shortest decimal that reads back as m (finite, not
+// negative): for a typed number what was typed, for a result its true digits.
+// A decimal of up to DBL_DIG digits comes back unchanged from the nearest
+// double, so when one reads back as m, printing with DBL_DIG digits gives
+// it, trailing zeros added.
+DecimalDigits shortest_decimal(double m) {
+  DecimalDigits d{};
+  if (m == 0) {
+    return d;
+  }
+  char text[32];  // "d.", sixteen digits, "e-308"
+  for (int precision = DBL_DIG; precision <= ROUND_TRIP_DIGITS; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, m);
+    if (std::strtod(text, nullptr) == m) {
+      break;
+    }
+  }
+  const char* p = text;
+  for (; *p != '\0' && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9' && d.count < ROUND_TRIP_DIGITS) {
+      d.digits[d.count++] = *p;
+    }
+  }
+  d.exponent = *p == 'e' ? static_cast<int>(std::strtol(p + 1, nullptr, 10)) : 0;
+  while (d.count > 0 && d.digits[d.count - 1] == '0') {
+    --d.count;
+  }
+  return d;
+}
+
+// Half a unit of the digit at ten to the power -places added, and every
+// digit below that place cut: rounding half up on the digits themselves.
+void round_at(DecimalDigits& d, int places) {
+  const int kept = d.exponent + 1 + places;  // the digits at that place and above
+  if (kept >= d.count) {
+    return;
+  }
+  const bool up = kept >= 0 && d.digits[kept] >= '5';
+  d.count = std::max(kept, 0);
+  if (!up) {
+    return;
+  }
+  int last = d.count - 1;
+  while (last >= 0 && d.digits[last] == '9') {
+    --last;
+  }
+  if (last < 0) {  // nines only, or no digit kept: a 1 one place higher
+    d.digits[0] = '1';
+    d.count = 1;
+    ++d.exponent;
+  } else {
+    ++d.digits[last];
+    d.count = last + 1;
+  }
+}
+
+// The digit character of d at ten to the power p.
+char digit_at(const DecimalDigits& d, int p) {
+  const int i = d.exponent - p;
+  return i >= 0 && i < d.count ? d.digits[i] : '0';
+}
+
+// The fixed form of d's digits rounded at the accuracy, with as many digits
+// as the loop of the other bases writes.
+void write_decimal(TextOut& out, DecimalDigits d, int max_len) {
+  round_at(d, calc.accuracy);
+  const int n = d.count > 0 && d.exponent >= 0 ? d.exponent + 1 : 0;
+  if (n == 0) {
+    put(out, '0');
+    --max_len;
+  }
+  const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
+  for (int i = 0; i < digits; ++i) {
+    if (i == n) {
+      put(out, '.');
+    }
+    put(out, digit_at(d, n - 1 - i));
+  }
+}
+
 void write_fixed(TextOut& out, double value, int max_len) {
   if (!std::isfinite(value)) {  // no digit loop would end
     put(out, ERROR_TEXT);
@@ -115,6 +212,10 @@ void write_fixed(TextOut& out, double value, int max_len) {
   const int r = radix();
   if (value < 0) {
     put(out, '-');
+  }
+  if (calc.base == BASE_DEC) {
+    write_decimal(out, shortest_decimal(std::fabs(value)), max_len);
+    return;
   }
   // Rounds half away from zero at the last fraction digit shown.
   double v = std::fabs(value) + 0.5 / base_power(calc.accuracy);
@@ -157,18 +258,11 @@ void write_exponent(TextOut& out, int e, int r) {
   }
 }
 
-void write_scientific(TextOut& out, double value) {
-  if (!std::isfinite(value)) {  // no scaling loop would end
-    put(out, ERROR_TEXT);
-    return;
-  }
+// v (not negative) scaled into [1, radix) by powers of the radix, exact in
+// BIN, OCT and HEX; e counts the places.
+double scaled_mantissa(double v, int& e) {
   const int r = radix();
   const double big = base_power(10);
-  if (value < 0) {
-    put(out, '-');
-  }
-  double v = std::fabs(value);
-  int e = 0;
   if (v != 0) {
     // Ten places at a time first, so that no magnitude needs hundreds of
     // single steps.
@@ -193,9 +287,29 @@ void write_scientific(TextOut& out, double value) {
       --e;
     }
   }
+  return v;
+}
+
+void write_scientific(TextOut& out, double value) {
+  if (!std::isfinite(value)) {  // no scaling loop would end
+    put(out, ERROR_TEXT);
+    return;
+  }
+  if (value < 0) {
+    put(out, '-');
+  }
   // A mantissa that rounds up to the radix keeps two digits ("10.00"); the
   // exponent is not changed for it.
-  write_fixed(out, v, MANTISSA_LENGTH);
+  int e = 0;
+  if (calc.base == BASE_DEC) {
+    // The exponent of the value's own decimal digits, which are the mantissa.
+    DecimalDigits d = shortest_decimal(std::fabs(value));
+    e = d.exponent;
+    d.exponent = 0;
+    write_decimal(out, d, MANTISSA_LENGTH);
+  } else {
+    write_fixed(out, scaled_mantissa(std::fabs(value), e), MANTISSA_LENGTH);
+  }
   put(out, 'e');
   if (e < 0) {
     put(out, '-');
@@ -203,7 +317,7 @@ void write_scientific(TextOut& out, double value) {
   } else {
     put(out, '+');
   }
-  write_exponent(out, e, r);
+  write_exponent(out, e, radix());
 }
 
 enum Form : int { FORM_ERROR, FORM_FIXED, FORM_SCIENTIFIC };
@@ -236,6 +350,39 @@ bool at_result_exponent(const char* p) {
 
 // The digit at p that belongs to the mantissa, or -1.
 int mantissa_digit(const char* p) { return at_result_exponent(p) ? -1 : digit_value(*p); }
+
+// Reads the mantissa's digits and point from p onwards.  In DEC strtod reads
+// them, which gives the double nearest to the decimal: a typed number then
+// keeps exactly the digits typed, where adding each digit's tenth, hundredth
+// and so on would round at every step.  In the other bases each digit's
+// power of the radix is exact.
+double read_mantissa(const char*& p) {
+  if (calc.base == BASE_DEC) {
+    char digits[TEXT_SIZE];
+    std::size_t n = 0;
+    bool point = false;
+    for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+      point = point || *p == '.';
+      if (n + 1 < sizeof digits) {
+        digits[n++] = *p;
+      }
+    }
+    digits[n] = '\0';
+    return std::strtod(digits, nullptr);
+  }
+  const int r = radix();
+  double value = 0;
+  for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
+    value = value * r + d;
+  }
+  if (*p == '.') {
+    ++p;
+    for (int k = 1, d = mantissa_digit(p); d >= 0; ++k, d = mantissa_digit(++p)) {
+      value = value + d / (k <= 10 ? base_power(k) : std::pow(r, k));
+    }
+  }
+  return value;
+}
 
 // Reads exponent digits from p onwards.  The value saturates at INT_MAX: a
 // text of any length reads without overflow, as a power no double holds.
@@ -341,16 +488,7 @@ double parse_display() {
     ++p;
   }
 
-  double value = 0;
-  for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
-    value = value * r + d;
-  }
-  if (*p == '.') {
-    ++p;
-    for (int k = 1, d = mantissa_digit(p); d >= 0; ++k, d = mantissa_digit(++p)) {
-      value = value + d / (k <= 10 ? base_power(k) : std::pow(r, k));
-    }
-  }
+  double value = read_mantissa(p);
   if (negative) {
     value = -value;
   }

@@ -6,6 +6,7 @@
 // drawing it again in the background colour, so the stored text must always
 // be what was last drawn at the item's place.  draw_calculator clears the
 // window first, so its erases fall on background.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,16 @@ std::array<PanelItem, ITEM_COUNT> panel_items = {{
 
 namespace {
 
+// The display value is drawn inverted from a copy to the next key or press.
+bool copy_feedback_shown = false;
+
+// The inverted box around the display value: the text's cells and two
+// pixels either side, from just above the glyphs' top to the bottom of
+// their descent.  The panel has nothing else in these rows.
+constexpr int FEEDBACK_MARGIN = 2;
+constexpr int FEEDBACK_TOP = 3;
+constexpr int FEEDBACK_HEIGHT = 15;
+
 // The display item's text ends at the same place whatever its length.
 int display_x(const char* text) {
   return DISPLAY_LEFT + (DISPLAY_FIELD - static_cast<int>(std::strlen(text))) * char_width;
@@ -41,6 +52,19 @@ void draw_item(int item, const PanelItem& record, const char* text, int colour) 
   } else {
     draw_text(record.x, record.y, WIN_MAIN, record.font, colour, text);
   }
+}
+
+// The box is filled, and the text drawn over it, in the given colours: black
+// and white for the inverted look, white and black to put the normal look
+// back over exactly the pixels the inverted one changed.
+void draw_display_box(int background, int foreground) {
+  const PanelItem& record = panel_items[ITEM_DISPLAY];
+  const int x = display_x(record.text) + DISPLAY_SHIFT;
+  const int width = static_cast<int>(std::strlen(record.text)) * char_width;
+  const int left = std::max(0, x - FEEDBACK_MARGIN);
+  const int right = std::min(MAIN_WIDTH, x + width + FEEDBACK_MARGIN);
+  fill_rect(left, FEEDBACK_TOP, right - left, FEEDBACK_HEIGHT, background);
+  draw_item(ITEM_DISPLAY, record, record.text, foreground);
 }
 
 }  // namespace
@@ -59,6 +83,18 @@ void set_item(int item, const char* text) {
   copy_text(record.text, shown);
 }
 
+void show_copy_feedback() {
+  draw_display_box(COLOUR_BLACK, COLOUR_WHITE);
+  copy_feedback_shown = true;
+}
+
+void end_copy_feedback() {
+  if (copy_feedback_shown) {
+    draw_display_box(COLOUR_WHITE, COLOUR_BLACK);
+    copy_feedback_shown = false;
+  }
+}
+
 const char* hyp_indicator() { return calc.hyperbolic ? HYP_TEXT : BLANK_INDICATOR; }
 const char* inv_indicator() { return calc.inverse ? INV_TEXT : BLANK_INDICATOR; }
 
@@ -66,6 +102,8 @@ void draw_calculator(int toggle_captions) {
   if (toggle_captions != 0) {
     calc.show_key_captions = !calc.show_key_captions;
   }
+  // The whole window is drawn anew, the display in its normal look.
+  copy_feedback_shown = false;
 
   // In colour the window's grey is the background between the keys and the
   // panel strip is white; in monochrome everything starts white.
@@ -100,19 +138,12 @@ const char* button_caption(int index) {
     copy_text(caption, button.label);
     return caption;
   }
-  const char key = button.key;
+  return key_caption(button.key);
+}
+
+const char* key_caption(char key) {
+  static char caption[8];
   switch (key) {
-    case ctrl('C'):
-    case ctrl('D'):
-    case ctrl('E'):
-    case ctrl('F'):
-    case ctrl('G'):
-    case ctrl('N'):
-    case ctrl('R'):
-    case ctrl('S'):
-    case ctrl('T'):
-      std::snprintf(caption, sizeof caption, "^%c  ", key + 96);
-      break;
     case KEY_BACKSPACE:
       copy_text(caption, "bsp ");
       break;
@@ -120,7 +151,12 @@ const char* button_caption(int index) {
       copy_text(caption, "del ");
       break;
     default:
-      std::snprintf(caption, sizeof caption, "%c   ", key);
+      // A control key is ^ and its letter: ^e for Ctrl-E.
+      if (key > 0 && key < ' ') {
+        std::snprintf(caption, sizeof caption, "^%c  ", key + 96);
+      } else {
+        std::snprintf(caption, sizeof caption, "%c   ", key);
+      }
       break;
   }
   return caption;

@@ -107,6 +107,20 @@ constexpr std::array<double, REGISTER_COUNT> BUILTIN_CONSTANTS = {
     0.061,               // cubic inches in a cubic centimetre
 };
 
+// What the built-in constants are, as CON's menu shows them.
+constexpr std::array<const char*, REGISTER_COUNT> BUILTIN_DESCRIPTIONS = {
+    "km/h to mph",
+    "square root of 2",
+    "e",
+    "pi",
+    "cm in an inch",
+    "degrees in a radian",
+    "2 to the power 20",
+    "ounces in a gram",
+    "Btu in a kJ",
+    "cubic inches in a cubic cm",
+};
+
 // What process_item does with the operator item before the handler runs.
 enum OpDisplay : int {
   OP_SHOW = 0,   // show the button's label
@@ -179,7 +193,6 @@ void number_portion();
 double checked_acosh(double x);
 double checked_asinh(double x);
 double checked_atanh(double x);
-constexpr double HYPERBOLIC_LIMIT = 1.30438e19;
 
 // engine/modes.cpp: trigonometry, angle units, bases, FIX/SCI, HYP and INV.
 void trig_function();
@@ -190,6 +203,9 @@ void toggle_mode();
 // engine/pending.cpp: operations that wait for one more key.
 void pending_operation();
 void shift_display();
+// The display's 32-bit word shifted by bits (0..9): left for '<', right for
+// any other direction.
+double shifted_display(char direction, int bits);
 void memory_operation();
 // Replays nested deeper than this replay nothing.
 constexpr int MAX_REPLAY_DEPTH = 10;
@@ -198,6 +214,30 @@ constexpr int MAX_REPLAY_DEPTH = 10;
 // calls itself several times would otherwise multiply its keys by the
 // nesting depth and keep the calculator busy for ever.
 constexpr int MAX_REPLAY_KEYS = MAX_REPLAY_DEPTH * static_cast<int>(TEXT_SIZE - 1);
+
+// engine/paste.cpp: a number pasted from another program.
+// The number being typed, which a paste continues as typed keys would.
+struct TypedNumber {
+  bool typing;        // a number is being typed (new_input is not set)
+  int length;         // its display text's length
+  bool has_point;     // it has its point
+  bool has_exponent;  // it has its exponent
+};
+// The keys a pasted text stands for; valid is false and keys empty for a
+// text that is refused.
+struct PasteKeys {
+  bool valid;
+  char keys[TEXT_SIZE];  // ended by a NUL
+};
+// Reads length bytes of text (not necessarily terminated) as a number in
+// base: blanks around it, a leading minus, in HEX a 0x prefix, digits of the
+// base with at most one point and the separators , and _ between digits,
+// and in DEC an exponent.  Anything else, or a number the display cannot
+// hold after what is typed, is refused.  Pure: it reads nothing else.
+PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed);
+// Enters a pasted text through process_item, or rings the bell once and
+// changes nothing when it is refused; in the error state it does nothing.
+void enter_pasted_text(const char* text, int length);
 
 // Defined outside the engine: display/buttons.cpp (^L), startup/help.cpp
 // (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).

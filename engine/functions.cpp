@@ -3,7 +3,7 @@
 //
 // immediate_function and number_portion dispatch on cur_key; the factorial
 // and the change of sign have helpers of their own.  The inverse hyperbolic
-// functions at the end are also used by trig_function (engine/modes.cpp).
+// functions at the end are used by trig_function (engine/modes.cpp).
 // Domains are checked before the C library is asked; what it still answers
 // with a NaN or an infinity reaches show_value, which shows "Error".
 #include <cmath>
@@ -17,12 +17,6 @@
 namespace abacor {
 
 namespace {
-
-constexpr double LN_10 = 2.302585092994046;
-
-// The result that checked_acosh and checked_asinh give after an overflow:
-// the logarithm of twice HYPERBOLIC_LIMIT.
-constexpr double HYPERBOLIC_OVERFLOW_ARGUMENT = 2.60876e19;
 
 constexpr double INT32_LOW = -2147483648.0;
 constexpr double INT32_HIGH = 2147483647.0;
@@ -38,11 +32,12 @@ std::int32_t truncate_to_int32(double x) {
   return std::numeric_limits<std::int32_t>::min();
 }
 
-// n! for whole n from 1 to the 32-bit limit; any other x is returned as it
-// is.  The product is checked at every step, so 34 and above stop early with
-// the multiplication's overflow message and a result of 0.
+// n! for whole n from 0 to the 32-bit limit (0! is the empty product, 1);
+// any other x is returned as it is.  The product is checked at every step, so
+// 34 and above stop early with the multiplication's overflow message and a
+// result of 0.
 double factorial(double x) {
-  if (!(x > 0.0 && x <= INT32_HIGH) || std::trunc(x) != x) {
+  if (!(x >= 0.0 && x <= INT32_HIGH) || std::trunc(x) != x) {
     return x;
   }
   double r = 1.0;
@@ -98,7 +93,9 @@ void immediate_function() {
       calc.display_value = std::exp(x);
       break;
     case '}':
-      calc.display_value = std::exp(LN_10 * x);
+      // pow, not an exponential of x ln 10: the whole powers a double holds
+      // come out exact.
+      calc.display_value = std::pow(10.0, x);
       break;
     case 'N':
       calc.display_value = std::log(x);
@@ -145,30 +142,17 @@ void number_portion() {
   show_value(calc.display_value);
 }
 
+// The C library's inverse hyperbolic functions keep every digit at every
+// magnitude, near 0 and near 1 too; only the domains are checked here.
 double checked_acosh(double x) {
   if (x < 1.0) {
     report_error("acosh", "DOMAIN");
     return 0.0;
   }
-  if (x > HYPERBOLIC_LIMIT) {
-    report_error("acosh", "OVERFLOW");
-    return std::log(HYPERBOLIC_OVERFLOW_ARGUMENT);
-  }
-  return std::log(x + std::sqrt(x * x - 1.0));
+  return std::acosh(x);
 }
 
-double checked_asinh(double x) {
-  if (x < -HYPERBOLIC_LIMIT || x > HYPERBOLIC_LIMIT) {
-    report_error("asinh", "OVERFLOW");
-    return std::log(HYPERBOLIC_OVERFLOW_ARGUMENT);
-  }
-  // For negative x the sum x + sqrt(x * x + 1) cancels: it keeps fewer
-  // digits as x falls (eight at -1e4), and from about -6.7e7 on it is 0,
-  // whose logarithm is an infinity.  So the odd symmetry
-  // asinh(x) = -asinh(-x) takes the negative half from the positive one.
-  const double magnitude = std::log(std::fabs(x) + std::sqrt(x * x + 1.0));
-  return x < 0.0 ? -magnitude : magnitude;
-}
+double checked_asinh(double x) { return std::asinh(x); }
 
 double checked_atanh(double x) {
   // The inverse hyperbolic tangent has always reported under this name.
@@ -176,7 +160,7 @@ double checked_atanh(double x) {
     report_error("atan", "DOMAIN");
     return 0.0;
   }
-  return 0.5 * std::log((1.0 + x) / (1.0 - x));
+  return std::atanh(x);
 }
 
 }  // namespace abacor

@@ -4,9 +4,11 @@
 // trig_function keeps its result in all three angle units (trig_results), so
 // that set_trig_type can offer the same result in the new unit as long as no
 // binary operation has run since; pending_op holding the function's key is
-// the sign of that.
+// the sign of that.  The circular functions in degrees and grads reduce the
+// angle in its own unit first (circular_in_unit).
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "display/display.h"
 #include "engine/calc.h"
@@ -37,6 +39,43 @@ double direct_function(char key, bool hyp, double radians) {
   }
 }
 
+// SIN, COS or TAN of an angle in degrees or grads.  The angle is reduced in
+// its own unit, where fmod and the steps below are exact, and folded by
+// symmetry into the first half-quadrant; only that small angle becomes
+// radians.  So every multiple of a quadrant gives an exact 0 or 1, a large
+// angle keeps its digits, and the tangent at an odd multiple of a quadrant is
+// an infinity: it has no value there.
+double circular_in_unit(char key, double x) {
+  if (!std::isfinite(x)) {  // no angle: the C library's NaN
+    return direct_function(key, false, x);
+  }
+  const double half = HALF_CIRCLE[trig_index()];
+  const double quarter = half / 2;
+  const double angle = std::fmod(std::fabs(x), 2 * half);
+  const double within = std::fmod(angle, quarter);
+  const int quadrant = static_cast<int>((angle - within) / quarter);
+  // Past the half-quadrant the complement, quarter - within, is exact and
+  // swaps sine and cosine.
+  const bool complement = within > quarter / 2;
+  const double radians = (PI * (complement ? quarter - within : within)) / half;
+  const double s = complement ? std::cos(radians) : std::sin(radians);
+  const double c = complement ? std::sin(radians) : std::cos(radians);
+  // Each quadrant turns (s, c) a quarter further; the sine is odd.
+  const std::array<double, 4> sines = {s, c, -s, -c};
+  const std::array<double, 4> cosines = {c, -s, -c, s};
+  const double sine = x < 0 ? -sines[static_cast<std::size_t>(quadrant)]
+                            : sines[static_cast<std::size_t>(quadrant)];
+  const double cosine = cosines[static_cast<std::size_t>(quadrant)];
+  switch (key) {
+    case ctrl('S'):
+      return sine;
+    case ctrl('C'):
+      return cosine;
+    default:
+      return cosine == 0 ? std::numeric_limits<double>::infinity() : sine / cosine;
+  }
+}
+
 // The inverse of direct_function, in radians.
 double inverse_function(char key, bool hyp, double x) {
   switch (key) {
@@ -58,7 +97,9 @@ constexpr int FIX_SCI_COLUMN = button_column(FIX_SCI_BUTTON);
 void trig_function() {
   const char key = calc.cur_key;
   const double x = calc.display_value;
-  if (!calc.inverse) {
+  if (!calc.inverse && !calc.hyperbolic && calc.trig_type != TRIG_RAD) {
+    calc.trig_results.fill(circular_in_unit(key, x));
+  } else if (!calc.inverse) {
     // The hyperbolic functions take their argument in the current unit too.
     const double radians = calc.trig_type == TRIG_RAD ? x : (PI * x) / HALF_CIRCLE[trig_index()];
     calc.trig_results.fill(direct_function(key, calc.hyperbolic, radians));

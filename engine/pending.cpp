@@ -152,13 +152,16 @@ void shift_display() {
   if (!is_digit(calc.cur_key)) {
     return;
   }
-  // The shift works on what the display shows, not on display_value.
-  const auto bits = static_cast<unsigned int>(calc.cur_key - '0');
-  const unsigned int word = to_word32(parse_display());
-  const unsigned int shifted = calc.pending_key == '<' ? word << bits : word >> bits;
-  copy_text(calc.display_text, format_value(from_word32(shifted)));
+  copy_text(calc.display_text, format_value(shifted_display(calc.pending_key, calc.cur_key - '0')));
   calc.display_value = parse_display();
   calc.last_operand = calc.display_value;
+}
+
+double shifted_display(char direction, int bits) {
+  // The shift works on what the display shows, not on display_value.
+  const unsigned int word = to_word32(parse_display());
+  const auto count = static_cast<unsigned int>(bits);
+  return from_word32(direction == '<' ? word << count : word >> count);
 }
 
 void memory_operation() {

@@ -16,6 +16,7 @@ CalcState initial_calc_state() {
   CalcState state{};
   for (std::size_t i = 0; i < state.constants.size(); ++i) {
     state.constants[i].value = BUILTIN_CONSTANTS[i];
+    copy_text(state.constants[i].description, BUILTIN_DESCRIPTIONS[i]);
   }
   state.exp_sign_pos = NO_POSITION;
   return state;

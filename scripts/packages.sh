@@ -1,4 +1,6 @@
 # The Debian packages each command needs (sourced by the scripts).
 BUILD_PACKAGES="cmake make g++ libx11-dev libx11-xcb-dev libpng-dev"
-TEST_PACKAGES="$BUILD_PACKAGES libxtst-dev libxfixes-dev libgtest-dev xvfb xauth xfonts-base xfonts-75dpi groff-base man-db desktop-file-utils"
+TEST_PACKAGES="$BUILD_PACKAGES libxtst-dev libxfixes-dev libxres-dev x11-xserver-utils libgtest-dev xvfb xauth xfonts-base xfonts-75dpi xclip x11-utils groff-base man-db desktop-file-utils appstream"
 BENCH_PACKAGES="$TEST_PACKAGES x11-apps xtrace"
+# The package test builds the Debian package with its tests and lints it.
+PACKAGE_PACKAGES="$TEST_PACKAGES dpkg-dev debhelper lintian"

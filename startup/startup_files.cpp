@@ -3,13 +3,14 @@
 // read_startup_files finds the two names; read_startup_file reads one file a
 // line at a time and hands each line to read_entry, which knows the format:
 // a kind letter (c, f or r, either case), an index digit, one blank, then the
-// field.  Nothing here reports anything: a missing file, a name too long for
+// field, and for constants and functions a description after it.  Nothing here reports anything: a missing file, a name too long for
 // its buffer and a line that is no entry are all passed over.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "startup/startup.h"
 
@@ -79,24 +80,27 @@ std::size_t decimal_length(const char* text) {
   return n;
 }
 
-// A number field: stored only when one could be read.
-void read_number(const char* field, double& value) {
+// A number field: stored only when one could be read.  Returns where the
+// text after the number starts, or null when there was none.
+const char* read_number(const char* field, double& value) {
   while (is_blank_char(*field)) {
     ++field;
   }
   const std::size_t length = decimal_length(field);
   if (length == 0) {
-    return;
+    return nullptr;
   }
   // The number alone, so that strtod reads nothing past it.
   char number[TEXT_SIZE];
   std::snprintf(number, sizeof number, "%.*s", static_cast<int>(length), field);
   value = std::strtod(number, nullptr);
+  return field + length;
 }
 
 // A function field: its first word, expanded, replaces the key sequence;
-// a line without a word leaves the function as it was.
-void read_function(const char* field, char (&keys)[TEXT_SIZE]) {
+// a line without a word leaves the function as it was.  Returns where the
+// text after the word starts, or null when there was none.
+const char* read_function(const char* field, char (&keys)[TEXT_SIZE]) {
   while (is_blank_char(*field)) {
     ++field;
   }
@@ -107,9 +111,28 @@ void read_function(const char* field, char (&keys)[TEXT_SIZE]) {
     ++n;
   }
   word[n] = '\0';
-  if (n > 0) {
-    expand_key_escapes(word, keys);
+  if (n == 0) {
+    return nullptr;
   }
+  expand_key_escapes(word, keys);
+  return field + n;
+}
+
+// The free text after the field of a constant or a function describes it:
+// blanks around it and the line's end are dropped.  An entry without such
+// text leaves an empty description.
+void read_description(const char* rest, char (&description)[TEXT_SIZE]) {
+  if (rest == nullptr) {
+    return;
+  }
+  while (is_blank_char(*rest)) {
+    ++rest;
+  }
+  std::size_t n = std::strlen(rest);
+  while (n > 0 && is_blank_char(rest[n - 1])) {
+    --n;
+  }
+  std::snprintf(description, sizeof description, "%.*s", static_cast<int>(n), rest);
 }
 
 // One line (or one piece of a long line).  The first three characters must
@@ -123,7 +146,8 @@ void read_entry(const char* line) {
   switch (line[0]) {
     case 'c':
     case 'C':
-      read_number(field, calc.constants[index].value);
+      read_description(read_number(field, calc.constants[index].value),
+                       calc.constants[index].description);
       break;
     case 'r':
     case 'R':
@@ -131,7 +155,8 @@ void read_entry(const char* line) {
       break;
     case 'f':
     case 'F':
-      read_function(field, calc.user_functions[index].keys);
+      read_description(read_function(field, calc.user_functions[index].keys),
+                       calc.user_functions[index].description);
       break;
     default:
       break;
@@ -143,6 +168,7 @@ void read_entry(const char* line) {
 void read_startup_files() {
   for (UserFunction& function : calc.user_functions) {
     function.keys[0] = '\0';
+    function.description[0] = '\0';
   }
   const char* home = home_directory();
   if (home == nullptr) {

@@ -8,5 +8,6 @@ for category in Utility Calculator; do
   grep -Eq "^Categories=(.*;)?$category;" "$entry" || { echo "not in $category"; exit 1; }
 done
 grep -qx 'StartupNotify=false' "$entry" || { echo "StartupNotify is not false"; exit 1; }
-! grep -q '^StartupWMClass' "$entry" || { echo "StartupWMClass is set"; exit 1; }
+grep -qx 'StartupWMClass=Abacor' "$entry" || { echo "StartupWMClass is not the window's class Abacor"; exit 1; }
+grep -qx 'Keywords=calculator;scientific;programmer;hex;binary;' "$entry" || { echo "Keywords are not the searched words"; exit 1; }
 grep -qx 'Icon=abacor' "$entry" || { echo "Icon is not the installed abacor icon"; exit 1; }

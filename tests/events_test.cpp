@@ -98,7 +98,7 @@ const SequenceCase SEQUENCE_CASES[] = {
    {key('w'), key('\x01')}},
   {"codes that do nothing",                      1,  0,  0,
    {press(EV_LEFT_DOWN, MEM), event(EV_ENTER), event(EV_UNUSED_111), event(EV_UNUSED_112),
-    event(EV_IGNORE), event(99), event(115), press(EV_LEFT_UP, MEM)}},
+    event(EV_IGNORE), event(99), event(118), press(EV_LEFT_UP, MEM)}},
 };
 // clang-format on
 
@@ -278,6 +278,144 @@ TEST(MenuStep, AChoiceCompletesTheOperationAndTheReleaseIsIgnored) {
     EXPECT_EQ(calc.cur_key, 0) << "the release runs nothing";
     EXPECT_EQ(recording::call_count(), 0u);
   }
+}
+
+TEST(MenuStep, AMenuClosedWithoutAChoiceEndsThePressWithNothingDone) {
+  for (const MenuCase& c : MENU_CASES) {
+    SCOPED_TRACE(::testing::Message() << "button " << c.index);
+    reset_calculator();
+    recording::set_menu_choice(MENU_DISMISSED);
+    run({press(EV_RIGHT_DOWN, c.index)});
+    ASSERT_EQ(count(recording::CALL_SHOW_MENU), 1u);
+    std::string label = button_table[static_cast<std::size_t>(c.index)].label;
+    label.erase(label.find_last_not_of(' ') + 1);
+    EXPECT_EQ(recording::menu_text(MENU_TITLE), label) << "the texts come before the menu";
+    EXPECT_EQ(pressed_event, 0);
+    EXPECT_EQ(calc.pending_key, 0);
+    const std::vector<Fill> fills = recorded_fills();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, button_table[static_cast<std::size_t>(c.index)].colour)
+        << "the normal look";
+
+    recording::clear_calls();
+    calc.cur_key = 0;
+    run({press(EV_RIGHT_UP, c.index), key('7')});
+    EXPECT_EQ(count(recording::CALL_FILL_RECT), 0u) << "the release runs nothing";
+    EXPECT_STREQ(shown_display(), "7") << "no operation waits for a digit";
+  }
+}
+
+// In the error state a right press offers no menu, and its release acts as
+// a click has always acted.  (While ? waits: see help_test.cpp.)
+TEST_F(CalculatorTest, NoMenuInTheErrorState) {
+  constexpr int RCL = 15;
+  recording::set_menu_choice(4);
+  type_keys("1/0=");
+  ASSERT_TRUE(calc.error_state);
+  run({press(EV_RIGHT_DOWN, RCL)});
+  EXPECT_EQ(count(recording::CALL_SHOW_MENU), 0u);
+  EXPECT_EQ(count(recording::CALL_SET_MENU_TEXT), 0u);
+  EXPECT_EQ(pressed_event, EV_RIGHT_DOWN);
+  run({press(EV_RIGHT_UP, RCL)});
+  EXPECT_TRUE(calc.error_state);
+  EXPECT_EQ(calc.pending_key, 0);
+}
+
+// ---- Copying and pasting the display ----
+
+constexpr Point ON_PANEL = {150, 10};
+
+// The inverted box of "20.00": its cells end at x 297, two pixels either
+// side, rows 3 to 17.
+constexpr Fill COPY_BOX_INVERTED = {265, 3, 34, 15, COLOUR_BLACK};
+constexpr Fill COPY_BOX_NORMAL = {265, 3, 34, 15, COLOUR_WHITE};
+
+const Text display_text_in(int colour) { return {"20.00", 167, 15, WIN_MAIN, FONT_NORMAL, colour}; }
+
+TEST_F(CalculatorTest, AClickOnThePanelCopiesTheDisplayAndShowsItInvertedUntilTheNextKey) {
+  type_keys("2x10=");
+  recording::clear_calls();
+  run({at(EV_LEFT_DOWN, ON_PANEL), at(EV_LEFT_UP, ON_PANEL)});
+  const auto copies = recorded_calls(recording::CALL_COPY_TO_SELECTIONS);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_STREQ(copies[0].text, "20.00");
+  EXPECT_EQ(recorded_fills(), std::vector<Fill>{COPY_BOX_INVERTED});
+  EXPECT_EQ(recorded_texts(), std::vector<Text>{display_text_in(COLOUR_WHITE)});
+  EXPECT_EQ(count(recording::CALL_TOGGLE_REGISTER_WINDOW), 0u);
+
+  // The next key first puts the normal look back, then acts.
+  recording::clear_calls();
+  type_keys("7");
+  const std::vector<Fill> fills = recorded_fills();
+  ASSERT_FALSE(fills.empty());
+  EXPECT_EQ(fills[0], COPY_BOX_NORMAL);
+  const std::vector<Text> texts = recorded_texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], display_text_in(COLOUR_BLACK));
+  EXPECT_STREQ(shown_display(), "7");
+
+  // Only once: a later key draws no box.
+  recording::clear_calls();
+  type_keys("8");
+  EXPECT_TRUE(recorded_fills().empty());
+}
+
+TEST_F(CalculatorTest, ARepaintAfterACopyDrawsTheNormalLookAndNeedsNoRestoring) {
+  type_keys("2x10=");
+  run({at(EV_LEFT_DOWN, ON_PANEL), event(EV_REPAINT)});
+  recording::clear_calls();
+  type_keys("7");
+  for (const Fill& f : recorded_fills()) {
+    EXPECT_NE(f, COPY_BOX_NORMAL);
+  }
+}
+
+TEST_F(CalculatorTest, TheCopyKeyCopiesAndThePasteKeysAskForTheirSelections) {
+  type_keys("2x10=");
+  recording::clear_calls();
+  handle_event(EV_COPY);
+  const auto copies = recorded_calls(recording::CALL_COPY_TO_SELECTIONS);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_STREQ(copies[0].text, "20.00");
+
+  recording::clear_calls();
+  handle_event(EV_PASTE_CLIPBOARD);
+  run({at(EV_MIDDLE_DOWN, ON_PANEL), at(EV_MIDDLE_UP, ON_PANEL)});
+  const auto requests = recorded_calls(recording::CALL_REQUEST_PASTE);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].value, SELECTION_CLIPBOARD);
+  EXPECT_EQ(requests[1].value, SELECTION_PRIMARY);
+  // The paste key and the middle click ended the inverted look first.
+  EXPECT_EQ(recorded_fills(), std::vector<Fill>{COPY_BOX_NORMAL});
+  EXPECT_STREQ(shown_display(), "20.00");
+}
+
+TEST_F(CalculatorTest, PressesOutsideThePanelOrWhileBusyNeitherCopyNorPaste) {
+  const std::vector<std::vector<Step>> cases = {
+      {at(EV_LEFT_DOWN, {150, 30}), at(EV_LEFT_UP, {150, 30})},  // the line under the panel
+      {at(EV_LEFT_DOWN, GAP), at(EV_LEFT_UP, GAP)},
+      {at(EV_RIGHT_DOWN, ON_PANEL), at(EV_RIGHT_UP, ON_PANEL)},
+      {press(EV_LEFT_DOWN, MEM), at(EV_MIDDLE_DOWN, ON_PANEL)},  // a press is held
+  };
+  for (const std::vector<Step>& steps : cases) {
+    reset_calculator();
+    run(steps);
+    EXPECT_EQ(count(recording::CALL_COPY_TO_SELECTIONS), 0u);
+    EXPECT_EQ(count(recording::CALL_REQUEST_PASTE), 0u);
+  }
+}
+
+TEST_F(CalculatorTest, WhileAHelpTextIsShownCopyAndPasteDoNothing) {
+  calc.pending_mode = '?';
+  calc.cur_row = 0;
+  calc.cur_column = 1;
+  calc.cur_half = 1;  // MEM, whose help is shown
+  handle_event(EV_COPY);
+  handle_event(EV_PASTE_CLIPBOARD);
+  run({at(EV_LEFT_DOWN, ON_PANEL)});
+  EXPECT_EQ(recording::call_count(), 0u);
+  // The press is the help text's click, as anywhere else.
+  EXPECT_EQ(pressed_event, EV_LEFT_DOWN);
 }
 
 }  // namespace

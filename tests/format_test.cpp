@@ -5,8 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "tests/fixture.h"
@@ -186,6 +193,161 @@ TEST(FormatFixed, ShowsEveryIntegerDigitUpToTheLargeLimit) {
   }
 }
 
+// The DEC digits a value should show, worked out here on strings: the
+// shortest of %.15g, %.16g and %.17g that strtod reads back as the value,
+// rounded half up at the accuracy by decimal addition.
+struct ExpectedDecimal {
+  std::string integer;   // the integer digits, without leading zeros
+  std::string fraction;  // every fraction digit
+  int exponent;          // the power of ten of the leading significant digit
+};
+
+ExpectedDecimal expected_decimal(double m) {
+  std::string text;
+  for (int precision = 15; precision <= 17; ++precision) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, m);
+    text = buffer;
+    if (std::strtod(buffer, nullptr) == m) {
+      break;
+    }
+  }
+  // %g writes either d.ddde±x or a plain decimal.
+  int shift = 0;
+  if (const std::size_t e = text.find('e'); e != std::string::npos) {
+    shift = std::stoi(text.substr(e + 1));
+    text.erase(e);
+  }
+  std::string digits = text;
+  std::size_t point = digits.find('.');
+  if (point == std::string::npos) {
+    point = digits.size();
+  } else {
+    digits.erase(point, 1);
+  }
+  // The point moved by the exponent, with zeros where it leaves the digits.
+  long place = static_cast<long>(point) + shift;
+  if (place < 0) {
+    digits.insert(0, static_cast<std::size_t>(-place), '0');
+    place = 0;
+  }
+  if (place > static_cast<long>(digits.size())) {
+    digits.append(static_cast<std::size_t>(place) - digits.size(), '0');
+  }
+  ExpectedDecimal d{digits.substr(0, static_cast<std::size_t>(place)),
+                    digits.substr(static_cast<std::size_t>(place)), 0};
+  d.integer.erase(0, d.integer.find_first_not_of('0') == std::string::npos
+                         ? d.integer.size()
+                         : d.integer.find_first_not_of('0'));
+  const std::size_t first = digits.find_first_not_of('0');
+  d.exponent =
+      first == std::string::npos ? 0 : static_cast<int>(place - static_cast<long>(first) - 1);
+  return d;
+}
+
+// The fixed form of d rounded half up at accuracy, written in at most budget
+// characters the way the calculator spends them.
+std::string expected_fixed(ExpectedDecimal d, int accuracy, int budget) {
+  d.fraction.resize(static_cast<std::size_t>(accuracy) + 1, '0');
+  const bool up = d.fraction.back() >= '5';
+  d.fraction.pop_back();
+  std::string digits = d.integer + d.fraction;
+  if (up) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') {
+      digits[--i] = '0';
+    }
+    if (i == 0) {
+      digits.insert(0, "1");
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::size_t n = digits.size() - static_cast<std::size_t>(accuracy);  // integer digits
+  const std::size_t zeros = std::min(n, digits.find_first_not_of('0'));
+  digits.erase(0, zeros);
+  n -= zeros;
+  std::string text;
+  if (n == 0) {
+    text = "0";
+    --budget;
+  }
+  const std::size_t shown = std::max(
+      n, std::min(n + static_cast<std::size_t>(accuracy), static_cast<std::size_t>(budget - 2)));
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i == n) {
+      text += '.';
+    }
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string expected_scientific(double value, int accuracy) {
+  ExpectedDecimal d = expected_decimal(std::fabs(value));
+  // The mantissa: the same digits with the point after the leading one.
+  const std::string all = d.integer + d.fraction;
+  const std::size_t first = all.find_first_not_of('0');
+  ExpectedDecimal mantissa{"", "", 0};
+  if (first != std::string::npos) {
+    mantissa.integer = all.substr(first, 1);
+    mantissa.fraction = all.substr(first + 1);
+  }
+  char exponent[16];
+  std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
+                std::abs(d.exponent));
+  return (value < 0 ? "-" : "") + expected_fixed(mantissa, accuracy, 26) + exponent;
+}
+
+// Random doubles of every kind: any bit pattern, decimals with few digits as
+// typed (ties among them), whole numbers past 2^53, values near a power of
+// ten.
+TEST(FormatDecimal, DigitsAreTheShortestDecimalRoundedHalfUp) {
+  std::mt19937_64 random(20240614);
+  std::vector<double> values = {
+      0.0,          2.675,          1.005, 0.125, 9.995, 0.09999, 1e35, 1e23, 355687428096000.0,
+      4294967287.0, 664464707177.0, 5e-324};
+  while (values.size() < 4000) {
+    double v = 0;
+    switch (values.size() % 4) {
+      case 0: {
+        const std::uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+      case 1: {
+        const auto whole = static_cast<double>(random() % 1000000000);
+        v = whole / std::pow(10.0, static_cast<double>(random() % 12));
+        break;
+      }
+      case 2:
+        v = static_cast<double>(random() >> (random() % 64));
+        break;
+      default:
+        v = std::pow(10.0, static_cast<double>(random() % 60) - 20) *
+            (1 - static_cast<double>(random() % 1000) * 1e-16);
+        break;
+    }
+    if (std::isfinite(v)) {
+      values.push_back(random() % 2 == 0 ? v : -v);
+    }
+  }
+  for (int accuracy = 0; accuracy <= 9; ++accuracy) {
+    set_notation(BASE_DEC, TYPE_FIX, accuracy);
+    for (const double value : values) {
+      EXPECT_EQ(format_scientific(value), expected_scientific(value, accuracy))
+          << std::setprecision(17) << value << " at accuracy " << accuracy;
+      // The fixed form is shown up to 1e36.
+      if (std::fabs(value) <= FIX_LARGE_LIMIT[BASE_DEC]) {
+        const std::string sign = value < 0 ? "-" : "";
+        EXPECT_EQ(format_fixed(value, 32),
+                  sign + expected_fixed(expected_decimal(std::fabs(value)), accuracy, 32))
+            << std::setprecision(17) << value << " at accuracy " << accuracy;
+      }
+    }
+  }
+}
+
 TEST(FormatValue, ANonFiniteValueIsTheErrorFormAndEndsTheEntry) {
   for (const double value : {INF, -INF, NOT_A_NUMBER}) {
     for (const int type : {TYPE_FIX, TYPE_SCI}) {
@@ -361,6 +523,32 @@ TEST(ParseDisplay, TypedTextsAndShownResults) {
     calc.has_exponent = c.has_exponent;
     copy_text(calc.display_text, c.text);
     EXPECT_DOUBLE_EQ(parse_display(), c.value);
+  }
+}
+
+// A typed decimal reads as the double nearest to it, the one the compiler
+// makes of the same literal, so that it is shown with the digits typed.
+TEST(ParseDisplay, TypedDecimalsAreTheNearestDouble) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"72.41", 72.41},
+      {"86207290.24", 86207290.24},
+      {"5.683449786", 5.683449786},
+      {"0.1", 0.1},
+      {".000012345", .000012345},
+      {"2.675", 2.675},
+      {"123456789.12", 123456789.12},
+      {"1.5 +3", 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_calculator();
+    calc.has_exponent = true;
+    copy_text(calc.display_text, c.text);
+    EXPECT_EQ(parse_display(), c.value);
   }
 }
 

@@ -2,8 +2,11 @@
 // sequences typed into a freshly started calculator (FIX, DEC, DEG, accuracy
 // 2 unless a row says otherwise).  Key notation: tests/key_cases.h.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "display/display.h"
 #include "tests/fixture.h"
@@ -17,7 +20,7 @@ TEST(ImmediateFunctions, FactorialLimits) {
   const DisplayCase rows[] = {
       {"5!", "120.00", false},
       {"1!", "1.00", false},
-      {"0!", "0.00", false},
+      {"0!", "1.00", false},
       {"2.5!", "2.50", false},
       {"3C!", "-3.00", false},
       {"33!", "8.68e+36", false},
@@ -136,39 +139,84 @@ TEST(ChangeSign, WritesNothingOutsideTheDisplayText) {
   EXPECT_EQ(calc.display_value, -7.0);
 }
 
-TEST(InverseHyperbolic, DomainAndOverflowMessages) {
+TEST(InverseHyperbolic, DomainMessagesAndLargeArguments) {
   const DisplayCase rows[] = {
       {"_Rih.5_C", "acosh: DOMAIN error", true},
-      {"_Rih2E19_C", "acosh: OVERFLOW error", true},
-      {"_Rih2E19_S", "asinh: OVERFLOW error", true},
-      {"_Rih2E19=C_S", "asinh: OVERFLOW error", true},
       {"_Rih1_T", "atan: DOMAIN error", true},
       {"_Rih1C_T", "atan: DOMAIN error", true},
       {"_Rih2_T", "atan: DOMAIN error", true},
       {"_Rih1_C", "0.00", false},
       {"_Rih0_T", "0.00", false},
       {"_Rih1.3E19_C", "44.70", false},
+      // Large arguments have finite results, negative ones for asinh.
+      {"_Rih2E19_C", "45.14", false},
+      {"_Rih2E19_S", "45.14", false},
+      {"_Rih2E19=C_S", "-45.14", false},
+      {"_Rih1E300_S", "691.47", false},
   };
   expect_displays(rows);
 }
 
-TEST(InverseHyperbolic, OverflowResultIsTheLogarithmOfTwiceTheLimit) {
-  const double overflow_result = 44.70799177954227;  // ln 2.60876e19
-  reset_calculator();
-  EXPECT_NEAR(checked_acosh(2e19), overflow_result, 1e-12);
-  EXPECT_STREQ(calc.display_text, "acosh: OVERFLOW error");
-  reset_calculator();
-  EXPECT_NEAR(checked_asinh(-2e19), overflow_result, 1e-12);
-  EXPECT_STREQ(calc.display_text, "asinh: OVERFLOW error");
-  reset_calculator();
-  EXPECT_EQ(checked_acosh(0.5), 0.0);
-  EXPECT_EQ(checked_atanh(-1.0), 0.0);
+// Each function at tiny, middling, near-1 and huge arguments of both signs,
+// against the correctly rounded values (50-digit arithmetic), to within two
+// units in the last place; outside a domain the message and 0.
+TEST(InverseHyperbolic, EveryDigitAtEveryMagnitude) {
+  using Function = double (*)(double);
+  struct Row {
+    Function function;
+    double x;
+    double expected;
+    const char* message;  // nullptr: no error
+  };
+  const double near_one = 1 + 1e-10;
+  const Row rows[] = {
+      {checked_asinh, 1e-300, 1e-300, nullptr},
+      {checked_asinh, -1e-300, -1e-300, nullptr},
+      {checked_asinh, 1e-15, 1e-15, nullptr},
+      {checked_asinh, -1e-15, -1e-15, nullptr},
+      {checked_asinh, 0.5, 0.48121182505960347, nullptr},
+      {checked_asinh, -0.5, -0.48121182505960347, nullptr},
+      {checked_asinh, near_one, 0.8813735870902537, nullptr},
+      {checked_asinh, -near_one, -0.8813735870902537, nullptr},
+      {checked_asinh, 1e20, 46.74484904044086, nullptr},
+      {checked_asinh, -1e20, -46.74484904044086, nullptr},
+      {checked_acosh, near_one, 1.4142136208675862e-05, nullptr},
+      {checked_acosh, 1e20, 46.74484904044086, nullptr},
+      {checked_acosh, 1e-300, 0, "acosh: DOMAIN error"},
+      {checked_acosh, 0.5, 0, "acosh: DOMAIN error"},
+      {checked_acosh, -near_one, 0, "acosh: DOMAIN error"},
+      {checked_acosh, -1e20, 0, "acosh: DOMAIN error"},
+      {checked_atanh, 1e-300, 1e-300, nullptr},
+      {checked_atanh, -1e-300, -1e-300, nullptr},
+      {checked_atanh, 1e-15, 1e-15, nullptr},
+      {checked_atanh, -1e-15, -1e-15, nullptr},
+      {checked_atanh, 1e-17, 1e-17, nullptr},
+      {checked_atanh, 0.5, 0.5493061443340549, nullptr},
+      {checked_atanh, -0.5, -0.5493061443340549, nullptr},
+      {checked_atanh, near_one, 0, "atan: DOMAIN error"},
+      {checked_atanh, -1e20, 0, "atan: DOMAIN error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.x << " expected " << row.expected);
+    reset_calculator();
+    const double result = row.function(row.x);
+    if (row.message == nullptr) {
+      EXPECT_FALSE(calc.error_state) << calc.display_text;
+      EXPECT_EQ(std::signbit(result), std::signbit(row.expected));
+      const double ulp =
+          std::nextafter(std::fabs(row.expected), INFINITY) - std::fabs(row.expected);
+      EXPECT_LE(std::fabs(result - row.expected), 2 * ulp) << result;
+    } else {
+      EXPECT_EQ(result, 0.0);
+      EXPECT_STREQ(calc.display_text, row.message);
+    }
+  }
 
-  // Through SIN in DEG the error result is converted like any other.
+  // Through SIN in DEG a result is converted like any other.
   reset_calculator();
-  type("ih2E19_S");
-  EXPECT_NEAR(calc.trig_results[TRIG_RAD], overflow_result, 1e-12);
-  EXPECT_NEAR(calc.trig_results[TRIG_DEG], overflow_result * 180 / std::numbers::pi, 1e-9);
+  type("ih1E20_S");
+  EXPECT_DOUBLE_EQ(calc.trig_results[TRIG_RAD], 46.74484904044086);
+  EXPECT_DOUBLE_EQ(calc.trig_results[TRIG_DEG], 46.74484904044086 * 180 / std::numbers::pi);
 }
 
 TEST(InverseHyperbolic, NegativeSineArgumentsKeepTheirPrecision) {
@@ -250,6 +298,99 @@ TEST(Trigonometry, EveryUnitWithAndWithoutHypAndInv) {
     // HYP and INV stay set after the function.
     EXPECT_EQ(calc.hyperbolic, std::strchr(row.flags, 'h') != nullptr);
     EXPECT_EQ(calc.inverse, std::strchr(row.flags, 'i') != nullptr);
+  }
+}
+
+// SIN, COS and TAN of an angle typed in the current unit, keys typed into a
+// fresh calculator at accuracy 9.
+struct Circular {
+  double sine;
+  double cosine;
+  double tangent;
+  bool tangent_error;
+  std::string sine_shown;  // the display after SIN
+};
+
+Circular circular_of(const char* unit, int angle) {
+  Circular result{};
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", std::abs(angle));
+  double* const results[] = {&result.sine, &result.cosine, &result.tangent};
+  const char* const functions[] = {"_S", "_C", "_T"};
+  for (std::size_t f = 0; f < 3; ++f) {
+    char keys[32];
+    // "=" ends the entry, so that CHS negates the value.
+    std::snprintf(keys, sizeof keys, "%s%s%s%s", unit, number, angle < 0 ? "=C" : "", functions[f]);
+    reset_calculator(9);
+    type(keys);
+    *results[f] = calc.display_value;
+    if (f == 0) {
+      result.sine_shown = shown_display();
+    }
+    if (f == 2) {
+      result.tangent_error = calc.error_state;
+    }
+  }
+  return result;
+}
+
+// |actual - expected| in units of the last place of expected.
+double ulps(double actual, double expected) {
+  const double m = std::fabs(expected);
+  return std::fabs(actual - expected) / (std::nextafter(m, INFINITY) - m);
+}
+
+// What the display shows for value at accuracy 9 in the fixed form.
+std::string shown_at_nine(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9f", value);
+  return std::strcmp(text, "-0.000000000") == 0 ? "0.000000000" : text;
+}
+
+// Every multiple of 30 degrees from -720 to 720 and of 50 grads from -800
+// to 800: a multiple of a half circle has the sine 0, an odd multiple of a
+// quadrant the cosine 0 and no tangent, the peaks are exactly 1 and -1, and
+// the values between are right to within two units in the last place.
+TEST(Trigonometry, MultiplesOfThirtyDegreesAndFiftyGrads) {
+  const double half_root3 = 0.86602540378443864676;
+  const double half_root2 = 0.70710678118654752440;
+  // sin(30 k degrees) for k = 0..11, and sin(45 k degrees) for k = 0..7.
+  const double degree_sines[12] = {0, 0.5,  half_root3,  1,  half_root3,  0.5,
+                                   0, -0.5, -half_root3, -1, -half_root3, -0.5};
+  const double grad_sines[8] = {0, half_root2, 1, half_root2, 0, -half_root2, -1, -half_root2};
+  struct Unit {
+    const char* keys;
+    int step;             // the angle between two cases
+    int steps;            // cases from 0 to the full circle
+    int quarter;          // steps in a quadrant
+    const double* sines;  // the sine of each step of a circle
+  };
+  const Unit units[] = {{"_D", 30, 12, 3, degree_sines}, {"_G", 50, 8, 2, grad_sines}};
+  for (const Unit& unit : units) {
+    for (int k = -2 * unit.steps; k <= 2 * unit.steps; ++k) {
+      const int angle = k * unit.step;
+      SCOPED_TRACE(::testing::Message() << unit.keys << " " << angle);
+      const int at = ((k % unit.steps) + unit.steps) % unit.steps;
+      const double sine = unit.sines[at];
+      const double cosine = unit.sines[(at + unit.quarter) % unit.steps];
+      const Circular c = circular_of(unit.keys, angle);
+      EXPECT_LE(ulps(c.sine, sine), 2) << c.sine;
+      EXPECT_LE(ulps(c.cosine, cosine), 2) << c.cosine;
+      if (sine == 0 || std::fabs(sine) == 1) {
+        EXPECT_EQ(c.sine, sine);
+      }
+      if (cosine == 0 || std::fabs(cosine) == 1) {
+        EXPECT_EQ(c.cosine, cosine);
+      }
+      EXPECT_EQ(c.tangent_error, cosine == 0);
+      if (cosine != 0) {
+        EXPECT_LE(ulps(c.tangent, sine / cosine), 3) << c.tangent;
+        if (sine == 0) {
+          EXPECT_EQ(c.tangent, 0.0);
+        }
+      }
+      EXPECT_EQ(c.sine_shown, shown_at_nine(sine));
+    }
   }
 }
 

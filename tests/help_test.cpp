@@ -576,11 +576,21 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"AND ", "12 AND 10 = gives 8", "12&10=", "8.00"},
       {"AND ", "1 CHS AND 255 =", "1C&255=", "255.00"},
       {"HYP ", "HYP SIN of 1 gives 1.18", "\x12h1\x13", "1.18"},
+      {"HYP ", "INV HYP SIN gives 46.74",
+       "\x12"
+       "1E20ih\x13",
+       "46.74"},
+      {"HYP ", "acosh: DOMAIN error, atanh outside", "\x12ih.5\x03", "acosh: DOMAIN error"},
+      {"HYP ", "atan: DOMAIN error.", "\x12ih2\x14", "atan: DOMAIN error"},
       {"SIN ", "in DEG, 30 SIN gives 0.50", "30\x13", "0.50"},
+      {"SIN ", "so 180 SIN gives exactly", "180\x13", "0.00"},
+      {"SIN ", "0 and 90 SIN exactly 1", "90\x13", "1.00"},
       {"SIN ", "1 INV SIN gives", "1i\x13", "90.00"},
       {"SIN ", "then RAD shows 1.57", "1i\x13\x12", "1.57"},
       {"e^x ", "1 e^x gives 2.72", "1{", "2.72"},
       {"10^x", "2 10^x gives 100.00", "2}", "100.00"},
+      {"10^x", "gives 10000000000000.00", "13}", "10000000000000.00"},
+      {"10^x", "and 1 CHS 10^x 0.10", "1C}", "0.10"},
       {"y^x ", "2 y^x 10 = gives 1024.00", "2Y10=", "1024.00"},
       {"INT ", "3.75 INT gives 3;", "3.75I", "3.00"},
       {"INT ", "3.75 CHS INT gives -3", "3.75CI", "-3.00"},
@@ -590,6 +600,7 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"XOR ", "12 XOR 10 = gives 6", "12^10=", "6.00"},
       {"INV ", "in DEG, 1 INV TAN gives 45.00", "1i\x14", "45.00"},
       {"COS ", "in DEG, 60 COS gives 0.50", "60\x03", "0.50"},
+      {"COS ", "unit: 90 COS gives exactly 0", "90\x03", "0.00"},
       {"COS ", "Values outside -1..1 for INV COS show Error", "2i\x03", "Error"},
       {"ln  ", "1 e^x ln gives 1.00", "1{N", "1.00"},
       {"log ", "1000 log gives 3.00", "1000G", "3.00"},
@@ -602,12 +613,15 @@ TEST(HelpFileContent, EveryExampleShowsWhatItSays) {
       {"NOT ", "0 NOT gives 4294967295", "0~", "4294967295.00"},
       {"NOT ", "NOT gives ffff0000.00", "Hffff~", "ffff0000.00"},
       {"ACC ", "ACC 5 shows 0.00000", "A5", "0.00000"},
+      {"ACC ", "2.675 = shows 2.68", "2.675=", "2.68"},
       {"EXP ", "5 EXP 3 is 5000", "5E3=", "5000.00"},
       {"EXP ", "1 EXP 5 CHS gives", "1E5C", "1.00e-05"},
       {"TAN ", "in DEG, 45 TAN gives 1.00", "45\x14", "1.00"},
+      {"TAN ", "90 TAN shows Error", "90\x14", "Error"},
       {"1/x ", "4 1/x gives 0.25", "4R", "0.25"},
       {"1/x ", "0 1/x gives the message div: OVERFLOW error", "0R", "div: OVERFLOW error"},
       {"x!  ", "5 x! gives 120", "5!", "120.00"},
+      {"x!  ", "0 x! gives 1", "0!", "1.00"},
       {"x!  ", "34 and above give mult: OVERFLOW error", "34!", "mult: OVERFLOW error"},
       {"x^2 ", "3 x^2 gives 9", "3@", "9.00"},
       {"CHS ", "5 CHS gives -5.00", "5C", "-5.00"},
@@ -688,6 +702,22 @@ TEST_F(HelpScreen, EveryButtonShowsItsSectionFromTheRepositoryFile) {
     const char fix_sci[] = {ctrl('N'), '\0'};
     type_keys(fix_sci);
   }
+}
+
+// While ? waits, a right press on a menu button offers no menu: its release
+// asks for the button's help, as a click does.
+TEST_F(HelpScreen, ARightPressWhileHelpWaitsOffersNoMenu) {
+  open_shown_help(MARKER + "_RCL _\nrecall\n");
+  recording::set_menu_choice(4);
+  type_keys("?");
+  recording::clear_calls();
+  const Point rcl = inside_button(15);
+  pointer_x = rcl.x;
+  pointer_y = rcl.y;
+  handle_event(EV_RIGHT_DOWN);
+  EXPECT_TRUE(recorded_calls(recording::CALL_SHOW_MENU).empty());
+  handle_event(EV_RIGHT_UP);
+  EXPECT_EQ(screen(), section_screen({"recall"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -181,6 +182,21 @@ void run_session() {
   choose_from_menu(15, 3);  // RCL 2
   handle_event(EV_ENTER);
   handle_event(EV_LEAVE);
+  // Copies and pastes: a press on the display panel, the copy and paste
+  // keys' codes, a pasted number and a refused one.
+  pointer_x = 150;
+  pointer_y = 10;
+  handle_event(EV_LEFT_DOWN);
+  handle_event(EV_LEFT_UP);
+  handle_event(EV_MIDDLE_DOWN);
+  handle_event(EV_MIDDLE_UP);
+  handle_event(EV_COPY);
+  handle_event(EV_PASTE_CLIPBOARD);
+  for (const char* pasted : {" -1,234.5e-3\n", "12..3"}) {
+    pasted_length = static_cast<int>(std::strlen(pasted));
+    std::memcpy(pasted_text, pasted, static_cast<std::size_t>(pasted_length));
+    handle_event(EV_PASTE);
+  }
   handle_event(EV_REPAINT);
   handle_event(EV_IGNORE);
 }

@@ -13,6 +13,8 @@ int char_width = 6;
 int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
+char pasted_text[PASTE_SIZE] = {};
+int pasted_length = -1;
 
 namespace recording {
 namespace {
@@ -31,6 +33,7 @@ struct Recorder {
   std::size_t event_count = 0;         // events scripted
   std::size_t next_event = 0;          // the next event to hand out
   int menu_choice = 0;                 // show_menu's next result
+  char menu_texts[MENU_CHOICES + 1][TEXT_SIZE] = {};  // set_menu_text's last texts
 };
 
 Recorder recorder;
@@ -51,11 +54,15 @@ void reset(bool colour) {
   recorder.event_count = 0;
   recorder.next_event = 0;
   recorder.menu_choice = 0;
+  for (auto& text : recorder.menu_texts) {
+    text[0] = '\0';
+  }
   colour_display = colour ? 1 : 0;
   char_width = 6;
   event_char = 0;
   pointer_x = 0;
   pointer_y = 0;
+  pasted_length = -1;
 }
 
 void clear_calls() { recorder.count = 0; }
@@ -73,6 +80,10 @@ void push_key(char key) {
   if (recorder.event_count < recorder.events.size()) {
     recorder.events[recorder.event_count++] = ScriptedEvent{EV_KEY, 0, 0, key};
   }
+}
+
+const char* menu_text(int line) {
+  return line >= 0 && line <= MENU_CHOICES ? recorder.menu_texts[line] : "";
 }
 
 void set_menu_choice(int choice) { recorder.menu_choice = choice; }
@@ -169,11 +180,28 @@ void set_cursor(int cursor) { record(recording::CALL_SET_CURSOR).value = cursor;
 
 void create_menu(int menu) { record(recording::CALL_CREATE_MENU).value = menu; }
 
+void set_menu_text(int line, const char* text) {
+  recording::Call& c = record(recording::CALL_SET_MENU_TEXT);
+  c.value = line;
+  copy_text(c.text, text);
+  if (line >= 0 && line <= MENU_CHOICES) {
+    copy_text(recording::recorder.menu_texts[line], text);
+  }
+}
+
 int show_menu(int menu) {
   record(recording::CALL_SHOW_MENU).value = menu;
   const int choice = recording::recorder.menu_choice;
   recording::recorder.menu_choice = 0;
   return choice;
 }
+
+void copy_to_selections(const char* text) {
+  copy_text(record(recording::CALL_COPY_TO_SELECTIONS).text, text);
+}
+
+void request_paste(int selection) { record(recording::CALL_REQUEST_PASTE).value = selection; }
+
+void ring_bell() { record(recording::CALL_RING_BELL); }
 
 }  // namespace abacor

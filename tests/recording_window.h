@@ -21,6 +21,7 @@ enum CallKind : int {
   CALL_SET_CURSOR,
   CALL_CREATE_MENU,
   CALL_SHOW_MENU,
+  CALL_SET_MENU_TEXT,
   CALL_INIT_WINDOW_SYSTEM,
   CALL_LOAD_FONTS,
   CALL_CREATE_WINDOWS,
@@ -28,6 +29,9 @@ enum CallKind : int {
   CALL_TOGGLE_REGISTER_WINDOW,
   CALL_ICONIFY_MAIN_WINDOW,
   CALL_QUIT_PROGRAM,
+  CALL_COPY_TO_SELECTIONS,  // text: what was copied
+  CALL_REQUEST_PASTE,       // value: the selection
+  CALL_RING_BELL,
 };
 
 constexpr std::size_t CALL_TEXT_SIZE = 64;
@@ -41,8 +45,9 @@ struct Call {
   int y;
   int width;    // fill_rect; draw_line: x2
   int height;   // fill_rect; draw_line: y2
-  int value;    // set_cursor: cursor; create_menu, show_menu: menu
-  char text[CALL_TEXT_SIZE];  // draw_text, cut to fit
+  int value;    // set_cursor: cursor; create_menu, show_menu: menu; set_menu_text: line;
+                // request_paste: selection
+  char text[CALL_TEXT_SIZE];  // draw_text, set_menu_text, copy_to_selections, cut to fit
 };
 
 constexpr std::size_t MAX_CALLS = 8192;
@@ -63,7 +68,11 @@ bool overflowed();
 void push_event(int code, int x = 0, int y = 0);
 void push_key(char key);
 
-// What show_menu returns next (0: no choice).
+// The last text set_menu_text was given for line 0..10, whole.
+const char* menu_text(int line);
+
+// What show_menu returns next: a choice 1..10, MENU_DISMISSED, or
+// MENU_NOT_SHOWN (0), which it returns after that.
 void set_menu_choice(int choice);
 
 }  // namespace abacor::recording

@@ -3,7 +3,9 @@
 // computes and formats through it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "display/display.h"
 #include "tests/fixture.h"
@@ -90,6 +92,74 @@ TEST_F(HeadlessReport, ComputesAndFormatsTypedKeys) {
     const RunResult r = run(c.keys);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(report_field(r.out, c.field), c.value);
+  }
+}
+
+// Results whose true value is known exactly, or to every shown digit, typed
+// into the driver at accuracy 2 and 9.  ^S, ^C, ^T are SIN, COS, TAN; ^D, ^G,
+// ^R the angle units.
+TEST_F(HeadlessReport, ShowsTheTrueDigits) {
+  struct Case {
+    const char* keys;
+    const char* at_2;
+    const char* at_9;
+  };
+  const std::string thirty_six_digits = "1" + std::string(35, '0');
+  const Case cases[] = {
+      // The digits of large results and of typed numbers.
+      {"17!", "355687428096000.00", "355687428096000.000000000"},
+      {"15!", "1307674368000.00", "1307674368000.000000000"},
+      {"8~", "4294967287.00", "4294967287.000000000"},
+      {"664464707177=", "664464707177.00", "664464707177.000000000"},
+      {"86207290.24=", "86207290.24", "86207290.240000000"},
+      {"1E35=", thirty_six_digits.c_str(), thirty_six_digits.c_str()},
+      // Half up on the digits typed, and the mantissa that carries.
+      {"2.675=", "2.68", "2.675000000"},
+      {"1.005=", "1.01", "1.005000000"},
+      {".09999=", "10.00e-02", "0.099990000"},
+      {"\x0e"
+       "9.999=",
+       "10.00e+00", "9.999000000e+00"},
+      // Degrees and grads reduced in their own unit.
+      {"180\x13", "0.00", "0.000000000"},
+      {"90\x03", "0.00", "0.000000000"},
+      {"90\x13", "1.00", "1.000000000"},
+      {"270\x13", "-1.00", "-1.000000000"},
+      {"30\x13", "0.50", "0.500000000"},
+      {"\x07"
+       "200\x13",
+       "0.00", "0.000000000"},
+      {"\x07"
+       "100\x03",
+       "0.00", "0.000000000"},
+      {"90\x14", "Error", "Error"},
+      {"\x07"
+       "300\x14",
+       "Error", "Error"},
+      {"1E10\x13", "-0.98", "-0.984807753"},
+      {"6.508197E17\x03", "1.00", "1.000000000"},
+      // The inverse hyperbolic functions, in RAD.
+      {"\x12ih1E15C\x13", "1.00e-15", "1.000000000e-15"},
+      {"\x12ih1E17C\x14", "1.00e-17", "1.000000000e-17"},
+      {"\x0e\x12ih1.0000000001\x03", "1.41e-05", "1.414213621e-05"},
+      {"\x12ih1E20\x13", "46.74", "46.744849040"},
+      {"\x12ih1E20=C\x13", "-46.74", "-46.744849040"},
+      {"\x12ih1E20\x03", "46.74", "46.744849040"},
+      // Whole powers of ten, and 0!.
+      {"13}", "10000000000000.00", "10000000000000.000000000"},
+      {"22}", "10000000000000000000000.00", "10000000000000000000000.0000000"},
+      {"1C}", "0.10", "0.100000000"},
+      {"2}-100=", "0.00", "0.000000000"},
+      {"0!", "1.00", "1.000000000"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [accuracy, display] : {std::pair{"2", c.at_2}, std::pair{"9", c.at_9}}) {
+      SCOPED_TRACE(::testing::Message() << c.keys << " at accuracy " << accuracy);
+      const RunResult r = run(c.keys, {"-a", accuracy});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(report_field(r.out, "display"), display);
+      EXPECT_EQ(report_field(r.out, "error"), std::strcmp(display, "Error") == 0 ? "1" : "0");
+    }
   }
 }
 

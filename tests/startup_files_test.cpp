@@ -71,6 +71,7 @@ TEST_F(StartupFiles, NoFileAnywhereLeavesTheStartValues) {
     EXPECT_EQ(constant(n), BUILTIN_CONSTANTS[n]) << n;
     EXPECT_EQ(calc.memory_regs[n], 0.0) << n;
     EXPECT_EQ(function(n), "") << n;
+    EXPECT_STREQ(calc.constants[n].description, BUILTIN_DESCRIPTIONS[n]) << n;
   }
 }
 
@@ -170,6 +171,43 @@ TEST_F(StartupFiles, ALongLineIsReadInPiecesOf255) {
   EXPECT_EQ(constant(2), 7);
   EXPECT_EQ(function(1), keys);
   EXPECT_EQ(constant(3), 1);
+}
+
+TEST_F(StartupFiles, TheTextAfterAConstantOrFunctionDescribesIt) {
+  write_file(home_ + "/.abacorrc",
+             "c3 3.14159   pi, more or less  \r\n"
+             "c4 2.54\n"                  // no text: the built-in description goes too
+             "c5 abc       not a number\n"  // no entry: the description stays
+             "c6 12km      kilometres\n"    // the text right after the number
+             "f2 x2=\tdoubles the display\n"
+             "f3 \\s\n"
+             "f4  \n"                      // no word: nothing changes
+             "r1 5         registers have no description\n");
+  copy_text(calc.user_functions[4].description, "kept");
+  read_startup_file((home_ + "/.abacorrc").c_str());
+  EXPECT_STREQ(calc.constants[3].description, "pi, more or less");
+  EXPECT_STREQ(calc.constants[4].description, "");
+  EXPECT_STREQ(calc.constants[5].description, BUILTIN_DESCRIPTIONS[5]);
+  EXPECT_STREQ(calc.constants[6].description, "km      kilometres");
+  EXPECT_STREQ(calc.user_functions[2].description, "doubles the display");
+  EXPECT_STREQ(calc.user_functions[3].description, "");
+  EXPECT_STREQ(calc.user_functions[4].description, "kept");
+  EXPECT_EQ(calc.memory_regs[1], 5);
+}
+
+TEST_F(StartupFiles, ADescriptionEndsWithTheFirstPieceOfALongLine) {
+  // 255-character descriptions: each line is longer than a piece, so each
+  // description keeps what the first piece holds, and the rest of the line
+  // is a line of its own that is no entry.
+  const std::string text(255, 'd');
+  write_file(home_ + "/.abacorrc", "c3 3.14 " + text + "\nf2 x2= " + text + "\n");
+  copy_text(calc.user_functions[9].description, "stale");
+  read_files();
+  EXPECT_EQ(constant(3), 3.14);
+  EXPECT_EQ(std::string(calc.constants[3].description), text.substr(0, 255 - 8));
+  EXPECT_EQ(function(2), "x2=");
+  EXPECT_EQ(std::string(calc.user_functions[2].description), text.substr(0, 255 - 7));
+  EXPECT_STREQ(calc.user_functions[9].description, "") << "cleared with the keys";
 }
 
 TEST_F(StartupFiles, ANulByteEndsTheLineItStandsIn) {

@@ -1,9 +1,11 @@
 # Tests against a real X server: the program itself, started on a private
 # Xvfb, driven by real X events through XTEST.
 #
-# Three servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
-# both with tests/fonts on the font path so that "helvetica-bold-14" exists,
-# and a depth-24 server without it for the "fixed" fallback.  The tests of one
+# Four servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# both with tests/fonts on the font path so that "helvetica-bold-14" exists;
+# a depth-24 server with the 75-dpi fonts but without that alias, where the
+# big font is found by its full pattern; and a depth-24 server with the
+# misc fonts alone, where it falls back to "fixed".  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
 #
@@ -12,12 +14,20 @@
 #   ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
 find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
-if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes)
-  message(FATAL_ERROR "the X tests need libxtst-dev and libxfixes-dev")
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes OR NOT TARGET X11::XRes)
+  message(FATAL_ERROR "the X tests need libxtst-dev, libxfixes-dev and libxres-dev")
 endif()
 
 set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
   CACHE STRING "Comma-separated font directories of xfonts-base and xfonts-75dpi")
+set(ABACOR_X_MISC_FONT_DIR "/usr/share/fonts/X11/misc"
+  CACHE STRING "The font directory of xfonts-base alone: \"fixed\", \"6x10\" and the cursor font")
+# The servers take the first free display numbers from this one on, so that
+# no test lands on a low number where a desktop may start later.
+set(ABACOR_X_FIRST_DISPLAY 100 CACHE STRING "First display number the X tests' servers try")
+if(NOT ABACOR_X_FIRST_DISPLAY MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "ABACOR_X_FIRST_DISPLAY must be a display number: ${ABACOR_X_FIRST_DISPLAY}")
+endif()
 set(ABACOR_XVFB_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/x11/xvfb.sh)
 set(ABACOR_XVFB_STATE_DIR ${CMAKE_CURRENT_BINARY_DIR}/xvfb)
 file(MAKE_DIRECTORY ${ABACOR_XVFB_STATE_DIR})
@@ -27,7 +37,7 @@ file(MAKE_DIRECTORY ${ABACOR_XVFB_STATE_DIR})
 function(abacor_x_server name depth font_path)
   set(state ${ABACOR_XVFB_STATE_DIR}/${name})
   add_test(NAME x11_server_${name}_start
-    COMMAND ${ABACOR_XVFB_SCRIPT} start ${state} ${depth} ${font_path})
+    COMMAND ${ABACOR_XVFB_SCRIPT} start ${state} ${depth} ${font_path} ${ABACOR_X_FIRST_DISPLAY})
   add_test(NAME x11_server_${name}_stop COMMAND ${ABACOR_XVFB_SCRIPT} stop ${state})
   set_tests_properties(x11_server_${name}_start PROPERTIES
     FIXTURES_SETUP xvfb_${name} LABELS x11)
@@ -35,9 +45,27 @@ function(abacor_x_server name depth font_path)
     FIXTURES_CLEANUP xvfb_${name} LABELS x11)
 endfunction()
 
+# abacor_x_tests(TARGET SERVER): TARGET's tests, run on the server SERVER
+# one at a time, named SERVER.TEST.
+function(abacor_x_tests target server)
+  gtest_discover_tests(${target}
+    TEST_PREFIX ${server}.
+    PROPERTIES
+      LABELS x11
+      FIXTURES_REQUIRED xvfb_${server}
+      RESOURCE_LOCK xvfb_${server}
+      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+endfunction()
+
 abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
+abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
+
+add_test(NAME x11_servers_take_free_numbers_from_the_first
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_display_numbers.sh ${ABACOR_XVFB_SCRIPT}
+          ${ABACOR_XVFB_STATE_DIR}/numbers ${ABACOR_X_FONT_DIRS} ${ABACOR_X_FIRST_DISPLAY})
+set_tests_properties(x11_servers_take_free_numbers_from_the_first PROPERTIES LABELS x11)
 
 # The layer's stored images, checked without a server.
 add_executable(abacor_x11_image_tests x11/images_test.cpp)
@@ -53,28 +81,24 @@ target_link_libraries(abacor_x_client PUBLIC
 add_executable(abacor_x11_tests
   x11/window_test.cpp
   x11/display_test.cpp
-  x11/icon_test.cpp)
+  x11/icon_test.cpp
+  x11/menu_test.cpp
+  x11/keyboard_test.cpp
+  x11/selection_test.cpp
+  x11/desktop_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
-  abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
+  abacor_x_client abacor_x11_pictures X11::Xfixes X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)
 foreach(server depth24 depth8)
-  gtest_discover_tests(abacor_x11_tests
-    TEST_PREFIX ${server}.
-    PROPERTIES
-      LABELS x11
-      FIXTURES_REQUIRED xvfb_${server}
-      RESOURCE_LOCK xvfb_${server}
-      ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/${server})
+  abacor_x_tests(abacor_x11_tests ${server})
 endforeach()
 
-# The server without the big font's alias.
-add_executable(abacor_x11_fallback_tests x11/fallback_test.cpp)
-target_link_libraries(abacor_x11_fallback_tests PRIVATE abacor_x_client GTest::gtest_main)
-add_dependencies(abacor_x11_fallback_tests abacor)
-gtest_discover_tests(abacor_x11_fallback_tests
-  TEST_PREFIX plain.
-  PROPERTIES
-    LABELS x11
-    FIXTURES_REQUIRED xvfb_plain
-    RESOURCE_LOCK xvfb_plain
-    ENVIRONMENT ABACOR_X_DISPLAY_FILE=${ABACOR_XVFB_STATE_DIR}/plain)
+# The servers with fewer fonts: each font test runs on its own server.
+foreach(font_test IN ITEMS "pattern_font;plain" "fallback;bare")
+  list(GET font_test 0 source)
+  list(GET font_test 1 server)
+  add_executable(abacor_x11_${source}_tests x11/${source}_test.cpp)
+  target_link_libraries(abacor_x11_${source}_tests PRIVATE abacor_x_client GTest::gtest_main)
+  add_dependencies(abacor_x11_${source}_tests abacor)
+  abacor_x_tests(abacor_x11_${source}_tests ${server})
+endforeach()

@@ -1,61 +1,67 @@
-// abacor-icon-png: writes the calculator's window icon as a PNG for desktop
-// menus (the hicolor theme's 64 x 64 apps icon).
+// abacor-icon-png: writes the calculator's window icon as a PNG of one of the
+// hicolor theme's sizes for desktop menus.
 //
 // The picture is the same text picture the window layer builds its icon
 // from (x11/calculator_icon.txt, compiled in through x11/images.h), so the
 // two cannot drift apart.  The window icon is the picture's left 42 columns;
-// here those columns stand centred on a transparent 64 x 64 square.
+// here those columns stand centred on a transparent 64 x 64 square, which is
+// scaled to the size asked for by whole pixels: every pixel written takes the
+// colour of the one square pixel under its centre, so 128 and 256 repeat each
+// pixel as a block, smaller sizes leave pixels out, and no colour is mixed.
+// The window manager's ARGB icon is the same square at the same scales.
 //
-// Usage: abacor-icon-png OUTPUT.png
+// Usage: abacor-icon-png SIZE OUTPUT.png
 #include <png.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "x11/images.h"
-#include "x11/palette.h"
 
 namespace {
 
-using abacor::xlayer::CALCULATOR_ICON_TEXT;
-using abacor::xlayer::COLOUR_ICON_WIDTH;
-using abacor::xlayer::hex_value;
-using abacor::xlayer::ICON_SIZE;
-using abacor::xlayer::PALETTE_RGB;
-using abacor::xlayer::picture_at;
-using abacor::xlayer::Rgb;
+using abacor::xlayer::scaled_icon_argb;
 
-constexpr auto LEFT = static_cast<std::size_t>((ICON_SIZE - COLOUR_ICON_WIDTH) / 2);
+constexpr int MAX_SIZE = 256;
+constexpr std::size_t CHANNELS = 4;  // red, green, blue, alpha
+
+std::array<unsigned char, std::size_t{MAX_SIZE} * MAX_SIZE * CHANNELS> rgba{};  // transparent black
+
+// The size named by text, or 0 when it is no whole number from 1 to MAX_SIZE.
+int parse_size(const char* text) {
+  char* end = nullptr;
+  const long size = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && size >= 1 && size <= MAX_SIZE ? static_cast<int>(size) : 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: %s OUTPUT.png\n", argc > 0 ? argv[0] : "abacor-icon-png");
+  const char* name = argc > 0 ? argv[0] : "abacor-icon-png";
+  const int size = argc == 3 ? parse_size(argv[1]) : 0;
+  if (size == 0) {
+    std::fprintf(stderr, "Usage: %s SIZE OUTPUT.png (SIZE from 1 to %d)\n", name, MAX_SIZE);
     return 2;
   }
-  constexpr std::size_t CHANNELS = 4;  // red, green, blue, alpha
-  constexpr auto SIDE = static_cast<std::size_t>(ICON_SIZE);
-  std::array<unsigned char, SIDE * SIDE * CHANNELS> rgba{};  // transparent black
-  for (int y = 0; y < ICON_SIZE; ++y) {
-    for (int x = 0; x < COLOUR_ICON_WIDTH; ++x) {
-      const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(
-          hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, x, y)))];
-      const std::size_t at =
-          (static_cast<std::size_t>(y) * SIDE + LEFT + static_cast<std::size_t>(x)) * CHANNELS;
-      rgba[at] = static_cast<unsigned char>(c.red);
-      rgba[at + 1] = static_cast<unsigned char>(c.green);
-      rgba[at + 2] = static_cast<unsigned char>(c.blue);
-      rgba[at + 3] = 255;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const std::uint32_t argb = scaled_icon_argb(size, x, y);
+      const auto at = static_cast<std::size_t>(y * size + x) * CHANNELS;
+      rgba[at] = static_cast<unsigned char>(argb >> 16);
+      rgba[at + 1] = static_cast<unsigned char>(argb >> 8);
+      rgba[at + 2] = static_cast<unsigned char>(argb);
+      rgba[at + 3] = static_cast<unsigned char>(argb >> 24);
     }
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = ICON_SIZE;
-  image.height = ICON_SIZE;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
   image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, argv[1], 0, rgba.data(), 0, nullptr) == 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], image.message);
+  if (png_image_write_to_file(&image, argv[2], 0, rgba.data(), 0, nullptr) == 0) {
+    std::fprintf(stderr, "%s: %s: %s\n", name, argv[2], image.message);
     return 1;
   }
   return 0;

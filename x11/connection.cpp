@@ -39,36 +39,30 @@ namespace {
 
 // The fonts start-up opens, in the order each selector prefers them.  A
 // selector takes the first of its fonts that the server has; "fixed", the
-// normal font, stands in for any other that it lacks.
+// normal font, stands in for any other that it lacks.  The big font's second
+// name is the full pattern of the same font, which any server with the
+// common 75-dpi fonts knows even without an alias for the short name.
 struct FontName {
   int selector;
   const char* name;
 };
-constexpr std::array<FontName, 3> FONT_NAMES = {{
+constexpr std::array<FontName, 4> FONT_NAMES = {{
     {FONT_BIG, "helvetica-bold-14"},
+    {FONT_BIG, "-*-helvetica-bold-r-normal--14-*-*-*-p-*-iso8859-1"},
     {FONT_NORMAL, "fixed"},
     {FONT_SMALL, "6x10"},
 }};
 
-// By AtomIndex.
-constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
-    "WM_PROTOCOLS",
-    "WM_DELETE_WINDOW",
-    "WM_CHANGE_STATE",
-};
-
 // Start-up's questions, asked together by ask_startup_questions; each answer
 // is read once, by the step that needs it.  A new question is one more
-// field here, asked there and read by its step.
+// field here, asked there and read by its step.  The atoms' questions are
+// properties.cpp's, asked from here.
 struct Questions {
   std::array<Font, FONT_NAMES.size()> font_ids;                      // by FONT_NAMES row
   std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;      // each OpenFont, checked
   std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes; // each QueryFont
   bool colours_asked;                                                // the screen has colour
   std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;        // by colour index
-  std::array<xcb_intern_atom_cookie_t, ATOM_COUNT> atoms;            // by AtomIndex
-  bool atoms_read;                                                   // atom_values is filled
-  std::array<Atom, ATOM_COUNT> atom_values;
 };
 
 Questions questions = {};
@@ -114,23 +108,7 @@ void ask_startup_questions() {
                           static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
     }
   }
-  for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
-    questions.atoms[i] = xcb_intern_atom(
-        c, 0, static_cast<std::uint16_t>(std::strlen(ATOM_NAMES[i])), ATOM_NAMES[i]);
-  }
-}
-
-Atom startup_atom(int index) {
-  if (!questions.atoms_read) {
-    questions.atoms_read = true;
-    for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
-      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(xcb(), questions.atoms[i], nullptr);
-      questions.atom_values[i] = reply != nullptr ? reply->atom : 0;
-      // The library allocated the answer; atoms are read once at start-up.
-      std::free(reply);
-    }
-  }
-  return questions.atom_values[static_cast<std::size_t>(index)];
+  ask_atoms();
 }
 
 // The answers to the sixteen colours, all asked at start-up: through Xlib's
@@ -196,8 +174,9 @@ int init_window_system() {
 }
 
 // The fonts' answers.  Only their identifiers are used for drawing; their
-// metrics bound the pixels a text can touch (face.cpp).  A font the server
-// does not have becomes "fixed".
+// metrics bound the pixels a text can touch (face.cpp).  A selector keeps the
+// first of its names that opened; a font the server knows by no name becomes
+// "fixed".
 void load_fonts() {
   using namespace xlayer;
   char_width = 6;
@@ -211,6 +190,9 @@ void load_fonts() {
       chosen[selector] = true;
       fonts.loaded[selector] = questions.font_ids[i];
       fonts.bounds[selector] = bounds_of(sizes);
+    } else if (error == nullptr) {
+      // A second name of a font already had.
+      xcb_close_font(xcb(), static_cast<xcb_font_t>(questions.font_ids[i]));
     }
     // The library allocated the answers; this happens once at start-up.
     std::free(error);
@@ -228,9 +210,5 @@ void load_fonts() {
     }
   }
 }
-
-// This window system has no pop-up menus.
-void create_menu(int) {}
-int show_menu(int) { return 0; }
 
 }  // namespace abacor

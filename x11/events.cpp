@@ -3,16 +3,19 @@
 // get_next_event takes exposures before anything else and folds every
 // exposure queued at that moment into at most one repaint of each window;
 // the register window is repainted here, the main window's repaint is
-// handed on as EV_REPAINT.  Everything else is one switch on the event type.
+// handed on as EV_REPAINT.  Everything else is one switch on the event type;
+// keys are translated in keys.cpp and the selections' events handled in
+// selection.cpp.
 //
 // The exposures of the two windows are folded as Xlib reads them from the
 // connection (fold_exposure), so they never wait in Xlib's queue: that is
 // what lets each event be taken in constant time.  Searching the queue for
 // an exposure before every event, as XCheckMaskEvent does, costs the length
-// of the queue each time, and a paste or a flood of keys makes it long.
+// of the queue each time, and a paste or a flood of keys makes it long.  A
+// loop of its own, such as the menu's, finds every other event in Xlib's
+// queue as before, and leaves these exposures to the main loop.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -34,6 +37,12 @@ namespace abacor {
 int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
+
+namespace xlayer {
+
+LastPress last_press = {};
+
+}  // namespace xlayer
 
 namespace {
 
@@ -136,20 +145,18 @@ int button_code(unsigned button, int left, int middle, int right) {
 int translate() {
   using namespace xlayer;
   XEvent& e = current.event;
+  note_input_time(e);
   switch (e.type) {
     case KeyPress: {
       record_pointer(e.xkey.x, e.xkey.y);
       char text[1] = {0};
       KeySym sym = NoSymbol;
       XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-      if (sym == XK_Shift_L || sym == XK_Shift_R) {
-        return EV_IGNORE;
-      }
-      event_char = static_cast<signed char>(text[0]);
-      return EV_KEY;
+      return translate_key(sym, e.xkey.state, text[0]);
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
       record_pointer(e.xbutton.x, e.xbutton.y);
@@ -158,6 +165,10 @@ int translate() {
       return EV_ENTER;
     case LeaveNotify:
       return EV_LEAVE;
+    case SelectionRequest:
+    case SelectionClear:
+    case SelectionNotify:
+      return handle_selection_event(e);
     case ClientMessage:
       // The window manager's close request ends the program at once.
       if (e.xclient.message_type == windows.wm_protocols &&

@@ -5,14 +5,17 @@
 // are hex digits, each a palette index; the cursor's are '#' for a set pixel
 // and '.' for a clear one.  They become the stored images the layer works
 // from: 16-bit words, a row after another, with the leftmost pixel in the
-// most significant bit (bitmaps) or the high byte (the colour image).  No X
-// header is needed here, so the tests can check the images too.
+// most significant bit (bitmaps) or the high byte (the colour image).  The
+// same picture also becomes the ARGB icons that desktops and the installed
+// icon file are given.  No X header is needed here, so the tests can check
+// the images too.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "x11/palette.h"
 #include "x11_pictures.h"
 
 namespace abacor::xlayer {
@@ -130,5 +133,67 @@ constexpr std::array<char, 2 * N> x_bitmap(const std::array<std::uint16_t, N>& w
   }
   return bytes;
 }
+
+// ---- The icon as desktops take it: ARGB images of several sizes ----
+
+// The square picture has the calculator's columns in its middle; the rest
+// is transparent.
+constexpr int ICON_SQUARE_LEFT = (ICON_SIZE - COLOUR_ICON_WIDTH) / 2;
+
+// The pixel at x, y of the 64 x 64 square as 0xAARRGGBB.
+constexpr std::uint32_t icon_argb(int x, int y) {
+  const int column = x - ICON_SQUARE_LEFT;
+  if (column < 0 || column >= COLOUR_ICON_WIDTH) {
+    return 0;
+  }
+  const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(
+      hex_value(picture_at(CALCULATOR_ICON_TEXT, ICON_SIZE, column, y)))];
+  return 0xff000000u | static_cast<std::uint32_t>(c.red) << 16 |
+         static_cast<std::uint32_t>(c.green) << 8 | static_cast<std::uint32_t>(c.blue);
+}
+
+// The square pixel under the centre of pixel i of a row or column of size.
+constexpr int square_pixel(int i, int size) { return (2 * i + 1) * ICON_SIZE / (2 * size); }
+
+// The pixel at x, y of the square scaled to size x size by whole pixels: the
+// colour of the square pixel under its centre, so that larger sizes repeat
+// pixels as blocks, smaller ones leave pixels out and no colour is mixed.
+// The installed icons and the window manager's icon are made by it alike.
+constexpr std::uint32_t scaled_icon_argb(int size, int x, int y) {
+  return icon_argb(square_pixel(x, size), square_pixel(y, size));
+}
+
+// The sizes desktops are offered, smallest first.
+constexpr std::array<int, 4> NET_ICON_SIZES = {16, 32, 48, 64};
+
+constexpr std::size_t net_icon_length() {
+  std::size_t words = 0;
+  for (int size : NET_ICON_SIZES) {
+    words += 2 + static_cast<std::size_t>(size * size);
+  }
+  return words;
+}
+
+// The window manager's icon property: for each size its width, its height
+// and its pixels row by row.  The words are longs because Xlib takes the
+// data of a 32-bit property as longs, whatever their width.
+using NetIcon = std::array<unsigned long, net_icon_length()>;
+
+constexpr NetIcon net_icon() {
+  NetIcon words{};
+  std::size_t at = 0;
+  for (int size : NET_ICON_SIZES) {
+    words[at++] = static_cast<unsigned long>(size);
+    words[at++] = static_cast<unsigned long>(size);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        words[at++] = scaled_icon_argb(size, x, y);
+      }
+    }
+  }
+  return words;
+}
+
+inline constexpr NetIcon NET_ICON = net_icon();
 
 }  // namespace abacor::xlayer

@@ -45,7 +45,7 @@ struct FontBounds {
 
 // The loaded fonts, by font selector (connection.cpp).
 struct Fonts {
-  std::array<Font, FONT_COUNT> loaded;        // each the requested font or "fixed"
+  std::array<Font, FONT_COUNT> loaded;        // each the requested font (by one of its names) or "fixed"
   std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs
 };
 
@@ -63,25 +63,46 @@ struct Windows {
   bool main_mapped;       // map_main_window has run: drawing there can be seen
 };
 
+// The last mouse-button press, read by the menus to place themselves at it
+// (events.cpp).
+struct LastPress {
+  int root_x;         // the pointer on the root window
+  int root_y;
+  unsigned button;    // the button pressed, whose release ends a menu
+};
+
+// The atoms of the selections and of the desktop properties, by AtomId
+// (properties.cpp).  They are interned together with the window manager's
+// two, in one round trip.
+enum AtomId : int {
+  ATOM_CLIPBOARD,       // the CLIPBOARD selection
+  ATOM_TARGETS,         // the list of targets an owner converts to
+  ATOM_UTF8_STRING,     // UTF-8 text
+  ATOM_TEXT,            // text in an encoding the owner chooses
+  ATOM_TIMESTAMP,       // the time ownership was taken
+  ATOM_PASTE_PROPERTY,  // the main window's property a paste arrives in
+  ATOM_NET_WM_NAME,     // the window's name in UTF-8
+  ATOM_NET_WM_ICON,     // the icon as ARGB images
+  ATOM_NET_WM_PID,      // the process
+  ATOM_COUNT,
+};
+struct Atoms {
+  std::array<Atom, ATOM_COUNT> interned;  // by AtomId
+};
+
 extern Connection connection;
 extern Palette palette;
 extern Fonts fonts;
 extern Windows windows;
+extern LastPress last_press;
+extern Atoms atoms;
+
+inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; }
 
 // Sends every question start-up has for the server at once; the answers
 // come back in one round trip and are read where they are needed: by
-// load_fonts, load_colours and create_windows (connection.cpp).
+// load_fonts, load_colours and intern_atoms (connection.cpp).
 void ask_startup_questions();
-
-// The atoms start-up interns, by index into its answers.
-enum AtomIndex : int {
-  ATOM_WM_PROTOCOLS = 0,
-  ATOM_WM_DELETE_WINDOW = 1,
-  ATOM_WM_CHANGE_STATE = 2,
-};
-constexpr int ATOM_COUNT = 3;
-// The atom of index, read from start-up's answers.
-Atom startup_atom(int index);
 
 // Sets colour_display and, for colour, reads the palette's allocations;
 // ends the process when fewer than two colours can be had.
@@ -95,6 +116,27 @@ void create_help_cursor();
 
 // The X window of a window selector.
 Window window_of(int window);
+
+// Asks for the atoms of Windows and of Atoms, as one of start-up's
+// questions; intern_atoms reads the answers (properties.cpp).
+void ask_atoms();
+void intern_atoms();
+// Sets on both windows what desktops match and show them by: the class
+// hint, the client machine and process, the UTF-8 name and the ARGB icon
+// (properties.cpp).
+void set_desktop_properties();
+
+// The event code of a key press from its key symbol, its modifier state and
+// the character XLookupString gave (0 for none); sets event_char for
+// EV_KEY (keys.cpp).
+int translate_key(unsigned long symbol, unsigned state, char text);
+
+// Keeps the time of a key or button event, for the selections it may take
+// or ask for (selection.cpp).
+void note_input_time(const XEvent& event);
+// Answers SelectionRequest, SelectionClear and SelectionNotify events;
+// returns EV_PASTE when a paste is complete, else EV_IGNORE (selection.cpp).
+int handle_selection_event(const XEvent& event);
 
 // One drawing primitive, in the window's pixels (face.cpp).  A fill covers
 // width x height pixels from x, y; a line runs from x, y to x2, y2 and sets

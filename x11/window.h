@@ -55,6 +55,16 @@ enum EventCode : int {
   EV_UNUSED_112 = 112,    // reserved; never produced by this window system
   EV_QUIT = 113,          // end the program; never produced by this window system
   EV_IGNORE = 114,        // everything else
+  EV_COPY = 115,          // Ctrl+Insert or a Copy key: copy the display
+  EV_PASTE_CLIPBOARD = 116,  // Shift+Insert or a Paste key: paste the clipboard
+  EV_PASTE = 117,         // a pasted text arrived: pasted_text, pasted_length
+};
+
+// Selection selectors: the two selections the calculator copies to and
+// pastes from.
+enum SelectionId : int {
+  SELECTION_PRIMARY = 0,    // what was last selected; pasted with the middle button
+  SELECTION_CLIPBOARD = 1,  // what was last copied explicitly
 };
 
 // Fixed sizes of the two windows, in pixels.
@@ -83,6 +93,14 @@ extern int event_char;
 extern int pointer_x;
 extern int pointer_y;
 
+// The text of the last EV_PASTE: pasted_length bytes at pasted_text, as
+// the other program offered them (not terminated, possibly holding NULs);
+// pasted_length is -1 when nothing usable came: no owner, a refusal, an
+// offer too long for the buffer or of a type that is not text.
+constexpr int PASTE_SIZE = 256;
+extern char pasted_text[PASTE_SIZE];
+extern int pasted_length;
+
 // Start-up, in this order.  init_window_system opens the display and fills
 // in the default geometry; it returns 0 or ends the process itself.
 int init_window_system();
@@ -108,9 +126,36 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
 void draw_display_text(int x, int y, int font, int colour, const char* text);
 void set_cursor(int cursor);
 
-// The register-choice menus of the eight menu buttons.  This window system
-// has none: create_menu does nothing and show_menu returns 0 (no choice).
+// Copying and pasting.  copy_to_selections makes text the content of both
+// selections, with the time of the event being handled; the selections'
+// requests are then answered inside the layer.  request_paste asks the
+// owner of a selection for its text, which arrives later as EV_PASTE (or
+// never, when the owner does not answer within two seconds).
+void copy_to_selections(const char* text);
+void request_paste(int selection);
+// The keyboard bell, for an input that is refused.
+void ring_bell();
+
+// The register-choice menus of the eight menu buttons, menu 0..7 being the
+// position in MENU_KEYS.  They are shown only when the X resource "Menus" is
+// on; otherwise create_menu and set_menu_text do nothing and show_menu
+// returns MENU_NOT_SHOWN.
+//
+// A menu's texts come from above, as plain text, just before show_menu: line
+// MENU_TITLE is the title, lines 1..MENU_CHOICES the choices for the digits
+// 0..9.  The layer keeps a copy, cut to fit; it knows nothing of what the
+// lines mean.
+constexpr int MENU_TITLE = 0;
+// A menu offers this many choices, 1 to 10 for the digits 0 to 9.
+constexpr int MENU_CHOICES = 10;
+// show_menu's results besides a choice 1..MENU_CHOICES.
+enum MenuResult : int {
+  MENU_NOT_SHOWN = 0,   // no menu appeared: the press that asked is still held
+  MENU_DISMISSED = -1,  // a menu was shown and closed without a choice
+};
 void create_menu(int menu);
+void set_menu_text(int line, const char* text);
+// Blocks until the menu closes; a choice, or one of the MenuResult values.
 int show_menu(int menu);
 
 }  // namespace abacor

@@ -3,8 +3,9 @@
 // MEM, OFF and QUIT, which act on the windows themselves.
 //
 // create_windows runs once, in the order the window manager expects to find
-// things: colours, icon, position, windows, properties, hints; then the face
-// and the cursor that drawing needs.
+// things: colours, icon, position, windows, properties, hints, and the
+// desktop's properties of both windows (properties.cpp); then the face and
+// the cursor that drawing needs.
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xatom.h>
@@ -187,15 +188,14 @@ void create_windows(int argc, char** argv) {
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
-  // the atom's name once more and wait.
-  windows.wm_protocols = startup_atom(ATOM_WM_PROTOCOLS);
-  windows.wm_delete_window = startup_atom(ATOM_WM_DELETE_WINDOW);
-  windows.wm_change_state = startup_atom(ATOM_WM_CHANGE_STATE);
+  // the atom once more and wait, since Xlib did not intern it itself.
+  intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
   XChangeProperty(d, windows.main_window, windows.wm_protocols, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&windows.wm_delete_window), 1);
   set_wm_hints();
+  set_desktop_properties();
 
   create_face();
   create_normal_cursor();

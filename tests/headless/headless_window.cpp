@@ -21,6 +21,8 @@ int char_width = 6;
 int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
+char pasted_text[PASTE_SIZE] = {};
+int pasted_length = -1;
 
 namespace {
 
@@ -94,6 +96,11 @@ void draw_text(int, int, int, int, int, const char*) {}
 void draw_display_text(int, int, int, int, const char*) {}
 void set_cursor(int) {}
 void create_menu(int) {}
+void set_menu_text(int, const char*) {}
 int show_menu(int) { return 0; }
+// The driver has no other programs to copy to or paste from.
+void copy_to_selections(const char*) {}
+void request_paste(int) {}
+void ring_bell() {}
 
 }  // namespace abacor

@@ -53,19 +53,6 @@ class CalculatorWindowTest : public XServerTest {
     return wait_for_pixel(main_window, lower_inside_x(p.column) + 1, lower_inside_y(p.row) + 1,
                           colour);
   }
-
-  // A window of the test's own over part of the screen, mapped at once.
-  Window cover(int x, int y, int width, int height) {
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(display, DefaultScreen(display));
-    const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(display, w);
-    XSync(display, False);
-    return w;
-  }
 };
 
 struct TypedCase {
@@ -113,17 +100,7 @@ TEST_F(CalculatorWindowTest, MouseClicksEnterAndCalculate) {
 }
 
 TEST_F(CalculatorWindowTest, OneCharacterCaptionsUseTheBigFont) {
-  // The 7 button: caption "7   " in helvetica-bold-14, 4 pixels below the
-  // baseline of four-character captions, at offset 16.
-  const int x0 = lower_inside_x(SEVEN.column);
-  const int y0 = lower_inside_y(SEVEN.row);
-  const RgbImage expected =
-      draw_expected(LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
-                    {{key_left(SEVEN.column) + 16 - x0, key_top(SEVEN.row) + 44 - y0,
-                      "helvetica-bold-14", PALETTE[13], "7   "}},
-                    PALETTE[9]);
-  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
-  EXPECT_EQ(compare_region(face, expected, 0, 0, face.width, face.height), "");
+  EXPECT_EQ(seven_caption_difference("helvetica-bold-14"), "");
 }
 
 struct BaseCase {
@@ -469,15 +446,6 @@ TEST_F(FloodTest, AFloodOfKeysEndsAsTheSameKeysTypedOneAtATime) {
   EXPECT_TRUE(wait_for([&] { return snapshot() == one_at_a_time; }))
       << compare_region(snapshot().main, one_at_a_time.main, 0, 0, one_at_a_time.main.width,
                         one_at_a_time.main.height);
-}
-
-// The requests of the program that wait for the server's reply.
-std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
-  std::vector<int> found;
-  for (const RecordedRequest& r : requests) {
-    if (is_round_trip(r.major)) found.push_back(r.major);
-  }
-  return found;
 }
 
 TEST_F(CalculatorWindowTest, KeyPressesAfterTheFirstWaitForNoReply) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 namespace abacor::xlayer {
@@ -44,6 +45,42 @@ TEST(StoredImages, XBitmapOrderPutsTheLeftmostPixelInTheLowBit) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x01);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x80);
   EXPECT_EQ(REVERSED_BITS[0x06], 0x60);
+}
+
+// The ARGB square: the colour icon's 42 columns opaque in the middle, in
+// the palette's colours, and transparent either side.
+TEST(StoredImages, TheSquareIconIsTheColourIconCentredOnTransparency) {
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      const int column = x - 11;
+      std::uint32_t want = 0;
+      if (column >= 0 && column < 42) {
+        const Rgb& c = PALETTE_RGB[static_cast<std::size_t>(icon_index(column, y))];
+        want = 0xff000000u | static_cast<std::uint32_t>(c.red << 16 | c.green << 8 | c.blue);
+      }
+      ASSERT_EQ(icon_argb(x, y), want) << "at " << x << "," << y;
+    }
+  }
+}
+
+// The property's layout: each size's width and height, then its pixels;
+// at 64 the pixels are the square itself.  (The smaller sizes are compared
+// with the installed icons in desktop_test.cpp.)
+TEST(StoredImages, TheDesktopIconPropertyHoldsTheFourSizesInOrder) {
+  std::size_t at = 0;
+  for (const int size : {16, 32, 48, 64}) {
+    ASSERT_EQ(NET_ICON[at], static_cast<unsigned long>(size));
+    ASSERT_EQ(NET_ICON[at + 1], static_cast<unsigned long>(size));
+    at += 2 + static_cast<std::size_t>(size * size);
+  }
+  EXPECT_EQ(at, NET_ICON.size());
+  const std::size_t square = NET_ICON.size() - ICON_SIZE * ICON_SIZE;
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      ASSERT_EQ(NET_ICON[square + static_cast<std::size_t>(y * ICON_SIZE + x)], icon_argb(x, y))
+          << "at " << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

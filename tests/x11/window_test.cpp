@@ -60,14 +60,12 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
   XFree(protocols);
 
-  // No class hint, and no properties on the register window.
-  XClassHint class_hint = {};
-  EXPECT_EQ(XGetClassHint(display, main_window, &class_hint), 0);
+  // The register window has none of these; the properties both windows
+  // carry for desktops are tested in desktop_test.cpp.
   ASSERT_NE(register_window, 0u);
-  int property_count = 0;
-  Atom* properties = XListProperties(display, register_window, &property_count);
-  EXPECT_EQ(property_count, 0);
-  if (properties != nullptr) XFree(properties);
+  char* regs_name = nullptr;
+  EXPECT_EQ(XFetchName(display, register_window, &regs_name), 0);
+  EXPECT_EQ(XGetWMHints(display, register_window), nullptr);
 }
 
 TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
@@ -211,24 +209,13 @@ TEST_F(WindowTest, HelpDrawsTheSectionOverTheWholeWindowInTheButtonsColour) {
   std::ofstream(help) << "_abacor.help_\n_?   _\nTwo lines\nof help.\n_SIN _\nThe sine.\n";
   start({.args = {"-h", help}});
   ASSERT_TRUE(wait_for_start_screen());
-  // Lines at x 5 on baselines 15, 30, ...; the prompt 25 below the place of
-  // a further line; the ground is the explained button's face colour.
-  const auto screen = [&](int colour, const std::vector<std::string>& lines) {
-    std::vector<TextSpec> texts;
-    int y = 15;
-    for (const std::string& line : lines) {
-      texts.push_back({5, y, "fixed", PALETTE[13], line});
-      y += 15;
-    }
-    texts.push_back({5, y + 25, "fixed", PALETTE[13], "Click LEFT or press any valid key."});
-    return draw_expected(309, 387, texts, PALETTE[colour]);
-  };
+  // The ground is the explained button's face colour.
   type("?");
-  EXPECT_TRUE(wait_for_image(main_window, screen(5, {"Two lines", "of help."})));
+  EXPECT_TRUE(wait_for_image(main_window, expected_help(5, {"Two lines", "of help."})));
   type("1");
   ASSERT_TRUE(wait_for_start_screen());
   type("?\x13");  // then SIN
-  EXPECT_TRUE(wait_for_image(main_window, screen(4, {"The sine."})));
+  EXPECT_TRUE(wait_for_image(main_window, expected_help(4, {"The sine."})));
 }
 
 // The pointer shape on the screen as XFIXES reports it.

@@ -173,6 +173,14 @@ bool is_round_trip(int major) {
   return false;
 }
 
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
+  std::vector<int> found;
+  for (const RecordedRequest& r : requests) {
+    if (is_round_trip(r.major)) found.push_back(r.major);
+  }
+  return found;
+}
+
 bool RequestRecording::start(Display* control_display, const std::string& display_name,
                              unsigned long resource) {
   control = control_display;
@@ -342,10 +350,10 @@ void XServerTest::start(const StartOptions& options) {
       setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ABACOR_PROGRAM_PATH));
+    argv.push_back(const_cast<char*>(options.program.c_str()));
     for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(ABACOR_PROGRAM_PATH, argv.data());
+    execv(options.program.c_str(), argv.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -423,7 +431,16 @@ void XServerTest::handle(const XEvent& event) {
     case ClientMessage:
       client_messages.push_back(event);
       break;
+    case SelectionRequest:
+    case SelectionNotify:
+    case SelectionClear:
+      selection_events.push_back(event);
+      break;
     default:
+      if (event.type == xkb_event_base &&
+          reinterpret_cast<const XkbAnyEvent&>(event).xkb_type == XkbBellNotify) {
+        ++bells;
+      }
       break;
   }
 }
@@ -453,6 +470,24 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
   if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
   if (!burst_) XSync(display, False);
+}
+
+void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
+  if (main_window != 0) {
+    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  }
+  key(keycode, shift, control);
+}
+
+void XServerTest::watch_bells() {
+  int opcode = 0;
+  int error_base = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(display, &opcode, &xkb_event_base, &error_base, &major, &minor));
+  XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  // The selection holds once the server has read it.
+  XSync(display, False);
 }
 
 void XServerTest::tap_keysym(unsigned long keysym) {
@@ -491,6 +526,18 @@ Window XServerTest::root_position(Window window, int& x, int& y) {
   Window child = 0;
   XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
   return child;
+}
+
+Window XServerTest::cover(int x, int y, int width, int height) {
+  XSetWindowAttributes a = {};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(display, w);
+  XSync(display, False);
+  return w;
 }
 
 void XServerTest::move_to_root(int x, int y) {
@@ -613,6 +660,17 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
          << "the window does not show what was expected: " << difference;
 }
 
+RgbImage XServerTest::expected_help(int colour, const std::vector<std::string>& lines) {
+  std::vector<TextSpec> texts;
+  int y = 15;
+  for (const std::string& line : lines) {
+    texts.push_back({5, y, "fixed", PALETTE[13], line});
+    y += 15;
+  }
+  texts.push_back({5, y + 25, "fixed", PALETTE[13], "Click LEFT or press any valid key."});
+  return draw_expected(309, 387, texts, PALETTE[colour]);
+}
+
 RgbImage XServerTest::expected_registers(const std::vector<std::string>& values) {
   std::vector<TextSpec> lines = {{15, 20, "fixed", PALETTE[13], "Memory Registers"}};
   for (std::size_t r = 0; r < values.size(); ++r) {
@@ -673,15 +731,21 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
 }
 
 ::testing::AssertionResult XServerTest::matches_golden(const std::string& name, int timeout_ms) {
+  return window_matches_golden(main_window, name, timeout_ms);
+}
+
+::testing::AssertionResult XServerTest::window_matches_golden(Window window,
+                                                              const std::string& name,
+                                                              int timeout_ms) {
   const std::string golden = std::string(ABACOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
   if (env_set("ABACOR_UPDATE_GOLDEN")) {
     // The picture is taken once two captures a little apart agree.
-    RgbImage last = capture(main_window);
+    RgbImage last = capture(window);
     RgbImage now;
     wait_for(
         [&] {
           wait_for([] { return false; }, 100);
-          now = capture(main_window);
+          now = capture(window);
           const bool settled = now.pixels == last.pixels;
           last = now;
           return settled;
@@ -705,7 +769,7 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   std::string difference;
   const bool same = wait_for(
       [&] {
-        actual = capture(main_window);
+        actual = capture(window);
         difference = compare_region(actual, expected, 0, 0, expected.width, expected.height);
         return difference.empty() && actual.width == expected.width &&
                actual.height == expected.height;
@@ -719,6 +783,19 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
   write_png(out, actual);
   return ::testing::AssertionFailure() << name << " differs from " << golden << ": " << difference
                                        << "; the window is saved in " << out;
+}
+
+std::string XServerTest::seven_caption_difference(const std::string& font) {
+  constexpr int ROW = 2;
+  constexpr int COLUMN = 2;
+  const int x0 = lower_inside_x(COLUMN);
+  const int y0 = lower_inside_y(ROW);
+  const RgbImage expected = draw_expected(
+      LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT,
+      {{key_left(COLUMN) + 16 - x0, key_top(ROW) + 44 - y0, font, PALETTE[13], "7   "}},
+      PALETTE[9]);
+  const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
+  return compare_region(face, expected, 0, 0, face.width, face.height);
 }
 
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {

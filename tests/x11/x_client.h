@@ -90,6 +90,10 @@ struct RecordedRequest {
 // Extension requests (major opcode 128 and up) count as round trips too.
 bool is_round_trip(int major);
 
+// The major opcodes of the requests among requests that wait for the
+// server's reply.
+std::vector<int> round_trips(const std::vector<RecordedRequest>& requests);
+
 // Records every request of one client of the test server.
 struct RequestRecording {
   // Starts recording the client that owns resource.
@@ -106,6 +110,7 @@ struct RequestRecording {
 
 // What a start asks of the program and of the test client.
 struct StartOptions {
+  std::string program = ABACOR_PROGRAM_PATH;  // what is started: the build's program by default
   std::vector<std::string> args = {};         // command-line words after the program name
   std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
   bool act_as_window_manager = false;         // redirect the root's substructure to the test
@@ -134,6 +139,9 @@ class XServerTest : public ::testing::Test {
   // once, so that the server hands the program their events together.
   void type(const std::string& text, bool burst = false);
   void tap_keysym(unsigned long keysym);
+  // Presses and releases the key keycode, with Shift or Control held, in
+  // the main window as type does.
+  void tap_keycode(unsigned keycode, bool shift = false, bool control = false);
   void move_to(int x, int y);  // relative to the main window
   void move_to_root(int x, int y);
   void press(unsigned button);
@@ -151,6 +159,10 @@ class XServerTest : public ::testing::Test {
   // Waits until the whole of window looks like expected.
   ::testing::AssertionResult wait_for_image(Window window, const RgbImage& expected,
                                             int timeout_ms = 5000);
+  // The help screen as the test draws it: the lines of a section at x 5 on
+  // baselines 15, 30, ..., the prompt 25 below the place of a further line,
+  // on the explained button's face colour.
+  RgbImage expected_help(int colour, const std::vector<std::string>& lines);
   // The register window's title and ten lines, "N   value", as the test
   // draws them.
   RgbImage expected_registers(const std::vector<std::string>& values);
@@ -169,11 +181,25 @@ class XServerTest : public ::testing::Test {
   // Compares the main window with tests/golden/NAME.png, waiting for it to
   // settle; ABACOR_UPDATE_GOLDEN=1 rewrites the golden file instead.
   ::testing::AssertionResult matches_golden(const std::string& name, int timeout_ms = 5000);
+  // The same for another window of the program.
+  ::testing::AssertionResult window_matches_golden(Window window, const std::string& name,
+                                                   int timeout_ms = 5000);
+
+  // How the 7 button's face differs from its caption "7   " drawn by the
+  // test in font (the caption of a one-character label: at offset 16 and 4
+  // pixels below the baseline of four-character captions); empty when the
+  // program drew it so.
+  std::string seven_caption_difference(const std::string& font);
 
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
 
   Window root_position(Window window, int& x, int& y);
+  // A black window of the test's own over part of the screen, mapped at once.
+  Window cover(int x, int y, int width, int height);
+
+  // From now on the keyboard bells of every client are counted in bells.
+  void watch_bells();
 
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
@@ -185,6 +211,9 @@ class XServerTest : public ::testing::Test {
   int error_pipe = -1;                  // its standard error
   std::string errors;                   // what came from it
   std::vector<XEvent> client_messages;  // sent to the root, caught as window manager
+  std::vector<XEvent> selection_events; // SelectionRequest, SelectionNotify and SelectionClear
+  int bells = 0;                        // keyboard bells rung, once watch_bells has run
+  int xkb_event_base = -1;              // XKB's event code, once watch_bells has run
   bool main_mapped = false;             // the main window is mapped
   bool regs_mapped = false;             // the register window is mapped
   bool main_destroyed = false;          // the main window was destroyed

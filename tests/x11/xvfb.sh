@@ -1,12 +1,15 @@
 #!/bin/sh
 # Starts or stops a private Xvfb for the tests against a real X server.
 #
-#   xvfb.sh start STATE DEPTH FONTPATH   start a server, write ":N" to STATE
-#   xvfb.sh stop STATE                   stop the server STATE names
+#   xvfb.sh start STATE DEPTH FONTPATH [FIRST]   start a server, write ":N" to STATE
+#   xvfb.sh stop STATE                           stop the server STATE names
 #
-# The server picks a free display number itself (-displayfd) and writes it
-# once it accepts connections, so nothing here guesses or sleeps blindly; the
-# wait for that number is bounded.
+# The server takes the first free display number from FIRST on (100 when not
+# given), so that a test server never takes a low number such as :0, where a
+# desktop may start later.  A number whose lock or socket another server
+# holds makes Xvfb give up at once, and the next is tried.  The server writes
+# its number (-displayfd) once it accepts connections, so nothing here
+# guesses or sleeps blindly; every wait is bounded.
 set -eu
 command=$1
 state=$2
@@ -15,22 +18,38 @@ case $command in
 start)
   depth=$3
   fontpath=$4
+  number=${5:-100}
+  last=$((number + 63))
   rm -f "$state" "$state.fd" "$state.pid"
-  : >"$state.fd"
-  # Its own session and no inherited output, so that CTest does not wait for
-  # the server when the set-up test ends.
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -fp "$fontpath" \
-    -nolisten tcp -noreset </dev/null >"$state.log" 2>&1 3>"$state.fd" &
-  echo $! >"$state.pid"
-  tries=0
-  until grep -q '^[0-9][0-9]*$' "$state.fd"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 400 ] || ! kill -0 "$(cat "$state.pid")" 2>/dev/null; then
-      echo "Xvfb did not start:" >&2
+  while :; do
+    : >"$state.fd"
+    # Its own session and no inherited output, so that CTest does not wait
+    # for the server when the set-up test ends.
+    setsid Xvfb ":$number" -displayfd 3 -screen 0 1024x768x"$depth" -fp "$fontpath" \
+      -nolisten tcp -noreset </dev/null >"$state.log" 2>&1 3>"$state.fd" &
+    echo $! >"$state.pid"
+    tries=0
+    until grep -q '^[0-9][0-9]*$' "$state.fd"; do
+      tries=$((tries + 1))
+      if ! kill -0 "$(cat "$state.pid")" 2>/dev/null; then
+        break
+      fi
+      if [ "$tries" -gt 400 ]; then
+        kill "$(cat "$state.pid")" 2>/dev/null || true
+        echo "Xvfb did not start on :$number:" >&2
+        cat "$state.log" >&2
+        exit 1
+      fi
+      sleep 0.025
+    done
+    grep -q '^[0-9][0-9]*$' "$state.fd" && break
+    # The server ended: another one has this number, or it cannot start at all.
+    if ! grep -Eq 'already active|listening sockets' "$state.log" || [ "$number" -ge "$last" ]; then
+      echo "Xvfb did not start on :$number:" >&2
       cat "$state.log" >&2
       exit 1
     fi
-    sleep 0.025
+    number=$((number + 1))
   done
   echo ":$(cat "$state.fd")" >"$state"
   echo "Xvfb on $(cat "$state"), depth $depth"
@@ -42,7 +61,7 @@ stop)
   rm -f "$state" "$state.fd" "$state.pid"
   ;;
 *)
-  echo "usage: $0 start STATE DEPTH FONTPATH | stop STATE" >&2
+  echo "usage: $0 start STATE DEPTH FONTPATH [FIRST] | stop STATE" >&2
   exit 2
   ;;
 esac

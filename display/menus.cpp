@@ -1,0 +1,141 @@
+// The register-choice menus' texts: what each digit would give on each of
+// the eight menu buttons, written for the calculator as it is now.
+//
+// The window layer shows a menu and returns the choice; it knows nothing of
+// registers, so everything a menu says is built here and handed down as
+// plain text.  Read MENU_TEXTS first: one row per menu button, in MENU_KEYS
+// order, with the function that writes one of its lines.  Nothing here
+// changes the calculator: the values are formatted as the register window
+// formats them, without ending an entry or entering the error state.
+#include <cstdio>
+#include <cstring>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+namespace {
+
+using Line = char[TEXT_SIZE];
+// Writes the line of digit 0..9 of the menu of the button with key.
+using LineWriter = void (*)(char key, int digit, Line& line);
+
+// A line is its digit, three blanks and what the digit gives, like a line
+// of the register window.
+void write_line(Line& line, int digit, const char* text) {
+  std::snprintf(line, sizeof line, "%1d   %s", digit, text);
+}
+
+// STO, RCL, EXCH: the register's value.
+void register_choice(char, int digit, Line& line) { copy_text(line, register_line(digit)); }
+
+// CON: the constant's value as the display would show it, then what it is.
+void constant_choice(char, int digit, Line& line) {
+  const Constant& constant = calc.constants[static_cast<std::size_t>(digit)];
+  write_line(line, digit, format_register_value(constant.value));
+  if (constant.description[0] != '\0') {
+    std::strncat(line, "  ", sizeof line - std::strlen(line) - 1);
+    std::strncat(line, constant.description, sizeof line - std::strlen(line) - 1);
+  }
+}
+
+// FUN: the description, else the keys as KEYS captions them, one blank
+// apart.
+void function_choice(char, int digit, Line& line) {
+  const UserFunction& function = calc.user_functions[static_cast<std::size_t>(digit)];
+  if (function.description[0] != '\0') {
+    write_line(line, digit, function.description);
+    return;
+  }
+  if (function.keys[0] == '\0') {
+    write_line(line, digit, "(empty)");
+    return;
+  }
+  write_line(line, digit, "");
+  for (const char* k = function.keys; *k != '\0'; ++k) {
+    char caption[8];
+    copy_text(caption, key_caption(*k));
+    caption[std::strcspn(caption, " ")] = '\0';
+    if (k != function.keys) {
+      std::strncat(line, " ", sizeof line - std::strlen(line) - 1);
+    }
+    std::strncat(line, caption, sizeof line - std::strlen(line) - 1);
+  }
+}
+
+// ACC: the display's value at that accuracy.  The formatting reads the
+// accuracy from the state, so it is lent the digit for this one text; the
+// choice between the fixed and scientific forms then follows it too.
+void accuracy_choice(char, int digit, Line& line) {
+  const int accuracy = calc.accuracy;
+  calc.accuracy = digit;
+  write_line(line, digit, format_register_value(calc.display_value));
+  calc.accuracy = accuracy;
+}
+
+// < and >: the display's word shifted by that many bits, in the current base.
+void shift_choice(char key, int digit, Line& line) {
+  write_line(line, digit, format_register_value(shifted_display(key, digit)));
+}
+
+struct MenuTexts {
+  char key;         // the menu button's key
+  LineWriter line;  // writes one of its lines
+};
+
+// clang-format off
+constexpr std::array<MenuTexts, MENU_KEYS.size()> MENU_TEXTS = {{
+  // key        line
+  {'A',         accuracy_choice},
+  {'#',         constant_choice},
+  {ctrl('E'),   register_choice},
+  {ctrl('F'),   function_choice},
+  {'<',         shift_choice},
+  {'>',         shift_choice},
+  {'r',         register_choice},
+  {'s',         register_choice},
+}};
+// clang-format on
+
+constexpr bool in_menu_order() {
+  for (std::size_t m = 0; m < MENU_KEYS.size(); ++m) {
+    if (MENU_TEXTS[m].key != MENU_KEYS[m]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(in_menu_order(), "a menu's texts are found by its position in MENU_KEYS");
+
+}  // namespace
+
+void set_menu_texts(int menu) {
+  if (menu < 0 || menu >= static_cast<int>(MENU_TEXTS.size())) {
+    return;
+  }
+  const MenuTexts& texts = MENU_TEXTS[static_cast<std::size_t>(menu)];
+  Line line;
+  // The title is the button's label without its padding.
+  copy_text(line, button_table[static_cast<std::size_t>(find_button(texts.key))].label);
+  line[std::strcspn(line, " ")] = '\0';
+  set_menu_text(MENU_TITLE, line);
+  for (int digit = 0; digit < MENU_CHOICES; ++digit) {
+    texts.line(texts.key, digit, line);
+    set_menu_text(digit + 1, line);
+  }
+}
+
+int choose_from_menu(int menu) {
+  // In the error state only a few keys work, and while ? waits the button
+  // pressed next is the one to explain: there the right press stays the
+  // click it has always been.
+  if (calc.error_state || calc.pending_key == '?') {
+    return MENU_NOT_SHOWN;
+  }
+  set_menu_texts(menu);
+  return show_menu(menu);
+}
+
+}  // namespace abacor

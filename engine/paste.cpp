@@ -1,0 +1,212 @@
+// A number pasted from another program, entered as the keys a user would
+// type for it.
+//
+// parse_pasted_number is the whole of the reading: a pure function from the
+// text, the base and the number being typed to a key sequence, or to a
+// refusal.  enter_pasted_text then carries the keys out through process_item,
+// the road of every typed key, or rings the bell once and changes nothing.
+// Read the rules in the order parse_pasted_number applies them.
+#include <cstring>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+namespace {
+
+bool is_blank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
+
+// The key of ch as a digit of radix, or 0 when it is none.  Hex digits may
+// come in either case; their keys are the lower-case letters.
+char digit_key(char ch, int radix) {
+  const char lower = ch >= 'A' && ch <= 'F' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  const int value = digit_value(lower);
+  return value >= 0 && value < radix ? lower : '\0';
+}
+
+// The key sequence under construction, with the display text's length that
+// those keys build, so that a text the display cannot hold is refused
+// before anything is entered rather than cut by the entry limit.  The
+// steps below read the text from p to end, and each returns false for a
+// refusal.
+struct Builder {
+  PasteKeys out;      // the keys so far
+  std::size_t count;  // keys in out.keys
+  int length;         // the display text's length; -1 until a text is started
+  int limit;          // the longest text entry builds in the base
+  int radix;          // the base's
+  bool point;         // the number has its point
+  bool exponent;      // the number has its exponent
+  const char* p;      // the next character to read
+  const char* end;    // the end of the text, blanks excluded
+};
+
+bool emit(Builder& b, char key) {
+  if (b.count + 1 >= sizeof b.out.keys) {
+    return false;
+  }
+  b.out.keys[b.count++] = key;
+  return true;
+}
+
+// A digit or the point: it starts the text, or is appended while the text
+// is shorter than the limit (at the limit, entry would drop it).
+bool emit_entry_key(Builder& b, char key) {
+  if (b.length < 0) {
+    b.length = 1;
+  } else if (b.length < b.limit) {
+    ++b.length;
+  } else {
+    return false;
+  }
+  return emit(b, key);
+}
+
+bool next_is(const Builder& b, char ch) { return b.p < b.end && *b.p == ch; }
+
+// The mantissa: digits of the base and at most one point, at least one
+// digit; a thousands separator stands only between two digits and is
+// skipped.
+bool read_mantissa(Builder& b, const char* start) {
+  int digits = 0;
+  for (; b.p < b.end; ++b.p) {
+    const char key = digit_key(*b.p, b.radix);
+    if (key != '\0') {
+      if (!emit_entry_key(b, key)) {
+        return false;
+      }
+      ++digits;
+    } else if (*b.p == '.') {
+      if (b.point || !emit_entry_key(b, '.')) {
+        return false;
+      }
+      b.point = true;
+    } else if (*b.p == ',' || *b.p == '_') {
+      const bool between_digits = b.p > start && digit_key(b.p[-1], b.radix) != '\0' &&
+                                  b.p + 1 < b.end && digit_key(b.p[1], b.radix) != '\0';
+      if (!between_digits) {
+        return false;
+      }
+    } else {
+      break;
+    }
+  }
+  return digits > 0;
+}
+
+// The exponent after its e or E: an optional sign and at least one digit,
+// entered with EXP and the digits; negative tells whether CHS must follow.
+// EXP adds ". +" to a number without a point and " +" to one with a point.
+bool read_exponent(Builder& b, bool& negative) {
+  if (b.exponent || !emit(b, 'E')) {
+    return false;
+  }
+  b.length += b.point ? 2 : 3;
+  b.point = true;
+  b.exponent = true;
+  negative = next_is(b, '-');
+  if (negative || next_is(b, '+')) {
+    ++b.p;
+  }
+  int digits = 0;
+  for (; b.p < b.end && *b.p >= '0' && *b.p <= '9'; ++b.p) {
+    if (!emit_entry_key(b, *b.p)) {
+      return false;
+    }
+    ++digits;
+  }
+  return digits > 0;
+}
+
+// The signs, once the digits are in.  CHS on an exponent being typed flips
+// the exponent's sign and shows the number, so a minus of the mantissa
+// comes after it.  With a positive exponent the CHS of the mantissa would
+// flip the exponent instead; ABS first shows the (positive) number as it
+// is, and the CHS that follows then changes its sign.
+bool emit_signs(Builder& b, bool negative, bool exponent_negative) {
+  if (exponent_negative && !emit(b, 'C')) {
+    return false;
+  }
+  if (!negative) {
+    return true;
+  }
+  if (b.exponent && !exponent_negative && !emit(b, 'U')) {
+    return false;
+  }
+  return emit(b, 'C');
+}
+
+}  // namespace
+
+PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed) {
+  const PasteKeys refused = {};
+  if (text == nullptr || length <= 0) {
+    return refused;
+  }
+  Builder b = {};
+  b.length = typed.typing ? typed.length : -1;
+  b.limit = MAX_ENTRY_LENGTH[static_cast<std::size_t>(base)];
+  b.radix = BASE_VALUES[static_cast<std::size_t>(base)];
+  b.point = typed.typing && typed.has_point;
+  b.exponent = typed.typing && typed.has_exponent;
+
+  // 1. White space around the number is dropped.
+  b.p = text;
+  b.end = text + length;
+  while (b.p < b.end && is_blank(*b.p)) {
+    ++b.p;
+  }
+  while (b.end > b.p && is_blank(b.end[-1])) {
+    --b.end;
+  }
+
+  // 2. A leading minus; in HEX a 0x prefix after it.
+  const bool negative = next_is(b, '-');
+  if (negative) {
+    ++b.p;
+  }
+  if (base == BASE_HEX && b.end - b.p >= 2 && b.p[0] == '0' && (b.p[1] == 'x' || b.p[1] == 'X')) {
+    b.p += 2;
+  }
+
+  // 3. The mantissa, 4. in DEC an exponent, 5. nothing after them, 6. the
+  //    signs' keys.
+  if (!read_mantissa(b, text)) {
+    return refused;
+  }
+  bool exponent_negative = false;
+  if (base == BASE_DEC && (next_is(b, 'e') || next_is(b, 'E'))) {
+    ++b.p;
+    if (!read_exponent(b, exponent_negative)) {
+      return refused;
+    }
+  }
+  if (b.p != b.end || !emit_signs(b, negative, exponent_negative)) {
+    return refused;
+  }
+  b.out.valid = true;
+  return b.out;
+}
+
+void enter_pasted_text(const char* text, int length) {
+  // In the error state a paste enters nothing, as a digit key would not.
+  if (calc.error_state) {
+    return;
+  }
+  const TypedNumber typed = {!calc.new_input, static_cast<int>(std::strlen(calc.display_text)),
+                             calc.has_point, calc.has_exponent};
+  const PasteKeys keys = parse_pasted_number(text, length, calc.base, typed);
+  if (!keys.valid) {
+    ring_bell();
+    return;
+  }
+  for (const char* k = keys.keys; *k != '\0'; ++k) {
+    process_item(find_button(*k));
+  }
+}
+
+}  // namespace abacor

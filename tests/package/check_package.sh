@@ -1,0 +1,93 @@
+#!/bin/sh
+# Builds the Debian package twice from copies of the sources, as from an
+# unpacked source tree: once with its tests, as a distribution's build
+# machine does (they must pass and their X servers take no display number
+# below FIRST_DISPLAY), and once with nocheck, which must run no test and
+# give a package of the same files.  Then the package is checked with
+# lintian, unpacked into a folder of its own with dpkg -x, and the program it
+# installs is started on a private Xvfb (installed_program_test, with the
+# package's files at their places through in_package_root.sh).
+#
+#   check_package.sh SOURCE_DIR WORK_DIR XVFB_SCRIPT FONT_PATH FIRST_DISPLAY TEST_PROGRAM
+set -eu
+source_dir=$1
+work=$2
+xvfb=$3
+font_path=$4
+first_display=$5
+test_program=$6
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
+
+# ---- Build: with the tests, and with nocheck ----
+# build NAME DEB_BUILD_OPTIONS [PROFILE]: the package of a fresh copy, in
+# $work/NAME.
+build() {
+  copy=$work/$1/abacor-$version
+  mkdir -p "$copy"
+  (cd "$source_dir" && tar --exclude='./build*' --exclude=./.git --exclude=./Testing \
+    --exclude='./obj-*' -cf - .) | tar -C "$copy" -xf -
+  (cd "$copy" && DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b ${3:-}) \
+    >"$work/$1/build.log" 2>&1 || { tail -n 60 "$work/$1/build.log"; fail "dpkg-buildpackage failed ($1)"; }
+  [ -f "$work/$1/abacor_${version}_$arch.deb" ] || fail "no abacor_${version}_$arch.deb was built ($1)"
+}
+jobs=$(nproc)
+build checked "parallel=$jobs"
+build nocheck "nocheck parallel=$jobs" -Pnocheck
+
+log=$work/checked/build.log
+grep -q '100% tests passed' "$log" || fail "the package's tests did not all pass"
+numbers=$(sed -n 's/.*Xvfb on :\([0-9][0-9]*\),.*/\1/p' "$log")
+[ -n "$numbers" ] || fail "the package's tests started no X server"
+for n in $numbers; do
+  [ "$n" -ge "$first_display" ] || fail "a test server of the package build took :$n"
+done
+! grep -Eq 'tests passed|Xvfb on' "$work/nocheck/build.log" ||
+  fail "the package build ran its tests despite nocheck"
+deb=$work/checked/abacor_${version}_$arch.deb
+contents() { dpkg-deb -c "$1" | awk '{ print $1, $NF }'; }
+[ "$(contents "$deb")" = "$(contents "$work/nocheck/abacor_${version}_$arch.deb")" ] ||
+  fail "the packages built with and without nocheck hold different files"
+
+# ---- lintian: no error and no warning ----
+lintian --info --fail-on error,warning "$work/checked/abacor_${version}_$arch.changes" ||
+  fail "lintian found errors or warnings"
+
+# ---- The files at their places ----
+root=$work/root
+dpkg -x "$deb" "$root"
+[ "$(ls "$root")" = usr ] || fail "the package installs outside /usr: $(ls "$root")"
+for file in /usr/bin/abacor /usr/share/abacor/abacor.help /usr/share/man/man1/abacor.1.gz \
+  /usr/share/applications/abacor.desktop /usr/share/metainfo/abacor.metainfo.xml \
+  /usr/share/icons/hicolor/64x64/apps/abacor.png /usr/share/doc/abacor/copyright; do
+  [ -f "$root$file" ] || fail "the package has no $file"
+done
+cmp -s "$source_dir/abacor.help" "$root/usr/share/abacor/abacor.help" ||
+  fail "the packaged help file is not abacor.help"
+gzip -dc "$root/usr/share/man/man1/abacor.1.gz" | grep -q /usr/share/abacor/abacor.help ||
+  fail "the packaged manual page does not name /usr/share/abacor/abacor.help"
+
+# ---- The installed program: its version, its help on a private server ----
+# Display :4095 has no server: the program prints its version and stops there.
+out=$("$here/in_package_root.sh" "$root" /usr/bin/abacor -v -d :4095 2>&1) && status=0 || status=$?
+[ "$status" -eq 1 ] || fail "the installed program should stop at the display ($status): $out"
+printf '%s\n' "$out" | grep -qx "/usr/bin/abacor version $version" ||
+  fail "the installed program does not say it is version $version: $out"
+
+state=$work/xvfb
+trap '"$xvfb" stop "$state"' EXIT
+"$xvfb" start "$state" 24 "$font_path" "$first_display"
+ABACOR_X_DISPLAY_FILE=$state ABACOR_PACKAGE_ROOT=$root \
+  ABACOR_PACKAGE_RUNNER=$here/in_package_root.sh "$test_program"
+"$xvfb" stop "$state"
+trap - EXIT
+rm -rf "$work"

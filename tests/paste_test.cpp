@@ -1,0 +1,266 @@
+// Pasted numbers: the parser as a table of texts and the keys they stand
+// for, per base, and the entry of a pasted text through the event handling
+// over the recording layer: what it shows, and that a refused text changes
+// nothing at all but one bell.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "tests/drawing_calls.h"
+#include "tests/fixture.h"
+#include "x11/window.h"
+
+namespace abacor::testing {
+namespace {
+
+constexpr const char* REFUSED = nullptr;
+constexpr TypedNumber NOTHING_TYPED = {false, 0, false, false};
+
+struct ParseCase {
+  const char* text;
+  int base;
+  const char* keys;  // REFUSED for a refusal
+  TypedNumber typed = NOTHING_TYPED;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << "\"" << c.text << "\" in " << BASE_NAMES[static_cast<std::size_t>(c.base)];
+  if (c.typed.typing) {
+    *os << " after " << c.typed.length << " typed characters";
+  }
+}
+
+class ParsePastedNumber : public ::testing::TestWithParam<ParseCase> {};
+
+// Test names by row number: the texts hold bytes that make poor names.
+std::string row_name(const ::testing::TestParamInfo<ParseCase>& info) {
+  return "Row" + std::to_string(info.index);
+}
+
+TEST_P(ParsePastedNumber, GivesTheKeysOrRefuses) {
+  const ParseCase& c = GetParam();
+  const PasteKeys keys =
+      parse_pasted_number(c.text, static_cast<int>(std::strlen(c.text)), c.base, c.typed);
+  if (c.keys == REFUSED) {
+    EXPECT_FALSE(keys.valid);
+    EXPECT_STREQ(keys.keys, "");
+  } else {
+    EXPECT_TRUE(keys.valid);
+    EXPECT_STREQ(keys.keys, c.keys);
+  }
+}
+
+// The longest texts entry builds: 12 characters in DEC and HEX, 15 in OCT
+// and 32 in BIN.
+const std::string TWELVE_DIGITS = "123456789012";
+const std::string BIN_DIGITS(32, '1');
+const std::string BIN_DIGITS_AND_ONE(33, '1');
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Valid, ParsePastedNumber, ::testing::Values(
+  // text                  base      keys
+  ParseCase{"20.00",       BASE_DEC, "20.00"},
+  ParseCase{"  42\n",      BASE_DEC, "42"},
+  ParseCase{"\t-7 \r\n",   BASE_DEC, "7C"},
+  ParseCase{"1,234.5",     BASE_DEC, "1234.5"},
+  ParseCase{"1_000_000",   BASE_DEC, "1000000"},
+  ParseCase{".5",          BASE_DEC, ".5"},
+  ParseCase{"5.",          BASE_DEC, "5."},
+  ParseCase{"1.5e3",       BASE_DEC, "1.5E3"},
+  ParseCase{"1.50000e+03", BASE_DEC, "1.50000E03"},
+  ParseCase{"2E-5",        BASE_DEC, "2E5C"},
+  ParseCase{"-1.5e3",      BASE_DEC, "1.5E3UC"},
+  ParseCase{"-1.5e-3",     BASE_DEC, "1.5E3CC"},
+  ParseCase{"1e5",         BASE_DEC, "1E5"},
+  ParseCase{"123456789012", BASE_DEC, "123456789012"},
+  ParseCase{"ff",          BASE_HEX, "ff"},
+  ParseCase{"FF",          BASE_HEX, "ff"},
+  ParseCase{"0x1F",        BASE_HEX, "1f"},
+  ParseCase{"0XaB",        BASE_HEX, "ab"},
+  ParseCase{"-1F",         BASE_HEX, "1fC"},
+  ParseCase{"-0x10",       BASE_HEX, "10C"},
+  ParseCase{"1e5",         BASE_HEX, "1e5"},
+  ParseCase{"dead_beef",   BASE_HEX, "deadbeef"},
+  ParseCase{"777.4",       BASE_OCT, "777.4"},
+  ParseCase{"1011",        BASE_BIN, "1011"},
+  ParseCase{"1,0000",      BASE_BIN, "10000"}), row_name);
+
+INSTANTIATE_TEST_SUITE_P(Refused, ParsePastedNumber, ::testing::Values(
+  // text                  base      keys
+  ParseCase{"",            BASE_DEC, REFUSED},  // empty
+  ParseCase{" \n\t",       BASE_DEC, REFUSED},  // white space only
+  ParseCase{"-",           BASE_DEC, REFUSED},  // no digit
+  ParseCase{".",           BASE_DEC, REFUSED},
+  ParseCase{"1.2.3",       BASE_DEC, REFUSED},  // a second point
+  ParseCase{"12a",         BASE_DEC, REFUSED},  // not a digit of the base
+  ParseCase{"2",           BASE_BIN, REFUSED},
+  ParseCase{"8",           BASE_OCT, REFUSED},
+  ParseCase{"g",           BASE_HEX, REFUSED},
+  ParseCase{"1e5",         BASE_BIN, REFUSED},  // an exponent only in DEC
+  ParseCase{"1e",          BASE_DEC, REFUSED},  // an exponent without digits
+  ParseCase{"1e+",         BASE_DEC, REFUSED},
+  ParseCase{"e5",          BASE_DEC, REFUSED},  // an exponent without a mantissa
+  ParseCase{"1e5e5",       BASE_DEC, REFUSED},
+  ParseCase{"1.5e3.2",     BASE_DEC, REFUSED},
+  ParseCase{"1,,000",      BASE_DEC, REFUSED},  // separators only between digits
+  ParseCase{",1",          BASE_DEC, REFUSED},
+  ParseCase{"1,",          BASE_DEC, REFUSED},
+  ParseCase{"1_.5",        BASE_DEC, REFUSED},
+  ParseCase{"+5",          BASE_DEC, REFUSED},  // no plus sign
+  ParseCase{"--5",         BASE_DEC, REFUSED},
+  ParseCase{"5-",          BASE_DEC, REFUSED},
+  ParseCase{"1 2",         BASE_DEC, REFUSED},  // blanks only around the number
+  ParseCase{"0x",          BASE_HEX, REFUSED},  // a prefix without digits
+  ParseCase{"0x1F",        BASE_DEC, REFUSED},  // the prefix only in HEX
+  ParseCase{"0x0x1",       BASE_HEX, REFUSED},
+  ParseCase{"\xc3\xa9",    BASE_DEC, REFUSED},  // a letter outside ASCII
+  ParseCase{"1\xff",       BASE_DEC, REFUSED},  // not UTF-8
+  ParseCase{"\xef\xbc\x91", BASE_DEC, REFUSED},  // a full-width digit
+  ParseCase{"1234567890123", BASE_DEC, REFUSED},  // longer than the display holds
+  ParseCase{"123456789012e5", BASE_DEC, REFUSED},
+  ParseCase{"12345678901e5", BASE_DEC, REFUSED},  // the exponent's digit has no room
+  ParseCase{"1234567890123", BASE_HEX, REFUSED},
+  ParseCase{"1234567012345670", BASE_OCT, REFUSED}), row_name);
+
+INSTANTIATE_TEST_SUITE_P(AfterTypedKeys, ParsePastedNumber, ::testing::Values(
+  // text  base      keys     typed: typing, length, point, exponent
+  ParseCase{"34",  BASE_DEC, "34",    {true, 2, false, false}},
+  ParseCase{"5",   BASE_DEC, "5",     {true, 3, true, false}},
+  ParseCase{".5",  BASE_DEC, REFUSED, {true, 3, true, false}},   // a second point
+  ParseCase{"1",   BASE_DEC, "1",     {true, 11, false, false}},
+  ParseCase{"12",  BASE_DEC, REFUSED, {true, 11, false, false}},  // no room
+  ParseCase{"3",   BASE_DEC, "3",     {true, 5, true, true}},     // into the exponent
+  ParseCase{"1e3", BASE_DEC, REFUSED, {true, 5, true, true}},     // a second exponent
+  ParseCase{"12",  BASE_DEC, "12",    {false, 5, true, true}}),  // a result is replaced
+  row_name);
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(
+    LongestTexts, ParsePastedNumber,
+    ::testing::Values(ParseCase{BIN_DIGITS.c_str(), BASE_BIN, BIN_DIGITS.c_str()},
+                      ParseCase{BIN_DIGITS_AND_ONE.c_str(), BASE_BIN, REFUSED},
+                      ParseCase{TWELVE_DIGITS.c_str(), BASE_HEX, TWELVE_DIGITS.c_str()}),
+    row_name);
+
+// "1", a NUL and "2".
+std::string one_nul_two() {
+  std::string text = "1.2";
+  text[1] = '\0';
+  return text;
+}
+
+TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
+  // Bytes after the length are not read; a NUL inside it is refused.
+  EXPECT_STREQ(parse_pasted_number("12x", 2, BASE_DEC, NOTHING_TYPED).keys, "12");
+  const std::string with_nul = one_nul_two();
+  EXPECT_FALSE(parse_pasted_number(with_nul.data(), 3, BASE_DEC, NOTHING_TYPED).valid);
+  EXPECT_FALSE(parse_pasted_number("12", -1, BASE_DEC, NOTHING_TYPED).valid);
+  const std::string long_text(PASTE_SIZE, '1');
+  EXPECT_FALSE(parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED).valid);
+}
+
+// ---- Entry through the event handling ----
+
+void paste(const std::string& text) {
+  std::memcpy(pasted_text, text.data(), text.size());
+  pasted_length = static_cast<int>(text.size());
+  handle_event(EV_PASTE);
+}
+
+struct EntryCase {
+  const char* before;  // keys typed first
+  const char* pasted;
+  const char* after;  // keys typed afterwards
+  const char* shown;
+  double value;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+  *os << "\"" << c.pasted << "\" after \"" << c.before << "\"";
+}
+
+class PastedTextTest : public CalculatorTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(PastedTextTest, IsEnteredAsTypedKeys) {
+  const EntryCase& c = GetParam();
+  type_keys(c.before);
+  paste(c.pasted);
+  type_keys(c.after);
+  EXPECT_STREQ(shown_display(), c.shown);
+  EXPECT_DOUBLE_EQ(calc.display_value, c.value);
+  EXPECT_TRUE(recorded_calls(recording::CALL_RING_BELL).empty());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Entry, PastedTextTest, ::testing::Values(
+  // before  pasted          after  shown          value
+  EntryCase{"",    " 20.00\n",     "",    "20.00",       20},
+  EntryCase{"",    "1,234.5",      "",    "1234.5",      1234.5},
+  EntryCase{"",    "1.50000e+03",  "",    "1.50000 +03", 1500},
+  EntryCase{"",    "-1.5e3",       "",    "-1500.00",    -1500},
+  EntryCase{"",    "-1.5e-3",      "",    "-1.50e-03",   -0.0015},
+  EntryCase{"",    "-12",          "",    "-12.00",      -12},
+  EntryCase{"H",   "-0x1F",        "",    "-1f.00",      -31},
+  EntryCase{"5+",  "3",            "=",   "8.00",        8},     // the right operand
+  EntryCase{"12",  "34",           "",    "1234",        1234},  // continues the typed number
+  EntryCase{"7=",  "2",            "",    "2",           2}),    // replaces a result
+  [](const auto& test) { return "Row" + std::to_string(test.index); });
+// clang-format on
+
+// What a refusal must leave as it was.
+struct Snapshot {
+  std::string display_text;
+  double display_value;
+  bool new_input, has_point, has_exponent, number_entered;
+  char pending_key, pending_mode, pending_op, last_op;
+  double accumulator, last_operand;
+  std::array<double, REGISTER_COUNT> registers;
+  std::string shown_display, shown_op;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot() {
+  return {calc.display_text, calc.display_value,  calc.new_input,   calc.has_point,
+          calc.has_exponent, calc.number_entered, calc.pending_key, calc.pending_mode,
+          calc.pending_op,   calc.last_op,        calc.accumulator, calc.last_operand,
+          calc.memory_regs,  shown_display(),     shown_op()};
+}
+
+TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
+  type_keys("9s15+1.2");  // 9 in register 1, then 5 + 1.2 typed
+  const Snapshot before = snapshot();
+  for (const std::string& text : {std::string("1.5"), std::string("abc"), std::string(""),
+                                  one_nul_two(), std::string("1234567890123"),
+                                  std::string("\xff")}) {
+    recording::clear_calls();
+    paste(text);
+    const auto calls = recorded_calls();
+    ASSERT_EQ(calls.size(), 1u) << "\"" << text << "\"";
+    EXPECT_EQ(calls[0].kind, recording::CALL_RING_BELL) << "\"" << text << "\"";
+    EXPECT_TRUE(snapshot() == before) << "\"" << text << "\"";
+  }
+  // An offer the layer could not use arrives as length -1.
+  recording::clear_calls();
+  pasted_length = -1;
+  handle_event(EV_PASTE);
+  EXPECT_EQ(recorded_calls(recording::CALL_RING_BELL).size(), 1u);
+  EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(CalculatorTest, APasteInTheErrorStateEntersNothingLikeADigit) {
+  type_keys("1/0=");
+  ASSERT_TRUE(calc.error_state);
+  const Snapshot before = snapshot();
+  recording::clear_calls();
+  paste("5");
+  EXPECT_TRUE(recorded_calls().empty());
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_TRUE(calc.error_state);
+}
+
+}  // namespace
+}  // namespace abacor::testing

@@ -1,0 +1,167 @@
+// What desktops find both windows by, as a real client reads it: xprop for
+// the class hint, the UTF-8 name, the process and the machine, and the
+// test's own client for the ARGB icon, which must be the icon pixmap's
+// picture at 64 pixels and the installed icons at 16, 32, 48 and 64.
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/subprocess.h"
+#include "x11/images.h"
+
+namespace abacor::xtest {
+namespace {
+
+using DesktopTest = XServerTest;
+
+// The pixels of a size x size PNG file as 0xAARRGGBB, fully transparent
+// ones as 0; empty when it cannot be read or has another size.
+std::vector<unsigned long> read_argb_png(const std::string& path, int size) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  png.format = PNG_FORMAT_ARGB;
+  std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) == 0 ||
+      png.width != static_cast<png_uint_32>(size) || png.height != static_cast<png_uint_32>(size)) {
+    return {};
+  }
+  std::vector<unsigned long> pixels;
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    const unsigned long argb = static_cast<unsigned long>(bytes[i]) << 24 |
+                               static_cast<unsigned long>(bytes[i + 1]) << 16 |
+                               static_cast<unsigned long>(bytes[i + 2]) << 8 | bytes[i + 3];
+    pixels.push_back(bytes[i] == 0 ? 0 : argb);
+  }
+  return pixels;
+}
+
+std::string window_id(Window w) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", w);
+  return id;
+}
+
+// What xprop prints for the named properties of window w.
+std::string xprop(const std::string& display_name, Window w,
+                  const std::vector<std::string>& names) {
+  std::vector<std::string> args = {"-display", display_name, "-id", window_id(w)};
+  args.insert(args.end(), names.begin(), names.end());
+  return abacor::testing::run_program("/usr/bin/xprop", args).out;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
+  start();
+  ASSERT_NE(register_window, 0u);
+  const std::string expected =
+      "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
+      "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
+      "_NET_WM_PID(CARDINAL) = " +
+      std::to_string(pid) +
+      "\n"
+      "WM_CLIENT_MACHINE(STRING) = \"" +
+      host_name() + "\"\n";
+  for (const Window w : {main_window, register_window}) {
+    EXPECT_EQ(
+        xprop(display_name, w, {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"}),
+        expected)
+        << (w == main_window ? "main window" : "register window");
+  }
+}
+
+TEST_F(DesktopTest, TheClassHintsInstanceIsResourceNameWhenSet) {
+  start({.environment = {"RESOURCE_NAME=pocket"}});
+  for (const Window w : {main_window, register_window}) {
+    XClassHint hint = {};
+    ASSERT_NE(XGetClassHint(display, w, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "pocket");
+    EXPECT_STREQ(hint.res_class, "Abacor");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+}
+
+// The _NET_WM_ICON property of w as 32-bit values.
+std::vector<unsigned long> net_icon_of(Display* display, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> words;
+  if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32) {
+      const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long i = 0; i < count; ++i) words.push_back(longs[i] & 0xffffffffu);
+    }
+    XFree(data);
+  }
+  return words;
+}
+
+TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize) {
+  start();
+  XWMHints* hints = XGetWMHints(display, main_window);
+  ASSERT_NE(hints, nullptr);
+  const RgbImage pixmap = capture(hints->icon_pixmap);
+  XFree(hints);
+  ASSERT_EQ(pixmap.width, 42);
+
+  for (const Window w : {main_window, register_window}) {
+    SCOPED_TRACE(w == main_window ? "main window" : "register window");
+    const std::vector<unsigned long> words = net_icon_of(display, w);
+    ASSERT_EQ(words.size(), xlayer::net_icon_length());
+    std::size_t at = 0;
+    for (const int size : {16, 32, 48, 64}) {
+      ASSERT_EQ(words[at], static_cast<unsigned long>(size));
+      ASSERT_EQ(words[at + 1], static_cast<unsigned long>(size));
+      at += 2;
+      // The installed icon of this size, written by the build.
+      const std::string png = std::string(ABACOR_BINARY_DIR) + "/icons/" + std::to_string(size) +
+                              "x" + std::to_string(size) + "/apps/abacor.png";
+      const std::vector<unsigned long> installed = read_argb_png(png, size);
+      ASSERT_FALSE(installed.empty()) << png;
+      int wrong = 0;
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          const auto i = static_cast<std::size_t>(y * size + x);
+          const unsigned long argb = words[at + i];
+          // At 64 the pixmap's 42 columns also stand opaque in the middle
+          // of the square.
+          const int column = x - 11;
+          const bool as_pixmap =
+              size != 64 ||
+              argb == (column >= 0 && column < 42 ? 0xff000000u | pixmap.at(column, y) : 0u);
+          if ((argb != installed[i] || !as_pixmap) && wrong++ < 5) {
+            ADD_FAILURE() << size << " icon pixel " << x << "," << y << " is " << std::hex << argb
+                          << ", installed " << installed[i];
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << size;
+      at += static_cast<std::size_t>(size * size);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace abacor::xtest

@@ -1,0 +1,163 @@
+// The keyboard people have, through real key events: every keypad key in
+// both NumLock states, Escape as clr, and the copy and paste keys.
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
+
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+namespace abacor::xtest {
+namespace {
+
+// A keypad key: its key symbol without NumLock and with it (the same for
+// the operator keys), and the character it types into the calculator.
+struct KeypadKey {
+  KeySym without_num_lock;
+  KeySym with_num_lock;
+  char key;
+};
+
+// clang-format off
+constexpr KeypadKey KEYPAD[] = {
+  // without NumLock  with NumLock     key
+  {XK_KP_Home,        XK_KP_7,         '7'},
+  {XK_KP_Up,          XK_KP_8,         '8'},
+  {XK_KP_Prior,       XK_KP_9,         '9'},
+  {XK_KP_Left,        XK_KP_4,         '4'},
+  {XK_KP_Begin,       XK_KP_5,         '5'},
+  {XK_KP_Right,       XK_KP_6,         '6'},
+  {XK_KP_End,         XK_KP_1,         '1'},
+  {XK_KP_Down,        XK_KP_2,         '2'},
+  {XK_KP_Next,        XK_KP_3,         '3'},
+  {XK_KP_Insert,      XK_KP_0,         '0'},
+  {XK_KP_Delete,      XK_KP_Decimal,   '.'},
+  {XK_KP_Add,         XK_KP_Add,       '+'},
+  {XK_KP_Subtract,    XK_KP_Subtract,  '-'},
+  {XK_KP_Multiply,    XK_KP_Multiply,  '*'},
+  {XK_KP_Divide,      XK_KP_Divide,    '/'},
+  {XK_KP_Enter,       XK_KP_Enter,     '\r'},
+};
+// clang-format on
+
+class KeyboardTest : public XServerTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    XServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    set_num_lock(GetParam());
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_for_start_screen());
+    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  }
+
+  void TearDown() override {
+    if (display != nullptr) set_num_lock(false);
+    XServerTest::TearDown();
+  }
+
+  // NumLock is turned on or off as a user does it, with its key.
+  void set_num_lock(bool on) {
+    const unsigned mask = XkbKeysymToModifiers(display, XK_Num_Lock);
+    ASSERT_NE(mask, 0u) << "no modifier for NumLock";
+    if (num_lock_on(mask) != on) tap_keysym(XK_Num_Lock);
+    ASSERT_EQ(num_lock_on(mask), on) << "NumLock did not change";
+  }
+
+  bool num_lock_on(unsigned mask) {
+    XkbStateRec state = {};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return (state.locked_mods & mask) != 0;
+  }
+
+  // The keycode of the keypad key that types key, after checking that the
+  // server's keyboard map gives it the key symbol of this NumLock state.
+  unsigned keypad_code(char key) {
+    for (const KeypadKey& k : KEYPAD) {
+      if (k.key != key) continue;
+      const KeyCode code = XKeysymToKeycode(display, k.without_num_lock);
+      EXPECT_NE(code, 0) << XKeysymToString(k.without_num_lock);
+      const bool num_lock = GetParam();
+      const KeySym expected = num_lock ? k.with_num_lock : k.without_num_lock;
+      // The level NumLock selects on the keypad's keys; the operator keys
+      // have one level only.
+      const int level = num_lock && k.with_num_lock != k.without_num_lock ? 1 : 0;
+      EXPECT_EQ(XkbKeycodeToKeysym(display, code, 0, level), expected)
+          << XKeysymToString(expected) << " is not where the test presses it";
+      return code;
+    }
+    ADD_FAILURE() << "no keypad key types " << key;
+    return 0;
+  }
+
+  void type_on_keypad(const std::string& keys) {
+    for (const char k : keys) tap_keycode(keypad_code(k));
+  }
+};
+
+TEST_P(KeyboardTest, TheKeypadsDigitsAndPointTypeTheirCharacters) {
+  type_on_keypad("7894561230.");
+  EXPECT_TRUE(wait_for_display("7894561230."));
+}
+
+TEST_P(KeyboardTest, TheKeypadsOperatorsAndEnterCalculate) {
+  const struct {
+    const char* keys;
+    const char* shown;
+  } cases[] = {{"6+3\r", "9.00"}, {"6-3\r", "3.00"}, {"6*3\r", "18.00"}, {"6/3\r", "2.00"}};
+  for (const auto& c : cases) {
+    type_on_keypad(c.keys);
+    EXPECT_TRUE(wait_for_display(c.shown)) << c.keys;
+  }
+}
+
+TEST_P(KeyboardTest, EscapeClearsAsClrDoes) {
+  type("5+12");
+  ASSERT_TRUE(wait_for_display("12"));
+  tap_keysym(XK_Escape);
+  EXPECT_TRUE(wait_for_display("0.00"));
+  // The pending addition went with it.
+  type("2=");
+  EXPECT_TRUE(wait_for_display("2.00"));
+}
+
+TEST_P(KeyboardTest, TheCopyKeysTakeBothSelectionsAndInsertAloneDoesNothing) {
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  type("4");
+  tap_keysym(XK_Insert);
+  type("2");
+  ASSERT_TRUE(wait_for_display("42"));
+  EXPECT_NE(XGetSelectionOwner(display, clipboard), main_window);
+
+  tap_keycode(XKeysymToKeycode(display, XK_Insert), false, true);  // Ctrl+Insert
+  EXPECT_TRUE(wait_for([&] {
+    return XGetSelectionOwner(display, XA_PRIMARY) == main_window &&
+           XGetSelectionOwner(display, clipboard) == main_window;
+  })) << "Ctrl+Insert did not copy";
+
+  // Another program takes both; the Copy key takes them back.
+  const Window other = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display, XA_PRIMARY, other, CurrentTime);
+  XSetSelectionOwner(display, clipboard, other, CurrentTime);
+  XSync(display, False);
+  const KeyCode copy = XKeysymToKeycode(display, XF86XK_Copy);
+  ASSERT_NE(copy, 0) << "the server's keyboard has no XF86Copy";
+  tap_keycode(copy);
+  EXPECT_TRUE(wait_for([&] {
+    return XGetSelectionOwner(display, XA_PRIMARY) == main_window &&
+           XGetSelectionOwner(display, clipboard) == main_window;
+  })) << "XF86Copy did not copy";
+  XDestroyWindow(display, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(NumLock, KeyboardTest, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "On" : "Off"; });
+
+}  // namespace
+}  // namespace abacor::xtest

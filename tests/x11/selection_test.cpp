@@ -1,0 +1,477 @@
+// Copying and pasting with other programs: xclip as the other client for
+// both directions, and the test's own client for what xclip cannot do (a
+// slow owner, requests from windows that are gone or that ask for
+// nonsense, a flood of requests, the conventions' finer points).
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
+
+#include <X11/XF86keysym.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/subprocess.h"
+
+namespace abacor::xtest {
+namespace {
+
+using abacor::testing::run_program;
+
+constexpr int PANEL_X = 150;  // a point of the display panel
+constexpr int PANEL_Y = 10;
+
+class SelectionTest : public XServerTest {
+ protected:
+  void SetUp() override {
+    XServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    clipboard = XInternAtom(display, "CLIPBOARD", False);
+    utf8 = XInternAtom(display, "UTF8_STRING", False);
+    property = XInternAtom(display, "ABACOR_TEST_PROPERTY", False);
+    own_window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_for_start_screen());
+  }
+
+  void TearDown() override {
+    for (const pid_t p : offering) {
+      kill(p, SIGTERM);
+      waitpid(p, nullptr, 0);
+    }
+    XServerTest::TearDown();
+  }
+
+  // What xclip -o prints for the selection ("primary" or "clipboard") in
+  // target, with its exit status; it gives up after five seconds.
+  abacor::testing::RunResult xclip_out(const std::string& selection, const std::string& target) {
+    return run_program("/usr/bin/timeout",
+                       {"5", "xclip", "-o", "-selection", selection, "-t", target},
+                       {.input = "", .directory = "", .environment = {"DISPLAY=" + display_name}});
+  }
+
+  // Starts xclip offering text in the selection as target, until the test
+  // ends, and waits until it has taken the selection from its last owner.
+  void offer(const std::string& selection, const std::string& text,
+             const std::string& target = "UTF8_STRING") {
+    const Atom atom = selection == "clipboard" ? clipboard : XA_PRIMARY;
+    const Window before = XGetSelectionOwner(display, atom);
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(in[0], 0);
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      close(in[0]);
+      close(in[1]);
+      setenv("DISPLAY", display_name.c_str(), 1);
+      execlp("xclip", "xclip", "-quiet", "-i", "-selection", selection.c_str(), "-t",
+             target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    ASSERT_EQ(write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(in[1]);
+    offering.push_back(child);
+    ASSERT_TRUE(wait_for([&] {
+      const Window owner = XGetSelectionOwner(display, atom);
+      return owner != None && owner != before && owner != main_window && owner != own_window;
+    })) << "xclip does not offer the "
+        << selection;
+  }
+
+  void copy_by_click() {
+    click(PANEL_X, PANEL_Y);
+    ASSERT_TRUE(wait_for([&] {
+      return XGetSelectionOwner(display, XA_PRIMARY) == main_window &&
+             XGetSelectionOwner(display, clipboard) == main_window;
+    })) << "the click did not copy";
+  }
+
+  // Asks for the conversion of selection to target into prop of the test's
+  // window, with the given time, and returns the program's answer.
+  XSelectionEvent convert(Atom selection, Atom target, Atom prop, Time time = CurrentTime) {
+    selection_events.clear();
+    XConvertSelection(display, selection, target, prop, own_window, time);
+    XFlush(display);
+    XSelectionEvent answer = {};
+    const bool answered = wait_for([&] {
+      for (const XEvent& e : selection_events) {
+        if (e.type == SelectionNotify) {
+          answer = e.xselection;
+          return true;
+        }
+      }
+      return false;
+    });
+    EXPECT_TRUE(answered) << "no answer to a conversion";
+    return answer;
+  }
+
+  // The property prop of the test's window: its type and bytes (the 32-bit
+  // items as longs, as Xlib gives them); deleted afterwards.
+  std::string read_property(Atom prop, Atom& type, std::vector<long>& items) {
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    type = None;
+    items.clear();
+    std::string bytes;
+    if (XGetWindowProperty(display, own_window, prop, 0, 1024, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 8) {
+        bytes.assign(reinterpret_cast<const char*>(data), count);
+      } else if (format == 32) {
+        const long* longs = reinterpret_cast<const long*>(data);
+        items.assign(longs, longs + count);
+      }
+      XFree(data);
+    }
+    return bytes;
+  }
+
+  std::string read_text(Atom prop, Atom& type) {
+    std::vector<long> items;
+    return read_property(prop, type, items);
+  }
+
+  // The program still runs and takes keys.
+  ::testing::AssertionResult still_working(const std::string& key) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0) {
+      return ::testing::AssertionFailure() << "the program ended: " << program_errors();
+    }
+    type("\x7f" + key);
+    return wait_for_display(key);
+  }
+
+  Atom clipboard = None;
+  Atom utf8 = None;
+  Atom property = None;
+  Window own_window = 0;        // the test's requestor and, when it must, owner
+  std::vector<pid_t> offering;  // the xclip processes started
+};
+
+TEST_F(SelectionTest, AClickOnTheDisplayOffersItToXclipInEveryTextTarget) {
+  type("2x10=");
+  ASSERT_TRUE(wait_for_display("20.00"));
+  copy_by_click();
+  for (const char* selection : {"primary", "clipboard"}) {
+    for (const char* target : {"UTF8_STRING", "STRING", "TEXT"}) {
+      const auto out = xclip_out(selection, target);
+      EXPECT_EQ(out.status, 0) << selection << " " << target << ": " << out.err;
+      EXPECT_EQ(out.out, "20.00") << selection << " " << target;
+    }
+  }
+  const auto targets = xclip_out("clipboard", "TARGETS");
+  std::istringstream lines(targets.out);
+  std::set<std::string> names;
+  for (std::string line; std::getline(lines, line);) names.insert(line);
+  EXPECT_EQ(names, (std::set<std::string>{"TARGETS", "UTF8_STRING", "STRING", "TEXT", "TIMESTAMP"}))
+      << targets.out;
+
+  // What was copied stays, whatever the display shows later.
+  type("5");
+  ASSERT_TRUE(wait_for_display("5"));
+  EXPECT_EQ(xclip_out("clipboard", "UTF8_STRING").out, "20.00");
+}
+
+TEST_F(SelectionTest, TheCopyKeysCopyTheDisplayExactlyAsShown) {
+  const struct {
+    const char* keys;
+    const char* shown;
+  } cases[] = {{"1500\x0e", "1.50e+03"}, {"31CH", "-1f.00"}, {"1/0=", "div: OVERFLOW error"}};
+  for (const auto& c : cases) {
+    type(std::string("\x7f") + c.keys);
+    ASSERT_TRUE(wait_for_display(c.shown));
+    tap_keycode(XKeysymToKeycode(display, XK_Insert), false, true);  // Ctrl+Insert
+    ASSERT_TRUE(wait_for([&] { return XGetSelectionOwner(display, clipboard) == main_window; }));
+    EXPECT_EQ(xclip_out("clipboard", "UTF8_STRING").out, c.shown);
+    EXPECT_EQ(xclip_out("primary", "STRING").out, c.shown);
+    // Back to DEC and FIX for the next row.
+    type(std::string("\x7f") + "D");
+    if (std::string(c.shown) == "1.50e+03") type("\x0e");
+    // The next copy must be seen as such: another program takes the clipboard.
+    XSetSelectionOwner(display, clipboard, own_window, CurrentTime);
+  }
+}
+
+TEST_F(SelectionTest, TheCopyAcknowledgementLeavesEveryPixelAsBefore) {
+  type("2x10=");
+  ASSERT_TRUE(wait_for_display("20.00"));
+  move_to(PANEL_X, PANEL_Y);
+  wait_for([] { return false; }, 50);  // the crossing into the window is handled
+  const RgbImage before = capture(main_window);
+  press(1);
+  release(1);
+  // Inverted: the box around "20.00" (cells from x 267) is black.
+  EXPECT_TRUE(wait_for_pixel(main_window, 266, 4, PALETTE[13]));
+  EXPECT_TRUE(wait_for_pixel(main_window, 298, 17, PALETTE[13]));
+  // The next key, one that does nothing else, puts the normal look back.
+  tap_keysym(XK_Control_L);
+  EXPECT_TRUE(wait_for_image(main_window, before));
+}
+
+TEST_F(SelectionTest, AMiddleClickOnThePanelPastesThePrimarySelection) {
+  offer("primary", "  1,234.5\n");
+  click(PANEL_X, PANEL_Y, 2);
+  EXPECT_TRUE(wait_for_display("1234.5"));
+}
+
+TEST_F(SelectionTest, AnOwnerThatOffersOnlyStringIsAskedForStringNext) {
+  offer("primary", "42", "STRING");
+  click(PANEL_X, PANEL_Y, 2);
+  EXPECT_TRUE(wait_for_display("42"));
+}
+
+TEST_F(SelectionTest, ThePasteKeysPasteTheClipboard) {
+  offer("clipboard", "7e3");
+  tap_keycode(XKeysymToKeycode(display, XK_Insert), true, false);  // Shift+Insert
+  EXPECT_TRUE(wait_for_display("7. +3"));
+  type("\x7f");
+  offer("clipboard", "-0x1F");
+  type("H");
+  const KeyCode paste = XKeysymToKeycode(display, XF86XK_Paste);
+  ASSERT_NE(paste, 0) << "the server's keyboard has no XF86Paste";
+  tap_keycode(paste);
+  EXPECT_TRUE(wait_for_display("-1f.00"));
+}
+
+TEST_F(SelectionTest, ARefusedPasteRingsOnceAndLeavesTheCalculationAlone) {
+  watch_bells();
+  type("5+3");
+  ASSERT_TRUE(wait_for_display("3"));
+  offer("primary", "12abc");
+  click(PANEL_X, PANEL_Y, 2);
+  EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  // Nothing to paste at all is refused the same way.
+  XSetSelectionOwner(display, clipboard, None, CurrentTime);
+  XSync(display, False);
+  tap_keycode(XKeysymToKeycode(display, XK_Insert), true, false);
+  EXPECT_TRUE(wait_for([&] { return bells == 2; })) << bells << " bells";
+  type("=");
+  EXPECT_TRUE(wait_for_display("8.00"));
+  EXPECT_EQ(bells, 2);
+}
+
+// Answers the request the program made of the test's window with text.
+void answer(Display* display, const XSelectionRequestEvent& request, const std::string& text) {
+  XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XEvent notify = {};
+  notify.xselection.type = SelectionNotify;
+  notify.xselection.requestor = request.requestor;
+  notify.xselection.selection = request.selection;
+  notify.xselection.target = request.target;
+  notify.xselection.property = request.property;
+  notify.xselection.time = request.time;
+  XSendEvent(display, request.requestor, False, NoEventMask, &notify);
+  XFlush(display);
+}
+
+TEST_F(SelectionTest, APasteWaitsInTheEventLoopAndAnAnswerAfterTwoSecondsIsIgnored) {
+  XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
+  const auto next_request = [&](XSelectionRequestEvent& request) {
+    selection_events.clear();
+    click(PANEL_X, PANEL_Y, 2);
+    return wait_for([&] {
+      for (const XEvent& e : selection_events) {
+        if (e.type == SelectionRequest) {
+          request = e.xselectionrequest;
+          return true;
+        }
+      }
+      return false;
+    });
+  };
+  // Asked with the click's time, for UTF-8 text; an answer in time is entered.
+  XSelectionRequestEvent request = {};
+  ASSERT_TRUE(next_request(request));
+  EXPECT_EQ(request.target, utf8);
+  EXPECT_NE(request.time, static_cast<Time>(CurrentTime));
+  answer(display, request, "9");
+  ASSERT_TRUE(wait_for_display("9"));
+
+  // While the next one waits the calculator goes on working.
+  type("\x7f");
+  ASSERT_TRUE(next_request(request));
+  type("4");
+  EXPECT_TRUE(wait_for_display("4"));
+  wait_for([] { return false; }, 2300);
+  answer(display, request, "5");
+  // Keys are taken in order: once the 2 shows, the late answer was handled.
+  type("2");
+  EXPECT_TRUE(wait_for_display("42"));
+}
+
+TEST_F(SelectionTest, AnswersFollowTheConventions) {
+  type("2x10=");
+  ASSERT_TRUE(wait_for_display("20.00"));
+  copy_by_click();
+  Atom type = None;
+  std::vector<long> items;
+
+  const XSelectionEvent targets =
+      convert(clipboard, XInternAtom(display, "TARGETS", False), property);
+  EXPECT_EQ(targets.property, property);
+  read_property(property, type, items);
+  EXPECT_EQ(type, XA_ATOM);
+  EXPECT_EQ(items.size(), 5u);
+
+  // TIMESTAMP gives the time of the click; an older request is refused.
+  const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);
+  EXPECT_EQ(convert(XA_PRIMARY, timestamp, property).property, property);
+  read_property(property, type, items);
+  EXPECT_EQ(type, XA_INTEGER);
+  ASSERT_EQ(items.size(), 1u);
+  const auto taken = static_cast<Time>(static_cast<unsigned long>(items[0]) & 0xffffffffu);
+  EXPECT_NE(taken, static_cast<Time>(CurrentTime));
+  EXPECT_EQ(convert(XA_PRIMARY, utf8, property, taken - 1).property, static_cast<Atom>(None));
+  EXPECT_EQ(convert(XA_PRIMARY, utf8, property, taken).property, property);
+  EXPECT_EQ(read_text(property, type), "20.00");
+  EXPECT_EQ(type, utf8);
+
+  // TEXT comes as STRING; targets not offered, MULTIPLE among them, are
+  // refused.
+  EXPECT_EQ(convert(clipboard, XInternAtom(display, "TEXT", False), property).property, property);
+  EXPECT_EQ(read_text(property, type), "20.00");
+  EXPECT_EQ(type, XA_STRING);
+  for (const char* target : {"MULTIPLE", "ABACOR_NONSENSE", "image/png"}) {
+    EXPECT_EQ(convert(clipboard, XInternAtom(display, target, False), property).property,
+              static_cast<Atom>(None))
+        << target;
+  }
+
+  // A client of the oldest conventions names no property: the target is used.
+  EXPECT_EQ(convert(clipboard, XA_STRING, None).property, XA_STRING);
+  EXPECT_EQ(read_text(XA_STRING, type), "20.00");
+
+  // When another program takes the clipboard, the program lets it go
+  // quietly and keeps the primary selection.
+  XSetSelectionOwner(display, clipboard, own_window, CurrentTime);
+  XSync(display, False);
+  EXPECT_EQ(convert(XA_PRIMARY, utf8, property).property, property);
+  EXPECT_EQ(read_text(property, type), "20.00");
+  // A request for the clipboard sent to it anyway is refused.
+  XEvent stale = {};
+  stale.xselectionrequest.type = SelectionRequest;
+  stale.xselectionrequest.owner = main_window;
+  stale.xselectionrequest.requestor = own_window;
+  stale.xselectionrequest.selection = clipboard;
+  stale.xselectionrequest.target = utf8;
+  stale.xselectionrequest.property = property;
+  stale.xselectionrequest.time = CurrentTime;
+  selection_events.clear();
+  XSendEvent(display, main_window, False, NoEventMask, &stale);
+  XFlush(display);
+  ASSERT_TRUE(wait_for([&] {
+    for (const XEvent& e : selection_events) {
+      if (e.type == SelectionNotify) return true;
+    }
+    return false;
+  }));
+  for (const XEvent& e : selection_events) {
+    if (e.type == SelectionNotify) {
+      EXPECT_EQ(e.xselection.property, static_cast<Atom>(None));
+    }
+  }
+  EXPECT_TRUE(still_working("6"));
+}
+
+TEST_F(SelectionTest, RequestsFromVanishedOrHostileClientsNeverEndTheProgram) {
+  type("2x10=");
+  ASSERT_TRUE(wait_for_display("20.00"));
+  copy_by_click();
+
+  // A requestor that is gone when the answer comes: the program is stopped
+  // while the request waits and the window is destroyed.
+  kill(pid, SIGSTOP);
+  waitpid(pid, nullptr, WUNTRACED);
+  const Window gone = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(display, clipboard, utf8, property, gone, CurrentTime);
+  XConvertSelection(display, XA_PRIMARY, XA_STRING, property, gone, CurrentTime);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(still_working("1"));
+
+  // A request sent as an event, naming a window and an atom that do not
+  // exist.
+  XEvent forged = {};
+  forged.xselectionrequest.type = SelectionRequest;
+  forged.xselectionrequest.owner = main_window;
+  forged.xselectionrequest.requestor = XAllocID(display);
+  forged.xselectionrequest.selection = clipboard;
+  forged.xselectionrequest.target = utf8;
+  forged.xselectionrequest.property = 0x1fffffff;
+  forged.xselectionrequest.time = CurrentTime;
+  XSendEvent(display, main_window, False, NoEventMask, &forged);
+  forged.xselectionrequest.requestor = own_window;
+  XSendEvent(display, main_window, False, NoEventMask, &forged);
+  XSync(display, False);
+  EXPECT_TRUE(still_working("2"));
+
+  // A request to write into a property of the root is refused.
+  XDeleteProperty(display, root, property);
+  XConvertSelection(display, clipboard, utf8, property, root, CurrentTime);
+  XSync(display, False);
+  EXPECT_TRUE(still_working("3"));
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, root, property, 0, 16, False, AnyPropertyType, &type, &format, &count,
+                     &after, &data);
+  EXPECT_EQ(type, static_cast<Atom>(None)) << "the root's property was written";
+  if (data != nullptr) XFree(data);
+
+  // A flood of requests is answered, every one.
+  constexpr int FLOOD = 400;
+  selection_events.clear();
+  for (int i = 0; i < FLOOD; ++i) {
+    XConvertSelection(display, XA_PRIMARY, utf8, property, own_window, CurrentTime);
+  }
+  XFlush(display);
+  int answered = 0;
+  EXPECT_TRUE(wait_for([&] {
+    answered = 0;
+    for (const XEvent& e : selection_events) {
+      answered += e.type == SelectionNotify && e.xselection.property == property;
+    }
+    return answered == FLOOD;
+  })) << answered
+      << " of " << FLOOD << " answered";
+  EXPECT_TRUE(still_working("4"));
+  EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
+}
+
+TEST_F(SelectionTest, ACopyByKeyWaitsForNoReply) {
+  type("1");  // past the keyboard map's fetch
+  ASSERT_TRUE(wait_for_display("1"));
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  tap_keycode(XKeysymToKeycode(display, XK_Insert), false, true);
+  type("2");
+  ASSERT_TRUE(wait_for_display("12"));
+  const std::vector<RecordedRequest> requests = recording.stop();
+  EXPECT_EQ(round_trips(requests), std::vector<int>{});
+  EXPECT_EQ(XGetSelectionOwner(display, clipboard), main_window);
+}
+
+}  // namespace
+}  // namespace abacor::xtest

@@ -1,0 +1,96 @@
+// Key translation: a looked-up key press becomes an event code.
+//
+// Most keys are their character, as XLookupString gives it.  A few keys are
+// known by their key symbol instead, before anything above the layer looks
+// for a button: the keypad's digit and point keys give their digit or point
+// whatever the NumLock state (without NumLock the same keys are cursor keys
+// and give no character), Escape gives the key of clr, and the copy and
+// paste keys give codes of their own.  The button table does not change.
+#include <X11/Sunkeysym.h>
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <array>
+
+#include "engine/calc.h"
+#include "x11/layer.h"
+#include "x11/window.h"
+
+namespace abacor::xlayer {
+
+namespace {
+
+struct SymbolKey {
+  KeySym symbol;  // the key symbol of the press
+  char key;       // the button key it gives
+};
+
+// The keypad's keys with NumLock off; with NumLock on they are KP_0 to KP_9
+// and KP_Decimal, which give their characters already.  The operator keys
+// of the keypad give their characters in both states.
+// clang-format off
+constexpr std::array<SymbolKey, 12> SYMBOL_KEYS = {{
+  // symbol        key
+  {XK_KP_Insert,   '0'},
+  {XK_KP_End,      '1'},
+  {XK_KP_Down,     '2'},
+  {XK_KP_Next,     '3'},
+  {XK_KP_Left,     '4'},
+  {XK_KP_Begin,    '5'},
+  {XK_KP_Right,    '6'},
+  {XK_KP_Home,     '7'},
+  {XK_KP_Up,       '8'},
+  {XK_KP_Prior,    '9'},
+  {XK_KP_Delete,   '.'},
+  {XK_Escape,      KEY_DEL},  // clr
+}};
+// clang-format on
+
+// Ctrl+Insert copies and Shift+Insert pastes, as in many X programs; the
+// dedicated keys of some keyboards do the same without a modifier.
+int copy_paste_code(KeySym symbol, unsigned state) {
+  const bool control = (state & ControlMask) != 0;
+  const bool shift = (state & ShiftMask) != 0;
+  switch (symbol) {
+    case XK_Insert:
+      if (control && !shift) {
+        return EV_COPY;
+      }
+      if (shift && !control) {
+        return EV_PASTE_CLIPBOARD;
+      }
+      return EV_IGNORE;
+    case XF86XK_Copy:
+    case SunXK_Copy:
+      return EV_COPY;
+    case XF86XK_Paste:
+    case SunXK_Paste:
+      return EV_PASTE_CLIPBOARD;
+    default:
+      return EV_IGNORE;
+  }
+}
+
+}  // namespace
+
+int translate_key(unsigned long symbol, unsigned state, char text) {
+  if (symbol == XK_Shift_L || symbol == XK_Shift_R) {
+    return EV_IGNORE;
+  }
+  const int code = copy_paste_code(symbol, state);
+  if (code != EV_IGNORE) {
+    return code;
+  }
+  char key = text;
+  for (const SymbolKey& k : SYMBOL_KEYS) {
+    if (k.symbol == symbol) {
+      key = k.key;
+      break;
+    }
+  }
+  event_char = static_cast<signed char>(key);
+  return EV_KEY;
+}
+
+}  // namespace abacor::xlayer

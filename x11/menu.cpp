@@ -1,0 +1,330 @@
+// The register-choice menus: one override-redirect window, made once and
+// shared by the eight menus, shown at the pointer while the mouse button
+// that asked for it is held.
+//
+// The menus are off unless the program's resource "Menus" is on, true or
+// yes; then create_menu makes the window the first time it is called.  The
+// texts come from above through set_menu_text: the layer knows nothing of
+// what they mean.  show_menu places and maps the window, grabs the pointer
+// (the one round trip of a menu) and runs a small event loop of its own
+// until a choice, a release elsewhere or Escape; every way out of it goes
+// through close_menu, which releases the grab.  The loop takes only the
+// events it needs from Xlib's queue and leaves the rest there in order, so
+// the calculator's exposures are repainted once the menu is closed; keys it
+// does not use are put back for the main loop.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "engine/calc.h"
+#include "startup/startup.h"
+#include "x11/layer.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+namespace xlayer {
+
+namespace {
+
+constexpr int BORDER_WIDTH = 2;
+// Blank pixels between the window's sides and its texts.
+constexpr int TEXT_PAD = 4;
+// The window's inside is at least this wide, and at most this wide where
+// the screen allows; longer texts are cut at the edge.
+constexpr int MIN_WIDTH = 100;
+constexpr int MAX_WIDTH = 480;
+// The pointer lands this far inside the title, so that a release that does
+// not move chooses nothing.
+constexpr int POINTER_INSET = 8;
+constexpr int NO_LINE = -1;
+// Keys typed while a menu is up that it does not use wait here; once it is
+// full, further keys stay in Xlib's queue, unread by the menu.
+constexpr std::size_t HELD_KEYS = 32;
+constexpr int TEXT_LINES = MENU_CHOICES + 1;
+
+using Text = char[TEXT_SIZE];
+
+struct Menu {
+  bool resource_read;                  // create_menu has looked at "Menus"
+  bool wanted;                         // "Menus" is on, true or yes
+  Window window;                       // the menu, 0 while menus are off
+  XFontStruct* font;                   // FONT_NORMAL's metrics, asked for once
+  int line_height;                     // a line of text and a pixel above and below
+  std::array<Text, TEXT_LINES> texts;  // MENU_TITLE, then the choices 1..10
+  int x;                               // the window's place on the root, border included
+  int y;                               // likewise
+  int width;                           // the window's inside
+  int height;                          // likewise
+  int highlighted;                     // the choice line (0..9) highlighted, or NO_LINE
+  XEvent event;                        // the menu loop's event record
+  std::array<XEvent, HELD_KEYS> held;  // keys typed meanwhile that it did not use
+  std::size_t held_count;              // how many of them
+};
+
+Menu menu = {};
+
+bool menus_wanted() {
+  const char* value = XGetDefault(connection.display, program_name, "Menus");
+  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
+                              strcasecmp(value, "yes") == 0);
+}
+
+void make_window() {
+  Display* d = connection.display;
+  menu.font = XQueryFont(d, fonts.loaded[FONT_NORMAL]);
+  if (menu.font == nullptr) {
+    return;  // without metrics there is no menu; right presses stay clicks
+  }
+  menu.line_height = menu.font->ascent + menu.font->descent + 2;
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = True;
+  attributes.background_pixel = pixel_of(COLOUR_WHITE);
+  attributes.border_pixel = connection.black_pixel;
+  attributes.event_mask = ExposureMask | KeyPressMask;
+  menu.window =
+      XCreateWindow(d, RootWindow(d, connection.screen), 0, 0, MIN_WIDTH,
+                    static_cast<unsigned>(menu.line_height * TEXT_LINES), BORDER_WIDTH,
+                    CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+}
+
+int text_width(const char* text, std::size_t length) {
+  return XTextWidth(menu.font, text, static_cast<int>(length));
+}
+
+// The size from the texts and the place from the press, inside the screen.
+void place_menu() {
+  Display* d = connection.display;
+  const int screen_width = DisplayWidth(d, connection.screen);
+  const int screen_height = DisplayHeight(d, connection.screen);
+  int widest = 0;
+  for (const char* text : menu.texts) {
+    widest = std::max(widest, text_width(text, std::strlen(text)));
+  }
+  const int largest = std::max(1, std::min(MAX_WIDTH, screen_width - 2 * BORDER_WIDTH));
+  menu.width = std::clamp(widest + 2 * TEXT_PAD, std::min(MIN_WIDTH, largest), largest);
+  menu.height = menu.line_height * TEXT_LINES + TEXT_PAD / 2;
+  const int outer_width = menu.width + 2 * BORDER_WIDTH;
+  const int outer_height = menu.height + 2 * BORDER_WIDTH;
+  menu.x = std::max(0, std::min(last_press.root_x - POINTER_INSET, screen_width - outer_width));
+  menu.y = std::max(0, std::min(last_press.root_y - BORDER_WIDTH - menu.line_height / 2,
+                                screen_height - outer_height));
+}
+
+// The choice line (0..9) at a point of the root, or NO_LINE: the title and
+// everything outside the lines choose nothing.
+int line_at(int root_x, int root_y) {
+  const int x = root_x - menu.x - BORDER_WIDTH;
+  const int y = root_y - menu.y - BORDER_WIDTH;
+  if (x < 0 || x >= menu.width || y < menu.line_height) {
+    return NO_LINE;
+  }
+  const int line = y / menu.line_height - 1;
+  return line < MENU_CHOICES ? line : NO_LINE;
+}
+
+// One text in a band of the window, cut where it would run into the pad at
+// the right edge.
+void draw_band(int top, int background, int colour, const char* text) {
+  Display* d = connection.display;
+  XFillRectangle(d, menu.window, context_for(background, FONT_NORMAL), 0, top,
+                 static_cast<unsigned>(menu.width), static_cast<unsigned>(menu.line_height));
+  std::size_t length = std::strlen(text);
+  const int room = menu.width - 2 * TEXT_PAD;
+  while (length > 0 && text_width(text, length) > room) {
+    --length;
+  }
+  XDrawString(d, menu.window, context_for(colour, FONT_NORMAL), TEXT_PAD,
+              top + 1 + menu.font->ascent, text, static_cast<int>(length));
+}
+
+void draw_choice(int line) {
+  const bool lit = line == menu.highlighted;
+  draw_band(menu.line_height * (line + 1), lit ? COLOUR_BLACK : COLOUR_WHITE,
+            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line + 1)]);
+}
+
+void draw_menu() {
+  draw_band(0, COLOUR_GREY, COLOUR_WHITE, menu.texts[MENU_TITLE]);
+  for (int line = 0; line < MENU_CHOICES; ++line) {
+    draw_choice(line);
+  }
+}
+
+void highlight(int line) {
+  if (line == menu.highlighted) {
+    return;
+  }
+  const int before = menu.highlighted;
+  menu.highlighted = line;
+  if (before != NO_LINE) {
+    draw_choice(before);
+  }
+  if (line != NO_LINE) {
+    draw_choice(line);
+  }
+}
+
+// What the menu loop takes from the queue: its window's exposures, the
+// pointer's events (all reported to the grab, or queued before it), keys
+// while there is room to keep those it does not use, and other programs'
+// requests for the selections, which must not wait for the menu.
+// Everything else stays queued, in order, for the main loop.  A predicate
+// may not call Xlib.
+Bool is_menu_event(Display*, XEvent* event, XPointer) {
+  switch (event->type) {
+    case Expose:
+      return event->xexpose.window == menu.window ? True : False;
+    case MotionNotify:
+    case ButtonPress:
+    case ButtonRelease:
+    case SelectionRequest:
+    case SelectionClear:
+      return True;
+    case KeyPress:
+      return menu.held_count < menu.held.size() ? True : False;
+    default:
+      return False;
+  }
+}
+
+// Digits choose, Up and Down move the highlight, Return chooses it and
+// Escape closes; 0 keeps the menu up.  Other keys are kept for afterwards.
+int menu_key(XKeyEvent& key) {
+  char text[1] = {0};
+  KeySym sym = NoSymbol;
+  XLookupString(&key, text, sizeof text, &sym, nullptr);
+  if (text[0] >= '0' && text[0] <= '9') {
+    return text[0] - '0' + 1;
+  }
+  switch (sym) {
+    case XK_Down:
+    case XK_KP_Down:
+      highlight(menu.highlighted == NO_LINE ? 0 : (menu.highlighted + 1) % MENU_CHOICES);
+      return 0;
+    case XK_Up:
+    case XK_KP_Up:
+      highlight(menu.highlighted == NO_LINE ? MENU_CHOICES - 1
+                                            : (menu.highlighted + MENU_CHOICES - 1) % MENU_CHOICES);
+      return 0;
+    case XK_Return:
+    case XK_KP_Enter:
+      return menu.highlighted == NO_LINE ? MENU_DISMISSED : menu.highlighted + 1;
+    case XK_Escape:
+      return MENU_DISMISSED;
+    default:
+      menu.held[menu.held_count++] = menu.event;
+      return 0;
+  }
+}
+
+// Blocks until the menu is done; a choice 1..10 or MENU_DISMISSED.
+int run_menu() {
+  for (;;) {
+    XIfEvent(connection.display, &menu.event, is_menu_event, nullptr);
+    XEvent& e = menu.event;
+    switch (e.type) {
+      case Expose:
+        if (e.xexpose.count == 0) {
+          draw_menu();
+        }
+        break;
+      case MotionNotify:
+        highlight(line_at(e.xmotion.x_root, e.xmotion.y_root));
+        break;
+      case ButtonRelease:
+        // The release of the button that opened the menu ends it, wherever
+        // it was reported: root coordinates are right either way.
+        if (e.xbutton.button == last_press.button) {
+          const int line = line_at(e.xbutton.x_root, e.xbutton.y_root);
+          return line == NO_LINE ? MENU_DISMISSED : line + 1;
+        }
+        break;
+      case KeyPress: {
+        const int result = menu_key(e.xkey);
+        if (result != 0) {
+          return result;
+        }
+        break;
+      }
+      case SelectionRequest:
+      case SelectionClear:
+        handle_selection_event(e);
+        break;
+      default:
+        break;  // presses of other buttons
+    }
+  }
+}
+
+// The one way out of a shown menu.  The kept keys go back to the front of
+// the queue last first, so that the main loop reads them in the order they
+// were typed; exposures, which it takes first anyway, stay where they are.
+void close_menu() {
+  Display* d = connection.display;
+  XUnmapWindow(d, menu.window);
+  XUngrabPointer(d, CurrentTime);
+  while (menu.held_count > 0) {
+    XPutBackEvent(d, &menu.held[--menu.held_count]);
+  }
+  // The main loop may now find its events queued and not wait, which is
+  // when Xlib would send the ungrab.
+  XFlush(d);
+}
+
+}  // namespace
+
+}  // namespace xlayer
+
+void create_menu(int) {
+  using namespace xlayer;
+  if (!menu.resource_read) {
+    menu.resource_read = true;
+    menu.wanted = menus_wanted();
+    if (menu.wanted) {
+      make_window();
+    }
+  }
+}
+
+void set_menu_text(int line, const char* text) {
+  using namespace xlayer;
+  if (menu.window != 0 && line >= 0 && line < TEXT_LINES) {
+    copy_text(menu.texts[static_cast<std::size_t>(line)], text);
+  }
+}
+
+int show_menu(int) {
+  using namespace xlayer;
+  if (menu.window == 0) {
+    return MENU_NOT_SHOWN;
+  }
+  Display* d = connection.display;
+  // The grab goes to the main window, which is viewable already, so a grab
+  // that fails leaves nothing on the screen.  Pointer events are then
+  // reported to it, crossings not at all; positions are read on the root.
+  // It takes the server's time, not the press's: presses made since, which
+  // are queued behind this one, would make a grab of the press's time fail.
+  const int grabbed = XGrabPointer(
+      d, windows.main_window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+      GrabModeAsync, GrabModeAsync, None, windows.normal_cursor, CurrentTime);
+  if (grabbed != GrabSuccess) {
+    return MENU_NOT_SHOWN;
+  }
+  place_menu();
+  menu.highlighted = line_at(last_press.root_x, last_press.root_y);
+  XMoveResizeWindow(d, menu.window, menu.x, menu.y, static_cast<unsigned>(menu.width),
+                    static_cast<unsigned>(menu.height));
+  XMapRaised(d, menu.window);
+  const int result = run_menu();
+  close_menu();
+  return result;
+}
+
+}  // namespace abacor

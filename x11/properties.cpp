@@ -1,0 +1,130 @@
+// The atoms, and the properties by which desktops find and show the windows.
+//
+// ask_atoms asks for every atom the layer uses, among start-up's other
+// questions (connection.cpp), and intern_atoms reads the answers.
+// set_desktop_properties then gives both windows what today's window
+// managers, taskbars and launchers look for beyond the classic properties
+// that windows.cpp sets on the main window: the class hint that window
+// rules and the desktop entry's StartupWMClass match, the machine and
+// process (so that a hung client can be ended), the name in UTF-8 and the
+// icon as ARGB images.
+#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/calc.h"
+#include "startup/startup.h"
+#include "x11/images.h"
+#include "x11/layer.h"
+#include "x11/window.h"
+
+namespace abacor::xlayer {
+
+Atoms atoms = {};
+
+namespace {
+
+constexpr char WINDOW_NAME[] = "abacor";
+constexpr char CLASS_NAME[] = "Abacor";
+
+// The atoms' names: the window manager's three, then those of AtomId in order.
+constexpr int WM_ATOMS = 3;
+// clang-format off
+constexpr std::array<const char*, WM_ATOMS + ATOM_COUNT> ATOM_NAMES = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_CHANGE_STATE",
+    "CLIPBOARD",      // ATOM_CLIPBOARD
+    "TARGETS",        // ATOM_TARGETS
+    "UTF8_STRING",    // ATOM_UTF8_STRING
+    "TEXT",           // ATOM_TEXT
+    "TIMESTAMP",      // ATOM_TIMESTAMP
+    "_ABACOR_PASTE",  // ATOM_PASTE_PROPERTY
+    "_NET_WM_NAME",   // ATOM_NET_WM_NAME
+    "_NET_WM_ICON",   // ATOM_NET_WM_ICON
+    "_NET_WM_PID",    // ATOM_NET_WM_PID
+};
+// clang-format on
+static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
+
+// The questions of ask_atoms, by ATOM_NAMES entry.
+std::array<xcb_intern_atom_cookie_t, ATOM_NAMES.size()> atom_questions = {};
+
+// The instance half of the class hint, chosen as Xlib's XSetWMProperties
+// chooses it: the RESOURCE_NAME environment variable, else the base name of
+// the program name.
+void instance_name(char (&name)[TEXT_SIZE]) {
+  const char* chosen = std::getenv("RESOURCE_NAME");
+  if (chosen == nullptr || chosen[0] == '\0') {
+    const char* slash = std::strrchr(program_name, '/');
+    chosen = slash != nullptr ? slash + 1 : program_name;
+  }
+  copy_text(name, chosen[0] != '\0' ? chosen : WINDOW_NAME);
+}
+
+void set_text(Window w, Atom property, Atom type, const char* text) {
+  XChangeProperty(connection.display, w, property, type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(std::strlen(text)));
+}
+
+}  // namespace
+
+void ask_atoms() {
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
+    atom_questions[i] = xcb_intern_atom(
+        c, 0, static_cast<std::uint16_t>(std::strlen(ATOM_NAMES[i])), ATOM_NAMES[i]);
+  }
+}
+
+void intern_atoms() {
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  std::array<Atom, ATOM_NAMES.size()> interned = {};
+  for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, atom_questions[i], nullptr);
+    interned[i] = reply != nullptr ? reply->atom : 0;
+    // The library allocated the answer; atoms are read once at start-up.
+    std::free(reply);
+  }
+  windows.wm_protocols = interned[0];
+  windows.wm_delete_window = interned[1];
+  windows.wm_change_state = interned[2];
+  for (std::size_t i = 0; i < atoms.interned.size(); ++i) {
+    atoms.interned[i] = interned[WM_ATOMS + i];
+  }
+}
+
+void set_desktop_properties() {
+  Display* d = connection.display;
+  char instance[TEXT_SIZE];
+  instance_name(instance);
+  char class_name[sizeof CLASS_NAME];
+  copy_text(class_name, CLASS_NAME);
+  XClassHint class_hint = {instance, class_name};
+  // A name cut to the buffer need not be terminated, so the last byte is
+  // kept for the terminator.
+  char host[TEXT_SIZE] = {};
+  gethostname(host, sizeof host - 1);
+  const auto pid = static_cast<unsigned long>(getpid());
+
+  for (const Window w : {windows.main_window, windows.regs_window}) {
+    XSetClassHint(d, w, &class_hint);
+    set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+    XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), WINDOW_NAME);
+    XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(NET_ICON.data()),
+                    static_cast<int>(NET_ICON.size()));
+  }
+}
+
+}  // namespace abacor::xlayer

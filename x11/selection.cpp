@@ -1,0 +1,294 @@
+// Copying and pasting through the X selections, as the inter-client
+// conventions ask.
+//
+// Read the Selection record first.  copy_to_selections takes PRIMARY and
+// CLIPBOARD with the time of the event being handled and keeps the text;
+// answer_request converts that text for another program; request_paste
+// asks a selection's owner for its text, and finish_paste reads the answer
+// when its SelectionNotify comes through the ordinary event loop.  Nothing
+// here waits for another program: the loop goes on drawing meanwhile.
+#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/calc.h"
+#include "x11/layer.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+char pasted_text[PASTE_SIZE] = {};
+int pasted_length = -1;
+
+namespace xlayer {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An answer that takes longer is no longer awaited.
+constexpr auto PASTE_WAIT = std::chrono::seconds(2);
+
+struct Selection {
+  char owned_text[TEXT_SIZE];     // the text copied last; every request gets it
+  int owned_length;               // its length in bytes
+  Time owned_time;                // when the selections were taken
+  std::array<bool, 2> owned;      // by SelectionId: the selection is still ours
+  Time input_time;                // the time of the last key or button event
+  Atom paste_selection;           // the selection a paste awaits, None for none
+  Atom paste_target;              // what it was asked for: UTF8_STRING, then STRING
+  Time paste_time;                // the time it was asked with
+  Clock::time_point paste_asked;  // when it was first asked for
+};
+
+Selection selections = {};
+
+Atom selection_atom(int id) {
+  return id == SELECTION_CLIPBOARD ? atom(ATOM_CLIPBOARD) : XA_PRIMARY;
+}
+
+// The SelectionId of a selection atom, or -1 for any other selections.
+int selection_id(Atom a) {
+  if (a == XA_PRIMARY) {
+    return SELECTION_PRIMARY;
+  }
+  return a == atom(ATOM_CLIPBOARD) ? SELECTION_CLIPBOARD : -1;
+}
+
+// ---- Answering another program ----
+
+// The two requests of an answer go to a window of another program, which
+// may be gone by the time they arrive, or name an atom that does not exist.
+// Their errors are dropped through their own cookies: for exactly these
+// requests, so every other error still reaches Xlib's handler, and without
+// waiting for the server.
+void discard_errors(xcb_void_cookie_t request) {
+  xcb_discard_reply(XGetXCBConnection(connection.display), request.sequence);
+}
+
+void put_property(const XSelectionRequestEvent& request, Atom property, Atom type, int format,
+                  const void* data, int count) {
+  discard_errors(xcb_change_property_checked(
+      XGetXCBConnection(connection.display), XCB_PROP_MODE_REPLACE,
+      static_cast<xcb_window_t>(request.requestor), static_cast<xcb_atom_t>(property),
+      static_cast<xcb_atom_t>(type), static_cast<std::uint8_t>(format),
+      static_cast<std::uint32_t>(count), data));
+}
+
+// The one answer every request gets: the property holding the conversion,
+// or None for a refusal.
+void send_notify(const XSelectionRequestEvent& request, Atom property) {
+  // The server copies 32 bytes of event, more than the record has.
+  union {
+    xcb_selection_notify_event_t notify;
+    char bytes[32];
+  } event = {};
+  event.notify.response_type = XCB_SELECTION_NOTIFY;
+  event.notify.time = static_cast<xcb_timestamp_t>(request.time);
+  event.notify.requestor = static_cast<xcb_window_t>(request.requestor);
+  event.notify.selection = static_cast<xcb_atom_t>(request.selection);
+  event.notify.target = static_cast<xcb_atom_t>(request.target);
+  event.notify.property = static_cast<xcb_atom_t>(property);
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  discard_errors(xcb_send_event_checked(c, 0, static_cast<xcb_window_t>(request.requestor),
+                                        XCB_EVENT_MASK_NO_EVENT, event.bytes));
+  xcb_flush(c);
+}
+
+// X times are 32-bit and wrap around, so "not before" is a signed difference.
+bool not_before(Time time, Time reference) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(time - reference)) >= 0;
+}
+
+// A request is answered only for a selection that is still ours, asked for
+// with a time not before it was taken (CurrentTime is any time), and for a
+// window that is not a root: no program takes a paste there, and writing a
+// text into the root's properties on anyone's request would be a way to
+// spoil them.
+bool may_answer(const XSelectionRequestEvent& request) {
+  const int id = selection_id(request.selection);
+  return id >= 0 && selections.owned[static_cast<std::size_t>(id)] &&
+         request.owner == windows.main_window &&
+         request.requestor != RootWindow(connection.display, connection.screen) &&
+         (request.time == CurrentTime || not_before(request.time, selections.owned_time));
+}
+
+// Puts the text in the form target asks for into property; false for a
+// target that is not offered (MULTIPLE among them).
+bool convert(const XSelectionRequestEvent& request, Atom property) {
+  const Atom target = request.target;
+  if (target == atom(ATOM_TARGETS)) {
+    const std::array<std::uint32_t, 5> offered = {
+        static_cast<std::uint32_t>(atom(ATOM_TARGETS)),
+        static_cast<std::uint32_t>(atom(ATOM_UTF8_STRING)), static_cast<std::uint32_t>(XA_STRING),
+        static_cast<std::uint32_t>(atom(ATOM_TEXT)),
+        static_cast<std::uint32_t>(atom(ATOM_TIMESTAMP))};
+    put_property(request, property, XA_ATOM, 32, offered.data(), static_cast<int>(offered.size()));
+  } else if (target == atom(ATOM_TIMESTAMP)) {
+    const auto time = static_cast<std::uint32_t>(selections.owned_time);
+    put_property(request, property, XA_INTEGER, 32, &time, 1);
+  } else if (target == atom(ATOM_UTF8_STRING)) {
+    put_property(request, property, atom(ATOM_UTF8_STRING), 8, selections.owned_text,
+                 selections.owned_length);
+  } else if (target == XA_STRING || target == atom(ATOM_TEXT)) {
+    // The display text is ASCII, which reads the same as Latin-1; TEXT
+    // leaves the encoding to the owner, and STRING is the oldest one.
+    put_property(request, property, XA_STRING, 8, selections.owned_text, selections.owned_length);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void answer_request(const XSelectionRequestEvent& request) {
+  // A client of the oldest conventions names no property: the target's
+  // name serves as one.
+  const Atom property = request.property != None ? request.property : request.target;
+  const bool converted = may_answer(request) && convert(request, property);
+  send_notify(request, converted ? property : None);
+}
+
+void drop_selection(const XSelectionClearEvent& clear) {
+  const int id = selection_id(clear.selection);
+  if (id >= 0 && clear.window == windows.main_window) {
+    selections.owned[static_cast<std::size_t>(id)] = false;
+  }
+}
+
+// ---- Pasting ----
+
+void ask_owner() {
+  XConvertSelection(connection.display, selections.paste_selection, selections.paste_target,
+                    atom(ATOM_PASTE_PROPERTY), windows.main_window, selections.paste_time);
+}
+
+// Moves the pasted text out of the main window's property into pasted_text
+// and deletes the property; returns its length, or -1 for an offer that is
+// not text in 8-bit characters or does not fit.
+int read_paste() {
+  Display* d = connection.display;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  // The length is counted in 32-bit units: PASTE_SIZE bytes in all.  What
+  // is left after them is an offer that does not fit.
+  const int status =
+      XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0, PASTE_SIZE / 4, True,
+                         AnyPropertyType, &type, &format, &count, &after, &data);
+  int length = -1;
+  const bool text = type == atom(ATOM_UTF8_STRING) || type == XA_STRING;
+  if (status == Success && data != nullptr && text && format == 8 && after == 0 &&
+      count <= PASTE_SIZE) {
+    std::memcpy(pasted_text, data, count);
+    length = static_cast<int>(count);
+  }
+  // The property goes only when all of it was read; an offer in pieces
+  // (INCR) is longer than anything the display holds and is not followed.
+  if (status == Success && after > 0) {
+    XDeleteProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY));
+  }
+  // Xlib allocated the data for this one answer.
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return length;
+}
+
+int finish_paste(const XSelectionEvent& answer) {
+  // Only the answer to the paste now awaited counts: the same selection,
+  // target and time.  An owner should echo the time; one that gives
+  // CurrentTime is believed.
+  const bool awaited =
+      selections.paste_selection != None && answer.requestor == windows.main_window &&
+      answer.selection == selections.paste_selection && answer.target == selections.paste_target &&
+      (answer.time == selections.paste_time || answer.time == CurrentTime);
+  if (!awaited) {
+    return EV_IGNORE;
+  }
+  const bool ours = answer.property == atom(ATOM_PASTE_PROPERTY);
+  if (Clock::now() - selections.paste_asked > PASTE_WAIT) {
+    selections.paste_selection = None;
+    if (ours) {
+      XDeleteProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY));
+    }
+    return EV_IGNORE;
+  }
+  if (answer.property == None && selections.paste_target == atom(ATOM_UTF8_STRING)) {
+    // An older owner may know only Latin-1 text.
+    selections.paste_target = XA_STRING;
+    ask_owner();
+    return EV_IGNORE;
+  }
+  selections.paste_selection = None;
+  pasted_length = ours ? read_paste() : -1;
+  return EV_PASTE;
+}
+
+}  // namespace
+
+void note_input_time(const XEvent& event) {
+  switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+      selections.input_time = event.xkey.time;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      selections.input_time = event.xbutton.time;
+      break;
+    default:
+      break;
+  }
+}
+
+int handle_selection_event(const XEvent& event) {
+  switch (event.type) {
+    case SelectionRequest:
+      answer_request(event.xselectionrequest);
+      return EV_IGNORE;
+    case SelectionClear:
+      drop_selection(event.xselectionclear);
+      return EV_IGNORE;
+    case SelectionNotify:
+      return finish_paste(event.xselection);
+    default:
+      return EV_IGNORE;
+  }
+}
+
+}  // namespace xlayer
+
+void copy_to_selections(const char* text) {
+  using namespace xlayer;
+  copy_text(selections.owned_text, text);
+  selections.owned_length = static_cast<int>(std::strlen(selections.owned_text));
+  // The event's time, never CurrentTime: a request made before this moment
+  // must not get the new text.
+  selections.owned_time = selections.input_time;
+  for (const int id : {SELECTION_PRIMARY, SELECTION_CLIPBOARD}) {
+    XSetSelectionOwner(connection.display, selection_atom(id), windows.main_window,
+                       selections.owned_time);
+    selections.owned[static_cast<std::size_t>(id)] = true;
+  }
+}
+
+void request_paste(int selection) {
+  using namespace xlayer;
+  // A newer paste replaces one still awaited.
+  selections.paste_selection = selection_atom(selection);
+  selections.paste_target = atom(ATOM_UTF8_STRING);
+  selections.paste_time = selections.input_time;
+  selections.paste_asked = Clock::now();
+  ask_owner();
+}
+
+void ring_bell() { XBell(xlayer::connection.display, 0); }
+
+}  // namespace abacor
