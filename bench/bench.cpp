@@ -644,7 +644,7 @@ FloodResult measure_flood(const Options& o, const Program& p, int flood, int the
 // The waits themselves are counted over the delayed link (measure_start).
 struct Traffic {
   long requests = 0;
-  long bytes = 0;     // of the requests
+  long bytes = 0;  // of the requests
   long replies = 0;
   long errors = 0;
   long events = 0;
@@ -709,7 +709,7 @@ std::size_t first_frame_end(const std::string& trace, std::size_t to) {
 
 struct TrafficResult {
   bool ok = false;
-  Traffic startup;        // to the end of the first frame
+  Traffic startup;  // to the end of the first frame
   Traffic first_key;
   Traffic key;
   Traffic repaint;
@@ -755,8 +755,11 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   std::remove(trace_file.c_str());
   const char* display = std::getenv("DISPLAY");
   const int fake = free_display_number(60);
-  std::vector<std::string> argv = {"xtrace", "-n", "-d", display != nullptr ? display : "",
-                                   "-D", ":" + std::to_string(fake), "-o", trace_file, "--"};
+  std::vector<std::string> argv = {"xtrace", "-n",
+                                   "-d",     display != nullptr ? display : "",
+                                   "-D",     ":" + std::to_string(fake),
+                                   "-o",     trace_file,
+                                   "--"};
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
   // step: started, pointer moved in, first key, second key, pointer moved
@@ -962,8 +965,8 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
 
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
     limited(std::string("first frame, ") + LOCALES[l] + " (ms)",
-            per_program([&](const Figures& x) { return number(median(x.frame_ms[l])); }), 2, 2,
-            0, 0.6, "<=2x floor, <=0.6x xcalc");
+            per_program([&](const Figures& x) { return number(median(x.frame_ms[l])); }), 2, 2, 0,
+            0.6, "<=2x floor, <=0.6x xcalc");
   }
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
     plain(std::string("  window mapped, ") + LOCALES[l] + " (ms)",
@@ -983,13 +986,15 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   limited("CPU while idle " + format(o.idle_s, 0) + " s (ms)",
           per_program([](const Figures& x) { return number(x.idle.idle_cpu_ms); }), 1, 1, 0, 0,
           "<=floor");
-  limited("  requests while idle",
-          per_program([](const Figures& x) { return number(static_cast<double>(x.idle.idle_requests)); }),
+  limited("  requests while idle", per_program([](const Figures& x) {
+            return number(static_cast<double>(x.idle.idle_requests));
+          }),
           0, 1, 0, 0, "<=floor");
 
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
     const std::string in = std::string(", ") + LOCALES[l];
-    auto traffic = [&](Traffic TrafficResult::*part, long Traffic::*field, bool TrafficResult::*changed) {
+    auto traffic = [&](Traffic TrafficResult::*part, long Traffic::*field,
+                       bool TrafficResult::*changed) {
       return per_program([&, part, field, changed](const Figures& x) {
         const TrafficResult& t = x.traffic[l];
         if (changed != nullptr && !(t.*changed)) {
@@ -999,12 +1004,11 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
       });
     };
     limited("full repaint" + in + ": requests",
-            traffic(&TrafficResult::repaint, &Traffic::requests, nullptr), 0, 0, 0, 1,
-            "<=xcalc");
+            traffic(&TrafficResult::repaint, &Traffic::requests, nullptr), 0, 0, 0, 1, "<=xcalc");
     limited("  bytes", traffic(&TrafficResult::repaint, &Traffic::bytes, nullptr), 0, 0, 0, 1,
             "<=xcalc");
-    limited("  round trips", traffic(&TrafficResult::repaint, &Traffic::replies, nullptr), 0, 1,
-            0, 0, "<=floor");
+    limited("  round trips", traffic(&TrafficResult::repaint, &Traffic::replies, nullptr), 0, 1, 0,
+            0, "<=floor");
     limited("key press after the first" + in + ": requests",
             traffic(&TrafficResult::key, &Traffic::requests, &TrafficResult::key_changed), 0, 2, 0,
             0, "<=2x floor, window changed");
@@ -1015,16 +1019,18 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
     plain("first key press" + in + ": requests",
           traffic(&TrafficResult::first_key, &Traffic::requests, &TrafficResult::first_key_changed),
           0);
-    limited("  round trips",
-            traffic(&TrafficResult::first_key, &Traffic::replies, &TrafficResult::first_key_changed),
-            0, 1, 0, 0, "<=floor, window changed");
+    limited(
+        "  round trips",
+        traffic(&TrafficResult::first_key, &Traffic::replies, &TrafficResult::first_key_changed), 0,
+        1, 0, 0, "<=floor, window changed");
     plain("start-up to first frame" + in + ": requests",
           traffic(&TrafficResult::startup, &Traffic::requests, nullptr), 0);
     plain("  replies", traffic(&TrafficResult::startup, &Traffic::replies, nullptr), 0);
   }
-  limited("VmRSS growth, " + std::to_string(o.keys) + " keys (kB)",
-          per_program([](const Figures& x) { return number(static_cast<double>(x.keys.growth_kb)); }),
-          0, 1, 0, 0, "<=floor");
+  limited(
+      "VmRSS growth, " + std::to_string(o.keys) + " keys (kB)",
+      per_program([](const Figures& x) { return number(static_cast<double>(x.keys.growth_kb)); }),
+      0, 1, 0, 0, "<=floor");
   std::vector<std::vector<Cell>> flood_cells;
   for (std::size_t k = 0; k < FLOODS.size(); ++k) {
     flood_cells.push_back(per_program([&](const Figures& x) {
@@ -1032,8 +1038,7 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
     }));
   }
   for (std::size_t k = 0; k < FLOODS.size(); ++k) {
-    const std::string label =
-        "CPU per key, flood of " + std::to_string(FLOODS[k]) + " (us)";
+    const std::string label = "CPU per key, flood of " + std::to_string(FLOODS[k]) + " (us)";
     if (k == 0) {
       limited(label, flood_cells[k], 2, 3, 0, 0, "<=3x floor, picture right");
       continue;
@@ -1042,8 +1047,7 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
     // the cost of a key must not grow with the queue.
     const bool flat = subject(flood_cells[k]) <= 1.2 * subject(flood_cells[0]);
     const bool near_floor = subject(flood_cells[k]) <= 3 * peer(floor, flood_cells[k]);
-    rows.push_back({label, flood_cells[k], 2,
-                    "<=3x floor, <=1.2x own " + std::to_string(FLOODS[0]),
+    rows.push_back({label, flood_cells[k], 2, "<=3x floor, <=1.2x own " + std::to_string(FLOODS[0]),
                     yes_no(flat && near_floor)});
   }
 
@@ -1055,13 +1059,18 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   for (const Row& row : rows) {
     std::fprintf(out, "%-36s", row.label.c_str());
     for (const Cell& c : row.cells) {
-      std::fprintf(out, " %10s", c.word.empty() ? format(c.value, row.decimals).c_str() : c.word.c_str());
+      std::fprintf(out, " %10s",
+                   c.word.empty() ? format(c.value, row.decimals).c_str() : c.word.c_str());
     }
     const Cell none = {0, "-"};
-    std::fprintf(out, " %9s %9s  %-30s %s\n",
-                 floor < 0 ? "" : ratio(row.cells[0], row.cells[static_cast<std::size_t>(floor)]).c_str(),
-                 xcalc < 0 ? "" : ratio(row.cells[0], xcalc < 0 ? none : row.cells[static_cast<std::size_t>(xcalc)]).c_str(),
-                 row.target.c_str(), row.met.c_str());
+    std::fprintf(
+        out, " %9s %9s  %-30s %s\n",
+        floor < 0 ? "" : ratio(row.cells[0], row.cells[static_cast<std::size_t>(floor)]).c_str(),
+        xcalc < 0
+            ? ""
+            : ratio(row.cells[0], xcalc < 0 ? none : row.cells[static_cast<std::size_t>(xcalc)])
+                  .c_str(),
+        row.target.c_str(), row.met.c_str());
   }
 }
 

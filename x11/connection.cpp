@@ -58,11 +58,11 @@ constexpr std::array<FontName, 4> FONT_NAMES = {{
 // field here, asked there and read by its step.  The atoms' questions are
 // properties.cpp's, asked from here.
 struct Questions {
-  std::array<Font, FONT_NAMES.size()> font_ids;                      // by FONT_NAMES row
-  std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;      // each OpenFont, checked
-  std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes; // each QueryFont
-  bool colours_asked;                                                // the screen has colour
-  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;        // by colour index
+  std::array<Font, FONT_NAMES.size()> font_ids;                       // by FONT_NAMES row
+  std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;       // each OpenFont, checked
+  std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes;  // each QueryFont
+  bool colours_asked;                                                 // the screen has colour
+  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;         // by colour index
 };
 
 Questions questions = {};
@@ -185,7 +185,8 @@ void load_fonts() {
     const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
     xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);
     xcb_generic_error_t* size_error = nullptr;
-    xcb_query_font_reply_t* sizes = xcb_query_font_reply(xcb(), questions.font_sizes[i], &size_error);
+    xcb_query_font_reply_t* sizes =
+        xcb_query_font_reply(xcb(), questions.font_sizes[i], &size_error);
     if (error == nullptr && !chosen[selector]) {
       chosen[selector] = true;
       fonts.loaded[selector] = questions.font_ids[i];

@@ -54,8 +54,8 @@ struct CurrentEvent {
 // (count 0) counts; the exposed rectangles are not used, since a repaint
 // redraws the whole window.
 struct Exposures {
-  bool main;       // a series of the main window has ended
-  bool registers;  // a series of the register window has ended
+  bool main;                                    // a series of the main window has ended
+  bool registers;                               // a series of the register window has ended
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 

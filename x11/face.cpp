@@ -99,10 +99,10 @@ struct Contexts {
 
 // The working space of one redraw of the face (redraw_face).
 struct Redraw {
-  std::array<bool, TILE_COUNT> changed;            // the tiles to draw again
-  std::array<std::uint16_t, FRAME_SHAPES> order;   // kept shapes to draw, in drawing order
-  std::array<std::uint16_t, FRAME_SHAPES> level;   // by kept index: the round it is drawn in
-  std::array<XRectangle, TILE_COUNT> clip;         // the changed tiles, as runs along each row
+  std::array<bool, TILE_COUNT> changed;           // the tiles to draw again
+  std::array<std::uint16_t, FRAME_SHAPES> order;  // kept shapes to draw, in drawing order
+  std::array<std::uint16_t, FRAME_SHAPES> level;  // by kept index: the round it is drawn in
+  std::array<XRectangle, TILE_COUNT> clip;        // the changed tiles, as runs along each row
   std::array<std::array<bool, FONT_COUNT>, PALETTE_SIZE> clipped;  // contexts given the clip
 };
 
@@ -168,7 +168,8 @@ void sign_tiles(const Shape& s, const Box& b) {
                         std::min((row + 1) * TILE, MAIN_HEIGHT)};
       const bool covered = s.kind == SHAPE_FILL && b.left <= tile.left && b.top <= tile.top &&
                            b.right >= tile.right && b.bottom >= tile.bottom;
-      std::uint64_t& signature = frame.signature[static_cast<std::size_t>(row * TILE_COLUMNS + column)];
+      std::uint64_t& signature =
+          frame.signature[static_cast<std::size_t>(row * TILE_COLUMNS + column)];
       signature = covered ? h : mix(signature, static_cast<long>(h));
     }
   }
@@ -184,9 +185,16 @@ bool keep(const Shape& s) {
     return false;
   }
   Kept& k = frame.kept[static_cast<std::size_t>(frame.kept_count++)];
-  k = {static_cast<std::uint8_t>(s.kind), static_cast<std::uint8_t>(s.colour),
-       static_cast<std::uint8_t>(s.font), s.x, s.y, s.x2, s.y2,
-       static_cast<std::uint16_t>(frame.text_used), static_cast<std::uint16_t>(s.length), b};
+  k.kind = static_cast<std::uint8_t>(s.kind);
+  k.colour = static_cast<std::uint8_t>(s.colour);
+  k.font = static_cast<std::uint8_t>(s.font);
+  k.x = s.x;
+  k.y = s.y;
+  k.x2 = s.x2;
+  k.y2 = s.y2;
+  k.text_at = static_cast<std::uint16_t>(frame.text_used);
+  k.length = static_cast<std::uint16_t>(s.length);
+  k.box = b;
   std::copy_n(s.text, s.length, frame.text.begin() + frame.text_used);
   frame.text_used += s.length;
   sign_tiles(s, b);
@@ -194,8 +202,7 @@ bool keep(const Shape& s) {
 }
 
 Shape shape_of(const Kept& k) {
-  return {k.kind, k.colour, k.font, k.x, k.y, k.x2, k.y2,
-          frame.text.data() + k.text_at, k.length};
+  return {k.kind, k.colour, k.font, k.x, k.y, k.x2, k.y2, frame.text.data() + k.text_at, k.length};
 }
 
 bool touches_changed(const Box& b) {
@@ -303,9 +310,9 @@ GC context_for(int colour, int font) {
     values.font = fonts.loaded[static_cast<std::size_t>(font)];
     // A copy from the face never lacks pixels, so it needs no exposures.
     values.graphics_exposures = False;
-    gc = XCreateGC(d, RootWindow(d, connection.screen),
-                   GCFunction | GCForeground | GCBackground | GCFont | GCGraphicsExposures,
-                   &values);
+    const unsigned long set =
+        GCFunction | GCForeground | GCBackground | GCFont | GCGraphicsExposures;
+    gc = XCreateGC(d, RootWindow(d, connection.screen), set, &values);
   }
   return gc;
 }

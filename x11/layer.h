@@ -45,7 +45,7 @@ struct FontBounds {
 
 // The loaded fonts, by font selector (connection.cpp).
 struct Fonts {
-  std::array<Font, FONT_COUNT> loaded;        // each the requested font (by one of its names) or "fixed"
+  std::array<Font, FONT_COUNT> loaded;        // the requested font (by one of its names) or "fixed"
   std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs
 };
 
@@ -151,11 +151,11 @@ struct Shape {
   int colour;        // palette index
   int font;          // font selector of a text; FONT_NORMAL otherwise
   int x;             // the corner, first end or text origin
-  int y;
+  int y;             // likewise
   int x2;            // a fill's width or a line's second end; unused for a text
   int y2;            // a fill's height or a line's second end
   const char* text;  // a text's characters, not terminated
-  int length;
+  int length;        // how many
 };
 
 // The drawing context for a colour and a font: one each, made on first use,

@@ -6,9 +6,9 @@
 // things: colours, icon, position, windows, properties, hints, and the
 // desktop's properties of both windows (properties.cpp); then the face and
 // the cursor that drawing needs.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <xcb/xcb.h>

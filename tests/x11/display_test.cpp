@@ -308,8 +308,7 @@ struct QueuedCase {
 
 void PrintTo(const QueuedCase& c, std::ostream* os) { *os << c.name; }
 
-class ExposureOrderTest : public ExposureTest,
-                          public ::testing::WithParamInterface<QueuedCase> {};
+class ExposureOrderTest : public ExposureTest, public ::testing::WithParamInterface<QueuedCase> {};
 
 TEST_P(ExposureOrderTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
   // The pointer away from the window and the cover: no crossing event, whose
@@ -354,17 +353,18 @@ std::string repeated(const std::string& text, int times) {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queues, ExposureOrderTest,
-    ::testing::Values(
-        // A key that no button has (drawing nothing), then a digit.
-        QueuedCase{"TwoKeys", "w2", "12"},
-        // A deep queue: the exposure is found behind 120 keys.  (The server
-        // writes each key event on its own, and the connection holds a few
-        // hundred such writes before the server has to keep the rest, and
-        // the exposure behind them, until the program reads.)
-        QueuedCase{"ManyKeys", repeated("7-3=", 30), "4.00"}),
-    [](const ::testing::TestParamInfo<QueuedCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Queues, ExposureOrderTest,
+                         ::testing::Values(
+                             // A key that no button has (drawing nothing), then a digit.
+                             QueuedCase{"TwoKeys", "w2", "12"},
+                             // A deep queue: the exposure is found behind 120 keys.  (The server
+                             // writes each key event on its own, and the connection holds a few
+                             // hundred such writes before the server has to keep the rest, and
+                             // the exposure behind them, until the program reads.)
+                             QueuedCase{"ManyKeys", repeated("7-3=", 30), "4.00"}),
+                         [](const ::testing::TestParamInfo<QueuedCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 // What both windows show.
 struct Snapshot {
