@@ -1062,15 +1062,13 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
       std::fprintf(out, " %10s",
                    c.word.empty() ? format(c.value, row.decimals).c_str() : c.word.c_str());
     }
-    const Cell none = {0, "-"};
-    std::fprintf(
-        out, " %9s %9s  %-30s %s\n",
-        floor < 0 ? "" : ratio(row.cells[0], row.cells[static_cast<std::size_t>(floor)]).c_str(),
-        xcalc < 0
-            ? ""
-            : ratio(row.cells[0], xcalc < 0 ? none : row.cells[static_cast<std::size_t>(xcalc)])
-                  .c_str(),
-        row.target.c_str(), row.met.c_str());
+    auto versus = [&](int peer_index) {
+      return peer_index < 0
+                 ? std::string()
+                 : ratio(row.cells[0], row.cells[static_cast<std::size_t>(peer_index)]);
+    };
+    std::fprintf(out, " %9s %9s  %-30s %s\n", versus(floor).c_str(), versus(xcalc).c_str(),
+                 row.target.c_str(), row.met.c_str());
   }
 }
 
