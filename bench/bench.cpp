@@ -4,7 +4,8 @@
 //
 // How to read this file: main reads the options and NAME=COMMAND arguments
 // and hands them to run_benchmark, which takes every figure with one of five
-// measurements and then prints the table (print_table):
+// measurements and then prints the table (print_table) and, for a program
+// named abacor-x2, the table of scale 2 against scale 1 (print_scale):
 //   measure_start    one start watched through the X RECORD extension: the
 //                    time from exec to the last drawing request of the first
 //                    frame, then the peak resident set and the idle CPU; the
@@ -106,6 +107,7 @@ struct Screen {
 
 struct Program {
   std::string name;
+  std::vector<std::string> environment;  // NAME=value words before the command, added to ours
   std::vector<std::string> argv;
 };
 
@@ -283,9 +285,11 @@ bool settle(Session& s, double since, double quiet_ms = QUIET_MS,
 }
 
 // The child's environment: ours with the locale variables replaced by LANG,
-// and DISPLAY by the screen's when it names one.
-std::vector<std::string> child_environment(const std::string& locale, const Screen& screen) {
-  std::vector<std::string> env;
+// and DISPLAY by the screen's when it names one, after the program's own
+// assignments (getenv takes the first of a name).
+std::vector<std::string> child_environment(const std::string& locale, const Screen& screen,
+                                           const std::vector<std::string>& added) {
+  std::vector<std::string> env = added;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("LANG=", 0) == 0 || entry.rfind("LC_", 0) == 0 ||
@@ -313,9 +317,9 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
 
 // Starts argv in a process group of its own, output to log; returns the
 // time just before the exec.
-double spawn(Session& s, std::vector<std::string> argv, const std::string& locale,
-             const std::string& log, const Screen& screen = {}) {
-  std::vector<std::string> env = child_environment(locale, screen);
+double spawn(Session& s, std::vector<std::string> argv, const std::vector<std::string>& added,
+             const std::string& locale, const std::string& log, const Screen& screen = {}) {
+  std::vector<std::string> env = child_environment(locale, screen, added);
   std::vector<char*> c_argv = c_strings(argv);
   std::vector<char*> c_env = c_strings(env);
   posix_spawnattr_t attr;
@@ -547,7 +551,7 @@ StartResult measure_start(const Options& o, const Program& p, const std::string&
   if (!open_session(s, screen)) {
     return r;
   }
-  const double t0 = spawn(s, p.argv, locale, log_name(o, p), screen);
+  const double t0 = spawn(s, p.argv, p.environment, locale, log_name(o, p), screen);
   if (s.ok && settle(s, t0)) {
     r.frame_ms = frame_end(s) - t0;
     r.map_ms = map_time(s) - t0;
@@ -610,7 +614,7 @@ FloodResult measure_flood(const Options& o, const Program& p, int flood, int the
   if (!open_session(s)) {
     return r;
   }
-  const double t0 = spawn(s, p.argv, "C", log_name(o, p));
+  const double t0 = spawn(s, p.argv, p.environment, "C", log_name(o, p));
   if (s.ok && settle(s, t0)) {
     point_into_window(s);
     int sent = 0;
@@ -765,7 +769,7 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   // step: started, pointer moved in, first key, second key, pointer moved
   // out, repaint.
   std::array<long, 6> mark = {};
-  const double t0 = spawn(s, argv, locale, log_name(o, p));
+  const double t0 = spawn(s, argv, p.environment, locale, log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
   if (ok) {
@@ -1072,6 +1076,75 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   }
 }
 
+// The program at scale 2 against itself at scale 1, measured in the same run:
+// the first frame within 1.5 times, and no more requests or round trips for
+// a key or a full repaint, in both locales.  The figures over the link and
+// the start-up's replies are shown without a target.
+void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                 const Options& o, std::FILE* out) {
+  int scaled = -1;
+  for (std::size_t i = 1; i < programs.size(); ++i) {
+    if (programs[i].name == "abacor-x2") {
+      scaled = static_cast<int>(i);
+    }
+  }
+  if (scaled < 0) {
+    return;
+  }
+  const Figures& one = f[0];
+  const Figures& two = f[static_cast<std::size_t>(scaled)];
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "scale 2 against scale 1", "scale 1",
+               "scale 2", "ratio", "target", "met");
+  // limit < 0: a row without a target.
+  auto row = [&](const std::string& label, const Cell& a, const Cell& b, int decimals,
+                 double limit, const char* target) {
+    auto shown = [decimals](const Cell& c) {
+      return c.word.empty() ? format(c.value, decimals) : c.word;
+    };
+    const bool counts = a.word.empty() && b.word.empty();
+    std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), shown(a).c_str(),
+                 shown(b).c_str(), ratio(b, a).c_str(), target,
+                 limit < 0 ? "" : yes_no(counts && b.value <= limit * a.value).c_str());
+  };
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    row(std::string("first frame, ") + LOCALES[l] + " (ms)", number(median(one.frame_ms[l])),
+        number(median(two.frame_ms[l])), 2, 1.5, "<=1.5x scale 1");
+  }
+  if (!o.remote.empty()) {
+    row("first frame, " + format(2 * o.delay_ms, 0) + " ms link (ms)",
+        number(median(one.remote_frame_ms)), number(median(two.remote_frame_ms)), 1, -1, "");
+    row("  round trips on the way", number(median(one.remote_waits)),
+        number(median(two.remote_waits)), 0, -1, "");
+  }
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto cell = [l](const Figures& x, Traffic TrafficResult::*part, long Traffic::*field,
+                    bool TrafficResult::*changed) {
+      const TrafficResult& t = x.traffic[l];
+      if (changed != nullptr && !(t.*changed)) {
+        return Cell{0, "unchanged"};
+      }
+      return number(static_cast<double>((t.*part).*field));
+    };
+    auto traffic = [&](const std::string& label, Traffic TrafficResult::*part,
+                       long Traffic::*field, bool TrafficResult::*changed, double limit,
+                       const char* target) {
+      row(label, cell(one, part, field, changed), cell(two, part, field, changed), 0, limit,
+          target);
+    };
+    traffic("full repaint" + in + ": requests", &TrafficResult::repaint, &Traffic::requests,
+            nullptr, 1, "<=scale 1");
+    traffic("  bytes", &TrafficResult::repaint, &Traffic::bytes, nullptr, -1, "");
+    traffic("  round trips", &TrafficResult::repaint, &Traffic::replies, nullptr, 1, "<=scale 1");
+    traffic("key press after the first" + in + ": requests", &TrafficResult::key,
+            &Traffic::requests, &TrafficResult::key_changed, 1, "<=scale 1, window changed");
+    traffic("  round trips", &TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed,
+            1, "<=scale 1, window changed");
+    traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
+            &Traffic::replies, nullptr, -1, "");
+  }
+}
+
 void print_details(const std::vector<Program>& programs, const std::vector<Figures>& f,
                    const Options& o, std::FILE* out) {
   std::fprintf(out, "\nmedian of %d starts per program and locale; traces in %s\n", o.runs,
@@ -1184,6 +1257,7 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
     }
   }
   print_table(programs, f, o, stdout);
+  print_scale(programs, f, o, stdout);
   print_details(programs, f, o, stdout);
   return true;
 }
@@ -1194,7 +1268,9 @@ void usage() {
       "                    [--remote DISPLAY --port N [--delay MS] [--proxy PROGRAM]]\n"
       "                    NAME=COMMAND...\n"
       "The first program is the one judged against the targets; the ratios are to\n"
-      "the programs named floor and xcalc.  COMMAND words are split at blanks.\n"
+      "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
+      "leading NAME=value words set the program's environment.  A program named\n"
+      "abacor-x2 (the first one at scale 2) is compared with the first one.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
       "each direction by MS milliseconds (25 by default).\n",
@@ -1232,7 +1308,10 @@ int main(int argc, char** argv) {
       p.name = arg.substr(0, arg.find('='));
       std::istringstream words(arg.substr(arg.find('=') + 1));
       for (std::string w; words >> w;) {
-        p.argv.push_back(w);
+        // Leading NAME=value words are the program's environment, as in a shell.
+        const bool assignment = p.argv.empty() && w.find('=') != std::string::npos &&
+                                (std::isalpha(static_cast<unsigned char>(w[0])) != 0 || w[0] == '_');
+        (assignment ? p.environment : p.argv).push_back(w);
       }
       if (p.argv.empty()) {
         usage();

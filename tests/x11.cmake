@@ -1,11 +1,12 @@
 # Tests against a real X server: the program itself, started on a private
 # Xvfb, driven by real X events through XTEST.
 #
-# Four servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# Five servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
 # both with tests/fonts on the font path so that "helvetica-bold-14" exists;
 # a depth-24 server with the 75-dpi fonts but without that alias, where the
-# big font is found by its full pattern; and a depth-24 server with the
-# misc fonts alone, where it falls back to "fixed".  The tests of one
+# big font is found by its full pattern; a depth-24 server with the misc
+# fonts alone, where it falls back to "fixed"; and a depth-24 server with a
+# screen large enough for the scaled windows.  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
 #
@@ -32,12 +33,12 @@ set(ABACOR_XVFB_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/x11/xvfb.sh)
 set(ABACOR_XVFB_STATE_DIR ${CMAKE_CURRENT_BINARY_DIR}/xvfb)
 file(MAKE_DIRECTORY ${ABACOR_XVFB_STATE_DIR})
 
-# abacor_x_server(NAME DEPTH FONT_PATH): the fixture xvfb_NAME; the server's
-# display name is written to ${ABACOR_XVFB_STATE_DIR}/NAME.
+# abacor_x_server(NAME DEPTH FONT_PATH [SIZE]): the fixture xvfb_NAME; the
+# server's display name is written to ${ABACOR_XVFB_STATE_DIR}/NAME.
 function(abacor_x_server name depth font_path)
   set(state ${ABACOR_XVFB_STATE_DIR}/${name})
   add_test(NAME x11_server_${name}_start
-    COMMAND ${ABACOR_XVFB_SCRIPT} start ${state} ${depth} ${font_path} ${ABACOR_X_FIRST_DISPLAY})
+    COMMAND ${ABACOR_XVFB_SCRIPT} start ${state} ${depth} ${font_path} ${ABACOR_X_FIRST_DISPLAY} ${ARGN})
   add_test(NAME x11_server_${name}_stop COMMAND ${ABACOR_XVFB_SCRIPT} stop ${state})
   set_tests_properties(x11_server_${name}_start PROPERTIES
     FIXTURES_SETUP xvfb_${name} LABELS x11)
@@ -61,6 +62,7 @@ abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/font
 abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
 abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
+abacor_x_server(large 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1280x1024)
 
 add_test(NAME x11_servers_take_free_numbers_from_the_first
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_display_numbers.sh ${ABACOR_XVFB_SCRIPT}
@@ -73,9 +75,15 @@ target_link_libraries(abacor_x11_image_tests PRIVATE
   abacor_test_options abacor_x11_pictures GTest::gtest_main)
 gtest_discover_tests(abacor_x11_image_tests PROPERTIES LABELS x11)
 
+# The scale's rules, checked without a server.
+add_executable(abacor_x11_scale_rule_tests x11/scale_rules_test.cpp)
+target_link_libraries(abacor_x11_scale_rule_tests PRIVATE
+  abacor_test_options abacor_x11_scale_rules GTest::gtest_main)
+gtest_discover_tests(abacor_x11_scale_rule_tests PROPERTIES LABELS unit)
+
 add_library(abacor_x_client STATIC x11/x_client.cpp)
 target_link_libraries(abacor_x_client PUBLIC
-  abacor_test_support X11::X11 X11::Xtst PNG::PNG GTest::gtest)
+  abacor_test_support X11::X11 X11::Xtst X11::Xfixes PNG::PNG GTest::gtest)
 
 # The program's tests, run once on each of the two full servers.
 add_executable(abacor_x11_tests
@@ -102,3 +110,13 @@ foreach(font_test IN ITEMS "pattern_font;plain" "fallback;bare")
   add_dependencies(abacor_x11_${source}_tests abacor)
   abacor_x_tests(abacor_x11_${source}_tests ${server})
 endforeach()
+
+# The scaled program, on the server whose screen holds its windows.  xrdb
+# sets the resources there as a user would.
+find_program(ABACOR_XRDB xrdb REQUIRED)
+add_executable(abacor_x11_scale_tests x11/scale_test.cpp)
+target_link_libraries(abacor_x11_scale_tests PRIVATE
+  abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
+target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
+add_dependencies(abacor_x11_scale_tests abacor)
+abacor_x_tests(abacor_x11_scale_tests large)

@@ -3,11 +3,12 @@
 //
 // init_window_system opens the one connection, fills in the geometry from
 // the "Geometry" resource and asks, at once, everything start-up needs an
-// answer for: the fonts and their metrics, the palette's colours and the
-// atoms.  The answers arrive in one round trip and are read where they are
-// needed, in the order of start-up: load_fonts, then load_colours (called
-// first by create_windows), then the atoms.  Every failure here ends the
-// process before any window exists.
+// answer for: the fonts and their metrics, the palette's colours, the atoms
+// and, above scale 1, what the scaled fonts and cursors need.  The answers
+// arrive in one round trip and are read where they are needed, in the order
+// of start-up: load_fonts (the scale's answers first), then load_colours
+// (called first by create_windows), then the atoms.  Every failure here ends
+// the process before any window exists.
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -22,6 +23,8 @@
 #include "startup/startup.h"
 #include "x11/layer.h"
 #include "x11/palette.h"
+#include "x11/scale.h"
+#include "x11/scale_setup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -56,7 +59,7 @@ constexpr std::array<FontName, 4> FONT_NAMES = {{
 // Start-up's questions, asked together by ask_startup_questions; each answer
 // is read once, by the step that needs it.  A new question is one more
 // field here, asked there and read by its step.  The atoms' questions are
-// properties.cpp's, asked from here.
+// properties.cpp's, and the scale's scale_setup.cpp's, asked from here.
 struct Questions {
   std::array<Font, FONT_NAMES.size()> font_ids;                       // by FONT_NAMES row
   std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;       // each OpenFont, checked
@@ -69,18 +72,48 @@ Questions questions = {};
 
 xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
 
-// A text's box when the font's metrics are not known: the whole window, so
-// that a full repaint never takes a tile for unchanged that the text touched.
-constexpr FontBounds UNKNOWN_BOUNDS = {-MAIN_WIDTH, MAIN_WIDTH, MAIN_WIDTH, MAIN_HEIGHT,
-                                       MAIN_HEIGHT};
+// A text's box when the font's metrics are not known: the whole window at
+// any scale, so that a full repaint never takes a tile for unchanged that the
+// text touched.
+constexpr int LARGEST_WIDTH = MAIN_WIDTH * MAX_SCALE;
+constexpr int LARGEST_HEIGHT = MAIN_HEIGHT * MAX_SCALE;
+constexpr FontBounds UNKNOWN_BOUNDS = {-LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH,
+                                       LARGEST_HEIGHT, LARGEST_HEIGHT};
 
-FontBounds bounds_of(const xcb_query_font_reply_t* reply) {
-  if (reply == nullptr || reply->min_bounds.character_width < 0) {
+// The box of a font's glyphs from the least and greatest of their metrics.
+FontBounds bounds_of(const xcb_charinfo_t& min, const xcb_charinfo_t& max) {
+  if (min.character_width < 0) {
     return UNKNOWN_BOUNDS;
   }
-  return {reply->min_bounds.left_side_bearing, reply->max_bounds.right_side_bearing,
-          reply->max_bounds.character_width, std::max<int>(reply->max_bounds.ascent, 0),
-          std::max<int>(reply->max_bounds.descent, 0)};
+  return {min.left_side_bearing, max.right_side_bearing, max.character_width,
+          std::max<int>(max.ascent, 0), std::max<int>(max.descent, 0)};
+}
+
+FontBounds bounds_of(const xcb_query_font_reply_t* reply) {
+  if (reply == nullptr) {
+    return UNKNOWN_BOUNDS;
+  }
+  return bounds_of(reply->min_bounds, reply->max_bounds);
+}
+
+// Opens a scaled font that the server has just listed, so without asking
+// whether it opened.  Its metrics came with the list, except for a size the
+// server makes from a scalable font: those it is asked for, the one wait
+// start-up has beyond its batch, and only on a server without such bitmaps.
+void open_scaled_font(int selector, const ScaledFont& scaled) {
+  xcb_connection_t* c = xcb();
+  const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
+  xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(scaled.name)), scaled.name);
+  const auto at = static_cast<std::size_t>(selector);
+  fonts.loaded[at] = id;
+  if (scaled.measured) {
+    fonts.bounds[at] = bounds_of(scaled.min_bounds, scaled.max_bounds);
+    return;
+  }
+  xcb_query_font_reply_t* sizes = xcb_query_font_reply(c, xcb_query_font(c, id), nullptr);
+  fonts.bounds[at] = bounds_of(sizes);
+  // The library allocated the answer; this happens once at start-up.
+  std::free(sizes);
 }
 
 }  // namespace
@@ -109,6 +142,7 @@ void ask_startup_questions() {
     }
   }
   ask_atoms();
+  ask_scale_questions();
 }
 
 // The answers to the sixteen colours, all asked at start-up: through Xlib's
@@ -169,18 +203,28 @@ int init_window_system() {
       copy_text(geometry, value);
     }
   }
+  xlayer::read_scale();
   xlayer::ask_startup_questions();
   return 0;
 }
 
 // The fonts' answers.  Only their identifiers are used for drawing; their
-// metrics bound the pixels a text can touch (face.cpp).  A selector keeps the
-// first of its names that opened; a font the server knows by no name becomes
-// "fixed".
+// metrics bound the pixels a text can touch (face.cpp).  Above scale 1 a
+// face's scaled font, one the server listed in answer to the scale's
+// questions, is taken first.  Otherwise a selector keeps the first of its
+// names that opened; a font the server knows by no name becomes "fixed".
 void load_fonts() {
   using namespace xlayer;
   char_width = 6;
+  read_scale_answers();
   std::array<bool, FONT_COUNT> chosen = {};
+  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
+    const ScaledFont* scaled = scaled_font(static_cast<int>(selector));
+    if (scaled != nullptr) {
+      open_scaled_font(static_cast<int>(selector), *scaled);
+      chosen[selector] = true;
+    }
+  }
   for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
     const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
     xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);

@@ -2,12 +2,18 @@
 // x11/layer.h and hands it on: a clear of the main window opens a full
 // repaint (face.cpp), whose shapes are sent together when it ends; everything
 // else is drawn at once with the context of its colour and font, so no
-// drawing state carries over from one call to the next.
+// drawing state carries over from one call to the next.  Every position and
+// size is multiplied by the scale here, on its way into a shape, so that the
+// shapes, the face and its tiles are all in the window's own pixels.
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "x11/layer.h"
+#include "x11/scale.h"
+#include "x11/scale_setup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -25,6 +31,33 @@ namespace {
 // Such drawing (the start-up clear, the digit colours) is not sent.
 bool drawable(Window w) { return w != windows.main_window || windows.main_mapped; }
 
+// A line of the layer's interface in the window's pixels.  Above scale 1 a
+// horizontal or vertical line (all the lines the calculator draws) is the
+// fill of the scale-1 line's pixels, each an N x N block, both ends included:
+// exact, where a wide line at an odd N is off by a row.  A slanted line runs
+// through the middles of its end points' blocks, N pixels wide with
+// projecting caps (the contexts' line style above scale 1, face.cpp).
+Shape line_shape(int x1, int y1, int x2, int y2) {
+  if (scale.factor == 1) {
+    return {SHAPE_LINE, COLOUR_BLACK, FONT_NORMAL, x1, y1, x2, y2, nullptr, 0};
+  }
+  if (x1 == x2 || y1 == y2) {
+    return {SHAPE_FILL,
+            COLOUR_BLACK,
+            FONT_NORMAL,
+            scaled(std::min(x1, x2)),
+            scaled(std::min(y1, y2)),
+            scaled(std::abs(x2 - x1) + 1),
+            scaled(std::abs(y2 - y1) + 1),
+            nullptr,
+            0};
+  }
+  const int half = scale.factor / 2;
+  return {SHAPE_LINE,        COLOUR_BLACK,      FONT_NORMAL,
+          scaled(x1) + half, scaled(y1) + half, scaled(x2) + half,
+          scaled(y2) + half, nullptr,           0};
+}
+
 }  // namespace
 
 }  // namespace xlayer
@@ -40,7 +73,8 @@ void clear_window(int window, int colour) {
   if (w == windows.main_window) {
     open_frame(colour);
   } else {
-    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, REGS_WIDTH, REGS_HEIGHT, nullptr, 0});
+    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(REGS_WIDTH), scaled(REGS_HEIGHT),
+                   nullptr, 0});
   }
 }
 
@@ -50,7 +84,8 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
-  draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, x, y, width, height, nullptr, 0});
+  draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
+                scaled(height), nullptr, 0});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -58,7 +93,7 @@ void draw_line(int x1, int y1, int x2, int y2) {
   if (!drawable(windows.main_window)) {
     return;
   }
-  draw_on_main({SHAPE_LINE, COLOUR_BLACK, FONT_NORMAL, x1, y1, x2, y2, nullptr, 0});
+  draw_on_main(line_shape(x1, y1, x2, y2));
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
@@ -68,7 +103,7 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   if (!drawable(w) || length == 0) {
     return;
   }
-  const Shape s = {SHAPE_TEXT, colour, font, x, y, 0, 0, text, length};
+  const Shape s = {SHAPE_TEXT, colour, font, scaled(x), scaled(y), 0, 0, text, length};
   if (w == windows.main_window) {
     draw_on_main(s);
   } else {
@@ -76,8 +111,19 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   }
 }
 
+// Above scale 1 the text ends where the scale-1 text would, scaled, whatever
+// the width of the scaled font.
 void draw_display_text(int x, int y, int font, int colour, const char* text) {
-  draw_text(x + DISPLAY_SHIFT, y, WIN_MAIN, font, colour, text);
+  using namespace xlayer;
+  if (!drawable(windows.main_window)) {
+    return;
+  }
+  const int length = static_cast<int>(std::strlen(text));
+  if (length == 0) {
+    return;
+  }
+  draw_on_main({SHAPE_TEXT, colour, font, display_text_x(x + DISPLAY_SHIFT, font, length),
+                scaled(y), 0, 0, text, length});
 }
 
 void set_cursor(int cursor) {

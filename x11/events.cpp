@@ -24,6 +24,7 @@
 #include "display/display.h"
 #include "engine/calc.h"
 #include "x11/layer.h"
+#include "x11/scale.h"
 #include "x11/window.h"
 
 // Xlib's interface for extensions, for XESetWireToEvent; last, because it
@@ -124,9 +125,10 @@ void wait_for_input(Display* d) {
   }
 }
 
+// The layers above locate in scale-1 coordinates.
 void record_pointer(int x, int y) {
-  pointer_x = x;
-  pointer_y = y;
+  pointer_x = xlayer::unscaled(x);
+  pointer_y = xlayer::unscaled(y);
 }
 
 int button_code(unsigned button, int left, int middle, int right) {

@@ -20,24 +20,34 @@
 // (a key's display text, a pressed button) goes straight into the window and
 // is made good by the copy at the next full repaint.  Each colour and font has
 // a drawing context of its own, so that no drawing needs a request to change
-// one.
+// one.  Shapes, tiles and the face are in the window's own pixels:
+// draw.cpp has multiplied by the scale already.
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdint>
 
 #include "x11/layer.h"
+#include "x11/scale.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
 
 namespace {
 
-// The tiles are 16 pixels square, the last row and column cut at the edge.
+// The tiles are 16 pixels square at scale 1, the last row and column cut at
+// the edge.  Above scale 1 the window and the tiles are both N times larger,
+// so the grid has the same rows and columns at every scale and a tile covers
+// the same part of the calculator.
 constexpr int TILE = 16;
 constexpr int TILE_COLUMNS = (MAIN_WIDTH + TILE - 1) / TILE;
 constexpr int TILE_ROWS = (MAIN_HEIGHT + TILE - 1) / TILE;
 constexpr int TILE_COUNT = TILE_COLUMNS * TILE_ROWS;
+
+// The face's size and a tile's side, in the window's pixels.
+int face_width() { return scaled(MAIN_WIDTH); }
+int face_height() { return scaled(MAIN_HEIGHT); }
+int tile_side() { return scaled(TILE); }
 
 // A full repaint of the calculator keeps about 520 shapes and 1,500 bytes of
 // text.  A frame that would hold more is closed early and the rest drawn at
@@ -117,11 +127,14 @@ Box box_of(const Shape& s) {
     case SHAPE_FILL:
       b = {s.x, s.y, s.x + s.x2, s.y + s.y2};
       break;
-    case SHAPE_LINE:
-      // A thin line sets both of its end points.
-      b = {std::min(s.x, s.x2), std::min(s.y, s.y2), std::max(s.x, s.x2) + 1,
-           std::max(s.y, s.y2) + 1};
+    case SHAPE_LINE: {
+      // A thin line sets both of its end points; a wide one (above scale 1)
+      // reaches less than its width beyond them.
+      const int reach = scale.factor > 1 ? scale.factor : 0;
+      b = {std::min(s.x, s.x2) - reach, std::min(s.y, s.y2) - reach,
+           std::max(s.x, s.x2) + 1 + reach, std::max(s.y, s.y2) + 1 + reach};
       break;
+    }
     default: {
       if (s.length <= 0) {
         return {0, 0, 0, 0};
@@ -132,8 +145,8 @@ Box box_of(const Shape& s) {
       break;
     }
   }
-  return {std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, MAIN_WIDTH),
-          std::min(b.bottom, MAIN_HEIGHT)};
+  return {std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, face_width()),
+          std::min(b.bottom, face_height())};
 }
 
 std::uint64_t mix(std::uint64_t hash, long value) {
@@ -162,10 +175,11 @@ std::uint64_t hash_of(const Shape& s) {
 // tile's signature starts again from the fill.
 void sign_tiles(const Shape& s, const Box& b) {
   const std::uint64_t h = hash_of(s);
-  for (int row = b.top / TILE; row <= (b.bottom - 1) / TILE; ++row) {
-    for (int column = b.left / TILE; column <= (b.right - 1) / TILE; ++column) {
-      const Box tile = {column * TILE, row * TILE, std::min((column + 1) * TILE, MAIN_WIDTH),
-                        std::min((row + 1) * TILE, MAIN_HEIGHT)};
+  const int t = tile_side();
+  for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
+    for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
+      const Box tile = {column * t, row * t, std::min((column + 1) * t, face_width()),
+                        std::min((row + 1) * t, face_height())};
       const bool covered = s.kind == SHAPE_FILL && b.left <= tile.left && b.top <= tile.top &&
                            b.right >= tile.right && b.bottom >= tile.bottom;
       std::uint64_t& signature =
@@ -206,8 +220,9 @@ Shape shape_of(const Kept& k) {
 }
 
 bool touches_changed(const Box& b) {
-  for (int row = b.top / TILE; row <= (b.bottom - 1) / TILE; ++row) {
-    for (int column = b.left / TILE; column <= (b.right - 1) / TILE; ++column) {
+  const int t = tile_side();
+  for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
+    for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
       if (redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
         return true;
       }
@@ -219,6 +234,7 @@ bool touches_changed(const Box& b) {
 // The changed tiles as rectangles, each a run of neighbours along a row,
 // rows from top to bottom: the banded order the server's clip takes.
 int changed_runs() {
+  const int t = tile_side();
   int runs = 0;
   for (int row = 0; row < TILE_ROWS; ++row) {
     for (int column = 0; column < TILE_COLUMNS;) {
@@ -231,11 +247,11 @@ int changed_runs() {
              redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
         ++column;
       }
-      const int top = row * TILE;
+      const int top = row * t;
       redraw.clip[static_cast<std::size_t>(runs++)] = {
-          static_cast<short>(first * TILE), static_cast<short>(top),
-          static_cast<unsigned short>(std::min(column * TILE, MAIN_WIDTH) - first * TILE),
-          static_cast<unsigned short>(std::min(top + TILE, MAIN_HEIGHT) - top)};
+          static_cast<short>(first * t), static_cast<short>(top),
+          static_cast<unsigned short>(std::min(column * t, face_width()) - first * t),
+          static_cast<unsigned short>(std::min(top + t, face_height()) - top)};
     }
   }
   return runs;
@@ -310,8 +326,15 @@ GC context_for(int colour, int font) {
     values.font = fonts.loaded[static_cast<std::size_t>(font)];
     // A copy from the face never lacks pixels, so it needs no exposures.
     values.graphics_exposures = False;
-    const unsigned long set =
-        GCFunction | GCForeground | GCBackground | GCFont | GCGraphicsExposures;
+    unsigned long set = GCFunction | GCForeground | GCBackground | GCFont | GCGraphicsExposures;
+    // Above scale 1 the only lines drawn as lines are slanted ones (draw.cpp
+    // fills the others), N pixels wide and reaching over their end points'
+    // blocks.
+    if (scale.factor > 1) {
+      values.line_width = scale.factor;
+      values.cap_style = CapProjecting;
+      set |= GCLineWidth | GCCapStyle;
+    }
     gc = XCreateGC(d, RootWindow(d, connection.screen), set, &values);
   }
   return gc;
@@ -338,8 +361,9 @@ bool face_shown() { return face.shown; }
 
 void create_face() {
   Display* d = connection.display;
-  windows.face = XCreatePixmap(d, windows.main_window, MAIN_WIDTH, MAIN_HEIGHT,
-                               static_cast<unsigned>(connection.depth));
+  windows.face =
+      XCreatePixmap(d, windows.main_window, static_cast<unsigned>(face_width()),
+                    static_cast<unsigned>(face_height()), static_cast<unsigned>(connection.depth));
 }
 
 void open_frame(int colour) {
@@ -348,7 +372,7 @@ void open_frame(int colour) {
   frame.kept_count = 0;
   frame.text_used = 0;
   frame.signature.fill(FNV_BASIS);
-  keep({SHAPE_FILL, colour, FONT_NORMAL, 0, 0, MAIN_WIDTH, MAIN_HEIGHT, nullptr, 0});
+  keep({SHAPE_FILL, colour, FONT_NORMAL, 0, 0, face_width(), face_height(), nullptr, 0});
 }
 
 void draw_on_main(const Shape& s) {
@@ -375,7 +399,8 @@ void close_frame() {
     redraw_face(changed == TILE_COUNT);
   }
   XCopyArea(connection.display, windows.face, windows.main_window,
-            context_for(COLOUR_WHITE, FONT_NORMAL), 0, 0, MAIN_WIDTH, MAIN_HEIGHT, 0, 0);
+            context_for(COLOUR_WHITE, FONT_NORMAL), 0, 0, static_cast<unsigned>(face_width()),
+            static_cast<unsigned>(face_height()), 0, 0);
   face.signature = frame.signature;
   face.shown = true;
 }

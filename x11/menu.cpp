@@ -11,7 +11,9 @@
 // through close_menu, which releases the grab.  The loop takes only the
 // events it needs from Xlib's queue and leaves the rest there in order, so
 // the calculator's exposures are repainted once the menu is closed; keys it
-// does not use are put back for the main loop.
+// does not use are put back for the main loop.  Above scale 1 its border,
+// margins and widths are N times larger, like everything the layer draws;
+// its texts are in the scaled font.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -24,6 +26,7 @@
 #include "engine/calc.h"
 #include "startup/startup.h"
 #include "x11/layer.h"
+#include "x11/scale.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -81,17 +84,17 @@ void make_window() {
   if (menu.font == nullptr) {
     return;  // without metrics there is no menu; right presses stay clicks
   }
-  menu.line_height = menu.font->ascent + menu.font->descent + 2;
+  menu.line_height = menu.font->ascent + menu.font->descent + scaled(2);
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
   attributes.background_pixel = pixel_of(COLOUR_WHITE);
   attributes.border_pixel = connection.black_pixel;
   attributes.event_mask = ExposureMask | KeyPressMask;
-  menu.window =
-      XCreateWindow(d, RootWindow(d, connection.screen), 0, 0, MIN_WIDTH,
-                    static_cast<unsigned>(menu.line_height * TEXT_LINES), BORDER_WIDTH,
-                    CopyFromParent, InputOutput, CopyFromParent,
-                    CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  menu.window = XCreateWindow(
+      d, RootWindow(d, connection.screen), 0, 0, static_cast<unsigned>(scaled(MIN_WIDTH)),
+      static_cast<unsigned>(menu.line_height * TEXT_LINES),
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
 }
 
 int text_width(const char* text, std::size_t length) {
@@ -107,21 +110,24 @@ void place_menu() {
   for (const char* text : menu.texts) {
     widest = std::max(widest, text_width(text, std::strlen(text)));
   }
-  const int largest = std::max(1, std::min(MAX_WIDTH, screen_width - 2 * BORDER_WIDTH));
-  menu.width = std::clamp(widest + 2 * TEXT_PAD, std::min(MIN_WIDTH, largest), largest);
-  menu.height = menu.line_height * TEXT_LINES + TEXT_PAD / 2;
-  const int outer_width = menu.width + 2 * BORDER_WIDTH;
-  const int outer_height = menu.height + 2 * BORDER_WIDTH;
-  menu.x = std::max(0, std::min(last_press.root_x - POINTER_INSET, screen_width - outer_width));
-  menu.y = std::max(0, std::min(last_press.root_y - BORDER_WIDTH - menu.line_height / 2,
+  const int largest =
+      std::max(1, std::min(scaled(MAX_WIDTH), screen_width - 2 * scaled(BORDER_WIDTH)));
+  menu.width =
+      std::clamp(widest + 2 * scaled(TEXT_PAD), std::min(scaled(MIN_WIDTH), largest), largest);
+  menu.height = menu.line_height * TEXT_LINES + scaled(TEXT_PAD) / 2;
+  const int outer_width = menu.width + 2 * scaled(BORDER_WIDTH);
+  const int outer_height = menu.height + 2 * scaled(BORDER_WIDTH);
+  menu.x =
+      std::max(0, std::min(last_press.root_x - scaled(POINTER_INSET), screen_width - outer_width));
+  menu.y = std::max(0, std::min(last_press.root_y - scaled(BORDER_WIDTH) - menu.line_height / 2,
                                 screen_height - outer_height));
 }
 
 // The choice line (0..9) at a point of the root, or NO_LINE: the title and
 // everything outside the lines choose nothing.
 int line_at(int root_x, int root_y) {
-  const int x = root_x - menu.x - BORDER_WIDTH;
-  const int y = root_y - menu.y - BORDER_WIDTH;
+  const int x = root_x - menu.x - scaled(BORDER_WIDTH);
+  const int y = root_y - menu.y - scaled(BORDER_WIDTH);
   if (x < 0 || x >= menu.width || y < menu.line_height) {
     return NO_LINE;
   }
@@ -136,12 +142,12 @@ void draw_band(int top, int background, int colour, const char* text) {
   XFillRectangle(d, menu.window, context_for(background, FONT_NORMAL), 0, top,
                  static_cast<unsigned>(menu.width), static_cast<unsigned>(menu.line_height));
   std::size_t length = std::strlen(text);
-  const int room = menu.width - 2 * TEXT_PAD;
+  const int room = menu.width - 2 * scaled(TEXT_PAD);
   while (length > 0 && text_width(text, length) > room) {
     --length;
   }
-  XDrawString(d, menu.window, context_for(colour, FONT_NORMAL), TEXT_PAD,
-              top + 1 + menu.font->ascent, text, static_cast<int>(length));
+  XDrawString(d, menu.window, context_for(colour, FONT_NORMAL), scaled(TEXT_PAD),
+              top + scaled(1) + menu.font->ascent, text, static_cast<int>(length));
 }
 
 void draw_choice(int line) {

@@ -19,6 +19,8 @@
 #include "startup/startup.h"
 #include "x11/images.h"
 #include "x11/layer.h"
+#include "x11/scale.h"
+#include "x11/scale_setup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -36,41 +38,48 @@ constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
 constexpr auto HELP_CURSOR_BITS = x_bitmap(HELP_CURSOR);
 
 // The colour icon's image, at the default visual's own bits per pixel: one
-// byte a pixel at depth 8, four at depth 24.  Big enough for 32 bits a pixel.
-alignas(8) char colour_icon_data[ICON_SIZE * ICON_SIZE * 4];
+// byte a pixel at depth 8, four at depth 24.  Big enough for 32 bits a pixel
+// at the largest scale.
+alignas(8) char colour_icon_data[ICON_SIZE * ICON_SIZE * 4 * MAX_SCALE * MAX_SCALE];
 
 Pixmap make_mono_icon() {
   Display* d = connection.display;
-  return XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen),
-                                     const_cast<char*>(MONO_ICON_BITS.data()), ICON_SIZE, ICON_SIZE,
-                                     connection.black_pixel, connection.white_pixel,
-                                     static_cast<unsigned>(connection.depth));
+  const char* bits = scale.factor == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
+  return XCreatePixmapFromBitmapData(
+      d, RootWindow(d, connection.screen), const_cast<char*>(bits),
+      static_cast<unsigned>(scaled(ICON_SIZE)), static_cast<unsigned>(scaled(ICON_SIZE)),
+      connection.black_pixel, connection.white_pixel, static_cast<unsigned>(connection.depth));
 }
 
 // The image holds full pixel values written with XPutPixel, so the icon is
-// right whatever the depth; one byte a pixel would only fit depth 8.
+// right whatever the depth; one byte a pixel would only fit depth 8.  Above
+// scale 1 each stored pixel becomes a block of N x N.
 Pixmap make_colour_icon() {
   Display* d = connection.display;
   const int s = connection.screen;
+  const int size = scaled(ICON_SIZE);
+  const auto width = static_cast<unsigned>(scaled(COLOUR_ICON_WIDTH));
   XImage* image = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth),
-                               ZPixmap, 0, colour_icon_data, ICON_SIZE, ICON_SIZE, 32, 0);
+                               ZPixmap, 0, colour_icon_data, static_cast<unsigned>(size),
+                               static_cast<unsigned>(size), 32, 0);
   // No X depth stores more than 32 bits a pixel; should one, it gets the
   // monochrome icon rather than an overrun buffer.
-  const bool fits =
-      image != nullptr &&
-      static_cast<std::size_t>(image->bytes_per_line) * ICON_SIZE <= sizeof colour_icon_data;
+  const bool fits = image != nullptr && static_cast<std::size_t>(image->bytes_per_line) *
+                                                static_cast<std::size_t>(size) <=
+                                            sizeof colour_icon_data;
   Pixmap pixmap = 0;
   if (fits) {
-    for (int y = 0; y < ICON_SIZE; ++y) {
-      for (int x = 0; x < ICON_SIZE; x += 2) {
-        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(y * ICON_SIZE / 2 + x / 2)];
-        XPutPixel(image, x, y, palette.pixels[word >> 8]);
-        XPutPixel(image, x + 1, y, palette.pixels[word & 0xffu]);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const int icon_x = unscaled(x);
+        const unsigned word =
+            COLOUR_ICON[static_cast<std::size_t>(unscaled(y) * ICON_SIZE / 2 + icon_x / 2)];
+        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xffu]);
       }
     }
-    pixmap = XCreatePixmap(d, RootWindow(d, s), COLOUR_ICON_WIDTH, ICON_SIZE,
+    pixmap = XCreatePixmap(d, RootWindow(d, s), width, static_cast<unsigned>(size),
                            static_cast<unsigned>(connection.depth));
-    XPutImage(d, pixmap, DefaultGC(d, s), image, 0, 0, 0, 0, COLOUR_ICON_WIDTH, ICON_SIZE);
+    XPutImage(d, pixmap, DefaultGC(d, s), image, 0, 0, 0, 0, width, static_cast<unsigned>(size));
   }
   // The image was only the way into the pixmap.  Its pixels are the static
   // buffer, which XDestroyImage must not free.
@@ -82,7 +91,8 @@ Pixmap make_colour_icon() {
 }
 
 // The main window's position from the geometry text; only the position of a
-// geometry is used, the size is fixed.
+// geometry is used, the size is fixed.  The position is in the screen's
+// pixels at every scale; a negative offset counts the window's scaled size.
 void place_from_geometry(XSizeHints& hints) {
   if (geometry[0] == '\0') {
     return;
@@ -97,14 +107,14 @@ void place_from_geometry(XSizeHints& hints) {
   // not taken into account.
   if ((mask & XValue) != 0) {
     if ((mask & XNegative) != 0) {
-      x += DisplayWidth(d, connection.screen) - MAIN_WIDTH;
+      x += DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH);
     }
     hints.flags |= USPosition;
     hints.x = x;
   }
   if ((mask & YValue) != 0) {
     if ((mask & YNegative) != 0) {
-      y += DisplayHeight(d, connection.screen) - MAIN_HEIGHT;
+      y += DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT);
     }
     hints.flags |= USPosition;
     hints.y = y;
@@ -135,6 +145,10 @@ void set_wm_hints() {
 // and queries two extensions, several milliseconds before the first frame,
 // only to swap the core arrow for a themed picture.
 void create_normal_cursor() {
+  windows.normal_cursor = make_scaled_arrow_cursor();
+  if (windows.normal_cursor != 0) {
+    return;
+  }
   Display* d = connection.display;
   xcb_connection_t* c = XGetXCBConnection(d);
   const auto font = static_cast<xcb_font_t>(XLoadFont(d, "cursor"));
@@ -151,6 +165,10 @@ void create_normal_cursor() {
 // Made on first use: a one-bit pixmap also brings in the cursor-theme
 // library, and the help pointer is wanted only when ? is pressed.
 void create_help_cursor() {
+  windows.help_cursor = make_scaled_help_cursor();
+  if (windows.help_cursor != 0) {
+    return;
+  }
   Display* d = connection.display;
   // The bitmap is both source and mask, so on the one-bit pixmap a set pixel
   // must be 1 and a clear one 0 whatever the screen's black and white pixels
@@ -173,18 +191,21 @@ void create_windows(int argc, char** argv) {
 
   XSizeHints hints = {};
   hints.flags = PPosition | PSize | PMinSize | PMaxSize;
-  hints.width = hints.min_width = hints.max_width = MAIN_WIDTH;
-  hints.height = hints.min_height = hints.max_height = MAIN_HEIGHT;
+  hints.width = hints.min_width = hints.max_width = scaled(MAIN_WIDTH);
+  hints.height = hints.min_height = hints.max_height = scaled(MAIN_HEIGHT);
   place_from_geometry(hints);
 
   Display* d = connection.display;
   const Window root = RootWindow(d, connection.screen);
+  const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
   windows.main_window =
-      XCreateSimpleWindow(d, root, hints.x, hints.y, MAIN_WIDTH, MAIN_HEIGHT, BORDER_WIDTH,
+      XCreateSimpleWindow(d, root, hints.x, hints.y, static_cast<unsigned>(scaled(MAIN_WIDTH)),
+                          static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
-  windows.regs_window =
-      XCreateSimpleWindow(d, root, hints.x + REGS_X_OFFSET, hints.y, REGS_WIDTH, REGS_HEIGHT,
-                          BORDER_WIDTH, connection.black_pixel, connection.white_pixel);
+  windows.regs_window = XCreateSimpleWindow(d, root, hints.x + scaled(REGS_X_OFFSET), hints.y,
+                                            static_cast<unsigned>(scaled(REGS_WIDTH)),
+                                            static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
+                                            connection.black_pixel, connection.white_pixel);
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for

@@ -218,32 +218,6 @@ TEST_F(WindowTest, HelpDrawsTheSectionOverTheWholeWindowInTheButtonsColour) {
   EXPECT_TRUE(wait_for_image(main_window, expected_help(4, {"The sine."})));
 }
 
-// The pointer shape on the screen as XFIXES reports it.
-struct PointerPicture {
-  int width = 0;
-  int height = 0;
-  int xhot = 0;
-  int yhot = 0;
-  std::vector<unsigned long> argb;
-
-  bool operator==(const PointerPicture&) const = default;
-};
-
-PointerPicture pointer_picture(Display* display) {
-  PointerPicture p;
-  XFixesCursorImage* image = XFixesGetCursorImage(display);
-  if (image == nullptr) return p;
-  p.width = image->width;
-  p.height = image->height;
-  p.xhot = image->xhot;
-  p.yhot = image->yhot;
-  for (int i = 0; i < image->width * image->height; ++i) {
-    p.argb.push_back(image->pixels[i] & 0xffffffffu);
-  }
-  XFree(image);
-  return p;
-}
-
 // A core cursor is opaque black and white on transparent: no themed,
 // shaded picture.
 bool is_black_and_white(const PointerPicture& p) {

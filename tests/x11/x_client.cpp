@@ -5,6 +5,7 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -123,6 +124,21 @@ bool env_set(const char* name) {
 }
 
 }  // namespace
+
+PointerPicture pointer_picture(Display* display) {
+  PointerPicture p;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return p;
+  p.width = image->width;
+  p.height = image->height;
+  p.xhot = image->xhot;
+  p.yhot = image->yhot;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    p.argb.push_back(image->pixels[i] & 0xffffffffu);
+  }
+  XFree(image);
+  return p;
+}
 
 bool is_round_trip(int major) {
   // The core requests that have a reply.
@@ -392,10 +408,10 @@ int XServerTest::wait_exit(int timeout_ms) {
 void XServerTest::handle(const XEvent& event) {
   switch (event.type) {
     case CreateNotify:
-      if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309) {
-        if (event.xcreatewindow.height == 387 && main_window == 0) {
+      if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
+        if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
           main_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 200 && register_window == 0) {
+        } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
           register_window = event.xcreatewindow.window;
         }
       }
@@ -588,6 +604,21 @@ RgbImage XServerTest::capture(Drawable drawable) {
   return out;
 }
 
+RgbImage XServerTest::settled_capture(Window window, int timeout_ms) {
+  RgbImage last = capture(window);
+  RgbImage now;
+  wait_for(
+      [&] {
+        wait_for([] { return false; }, 100);
+        now = capture(window);
+        const bool settled = now.pixels == last.pixels;
+        last = now;
+        return settled;
+      },
+      timeout_ms);
+  return now;
+}
+
 RgbImage XServerTest::draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                                     Rgb background) {
   const int s = DefaultScreen(display);
@@ -630,13 +661,14 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
 ::testing::AssertionResult XServerTest::wait_for_display(const std::string& text, int timeout_ms) {
   // The value line: the display text right-aligned to end at x 297, in
   // "fixed" on the white panel; the indicators lie below row 18.
-  constexpr int ROWS = 18;
-  const int x = 105 + (32 - static_cast<int>(text.size())) * 6;
-  const RgbImage expected = draw_expected(309, ROWS, {{x, 15, "fixed", PALETTE[13], text}});
+  const int rows = 18 * scale;
+  const int x = 297 * scale - static_cast<int>(text.size()) * fonts.normal_cell;
+  const RgbImage expected =
+      draw_expected(309 * scale, rows, {{x, 15 * scale, fonts.normal, PALETTE[13], text}});
   std::string difference = "never captured";
   const bool shown = wait_for(
       [&] {
-        difference = compare_region(capture(main_window), expected, 0, 0, 309, ROWS);
+        difference = compare_region(capture(main_window), expected, 0, 0, 309 * scale, rows);
         return difference.empty();
       },
       timeout_ms);
@@ -672,12 +704,13 @@ RgbImage XServerTest::expected_help(int colour, const std::vector<std::string>& 
 }
 
 RgbImage XServerTest::expected_registers(const std::vector<std::string>& values) {
-  std::vector<TextSpec> lines = {{15, 20, "fixed", PALETTE[13], "Memory Registers"}};
+  std::vector<TextSpec> lines = {
+      {15 * scale, 20 * scale, fonts.normal, PALETTE[13], "Memory Registers"}};
   for (std::size_t r = 0; r < values.size(); ++r) {
-    lines.push_back({15, 40 + 15 * static_cast<int>(r), "fixed", PALETTE[13],
+    lines.push_back({15 * scale, (40 + 15 * static_cast<int>(r)) * scale, fonts.normal, PALETTE[13],
                      std::to_string(r) + "   " + values[r]});
   }
-  return draw_expected(309, 200, lines);
+  return draw_expected(309 * scale, 200 * scale, lines);
 }
 
 ::testing::AssertionResult XServerTest::wait_for_indicators(const std::string& base,
@@ -685,18 +718,21 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
                                                             const std::string& numtype,
                                                             int timeout_ms) {
   // Rows 18 to 29: the indicators in "6x10" on baseline 27, 49 pixels apart.
-  constexpr int TOP = 18;
-  constexpr int ROWS = 12;
-  const RgbImage expected = draw_expected(309, ROWS,
-                                          {{10, 27 - TOP, "6x10", PALETTE[13], base},
-                                           {59, 27 - TOP, "6x10", PALETTE[13], trig},
-                                           {108, 27 - TOP, "6x10", PALETTE[13], numtype}});
+  const int top = 18 * scale;
+  const int rows = 12 * scale;
+  const int width = 309 * scale;
+  const int baseline = 27 * scale - top;
+  const RgbImage expected =
+      draw_expected(width, rows,
+                    {{10 * scale, baseline, fonts.small, PALETTE[13], base},
+                     {59 * scale, baseline, fonts.small, PALETTE[13], trig},
+                     {108 * scale, baseline, fonts.small, PALETTE[13], numtype}});
   std::string difference = "never captured";
   const bool shown = wait_for(
       [&] {
         const RgbImage image = capture(main_window);
-        if (image.height < TOP + ROWS) return false;
-        difference = compare_region(crop(image, 0, TOP, 309, ROWS), expected, 0, 0, 309, ROWS);
+        if (image.height < top + rows) return false;
+        difference = compare_region(crop(image, 0, top, width, rows), expected, 0, 0, width, rows);
         return difference.empty();
       },
       timeout_ms);
@@ -739,18 +775,7 @@ RgbImage XServerTest::expected_registers(const std::vector<std::string>& values)
                                                               int timeout_ms) {
   const std::string golden = std::string(ABACOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
   if (env_set("ABACOR_UPDATE_GOLDEN")) {
-    // The picture is taken once two captures a little apart agree.
-    RgbImage last = capture(window);
-    RgbImage now;
-    wait_for(
-        [&] {
-          wait_for([] { return false; }, 100);
-          now = capture(window);
-          const bool settled = now.pixels == last.pixels;
-          last = now;
-          return settled;
-        },
-        timeout_ms);
+    const RgbImage now = settled_capture(window, timeout_ms);
     // Only the depth-24 run writes; the depth-8 run compares with what is
     // there, since the two are meant to agree in RGB.
     if (DefaultDepth(display, DefaultScreen(display)) == 24) {

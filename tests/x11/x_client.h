@@ -71,6 +71,19 @@ struct TextSpec {
   std::string text;
 };
 
+// The pointer shape on the screen as XFIXES reports it.
+struct PointerPicture {
+  int width = 0;
+  int height = 0;
+  int xhot = 0;
+  int yhot = 0;
+  std::vector<unsigned long> argb;  // row after row
+
+  bool operator==(const PointerPicture&) const = default;
+};
+
+PointerPicture pointer_picture(Display* display);
+
 struct Geometry {
   int x = 0;  // relative to the parent
   int y = 0;
@@ -106,6 +119,14 @@ struct RequestRecording {
   unsigned long context = 0;   // the RECORD context
   std::vector<RecordedRequest> requests;
   bool ended = false;  // the end of the recorded data was seen
+};
+
+// The fonts the program draws its texts with, by the names the test draws
+// its own texts in for comparison; at scale 1 the program's own names.
+struct ExpectedFonts {
+  std::string normal = "fixed";  // the display value, captions, registers, help
+  int normal_cell = 6;           // that font's character width
+  std::string small = "6x10";    // the panel's indicators
 };
 
 // What a start asks of the program and of the test client.
@@ -153,6 +174,8 @@ class XServerTest : public ::testing::Test {
   // The pixels of a window or pixmap in RGB, and the same size of white with
   // the given texts drawn by the test.
   RgbImage capture(Drawable drawable);
+  // The pixels of window once two captures a little apart agree.
+  RgbImage settled_capture(Window window, int timeout_ms = 5000);
   RgbImage draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                          Rgb background = rgb(255, 255, 255));
 
@@ -166,7 +189,8 @@ class XServerTest : public ::testing::Test {
   // The register window's title and ten lines, "N   value", as the test
   // draws them.
   RgbImage expected_registers(const std::vector<std::string>& values);
-  // Waits until the display panel's value line shows text.
+  // Waits until the display panel's value line shows text.  This and the
+  // two below expect the picture at `scale` in `fonts`.
   ::testing::AssertionResult wait_for_display(const std::string& text, int timeout_ms = 5000);
   // Waits until the indicator line shows the base, angle unit and notation
   // (HYP, INV and the operator item empty).
@@ -204,6 +228,8 @@ class XServerTest : public ::testing::Test {
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
+  int scale = 1;                        // the factor the program is expected to run at
+  ExpectedFonts fonts;                  // the fonts it draws with at that factor
   Window main_window = 0;               // the program's main window, once mapped
   Window register_window = 0;           // the program's register window, once seen
   bool window_manager = false;          // the test redirects the root's substructure

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Starts or stops a private Xvfb for the tests against a real X server.
 #
-#   xvfb.sh start STATE DEPTH FONTPATH [FIRST]   start a server, write ":N" to STATE
+#   xvfb.sh start STATE DEPTH FONTPATH [FIRST [SIZE]]
+#                                                start a server, write ":N" to STATE
 #   xvfb.sh stop STATE                           stop the server STATE names
 #
+# SIZE is the screen's, 1024x768 when not given.
 # The server takes the first free display number from FIRST on (100 when not
 # given), so that a test server never takes a low number such as :0, where a
 # desktop may start later.  A number whose lock or socket another server
@@ -19,13 +21,14 @@ start)
   depth=$3
   fontpath=$4
   number=${5:-100}
+  size=${6:-1024x768}
   last=$((number + 63))
   rm -f "$state" "$state.fd" "$state.pid"
   while :; do
     : >"$state.fd"
     # Its own session and no inherited output, so that CTest does not wait
     # for the server when the set-up test ends.
-    setsid Xvfb ":$number" -displayfd 3 -screen 0 1024x768x"$depth" -fp "$fontpath" \
+    setsid Xvfb ":$number" -displayfd 3 -screen 0 "$size"x"$depth" -fp "$fontpath" \
       -nolisten tcp -noreset </dev/null >"$state.log" 2>&1 3>"$state.fd" &
     echo $! >"$state.pid"
     tries=0
@@ -61,7 +64,7 @@ stop)
   rm -f "$state" "$state.fd" "$state.pid"
   ;;
 *)
-  echo "usage: $0 start STATE DEPTH FONTPATH [FIRST] | stop STATE" >&2
+  echo "usage: $0 start STATE DEPTH FONTPATH [FIRST [SIZE]] | stop STATE" >&2
   exit 2
   ;;
 esac

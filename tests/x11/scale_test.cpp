@@ -1,0 +1,430 @@
+// The program at scale 2 on a real server: the scale set with xrdb as a user
+// would, from "Scale" and from "Xft.dpi"; both windows and their hints twice
+// as large, the picture the scale-1 picture with every pixel doubled outside
+// the texts, clicks on the scaled buttons, the register window, the help
+// screen, the KEYS faces, the icon, the cursors and the geometry; and the
+// values that are refused.
+// clang-format off
+#include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/subprocess.h"
+#include "x11/images.h"
+
+namespace abacor::xtest {
+namespace {
+
+// The fonts the program chooses at scale 2 on this server (misc and 75-dpi
+// fonts): 26 pixels of "fixed" are not there, so both fixed faces are the
+// 20-pixel 10x20; the captions' Helvetica is the 24-pixel one.
+ExpectedFonts fonts_at_two() { return {"10x20", 10, "10x20"}; }
+
+class ScaleTest : public XServerTest {
+ protected:
+  void TearDown() override {
+    if (display != nullptr) {
+      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+      XSync(display, False);
+    }
+    XServerTest::TearDown();
+  }
+
+  // Loads the resource lines with xrdb, as a user's session does.
+  void set_resources(const std::string& lines) {
+    const auto run = abacor::testing::run_program(
+        ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
+        {.input = lines, .directory = "", .environment = {}});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+
+  // Starts the program expecting the given factor.
+  void start_at(int factor, const StartOptions& options = {}) {
+    scale = factor;
+    fonts = factor == 1 ? ExpectedFonts{} : fonts_at_two();
+    start(options);
+  }
+
+  // Ends the program, so that the next start is a new one.
+  void quit() {
+    type("q");
+    ASSERT_EQ(wait_exit(), 0) << program_errors();
+    main_window = 0;
+    register_window = 0;
+    main_mapped = regs_mapped = false;
+  }
+
+};
+
+struct Box {
+  int x;
+  int y;
+  int width;
+  int height;
+
+  bool contains(int px, int py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
+};
+
+// The places where the program draws text, each on a ground of one colour,
+// in scale-1 pixels: the display value's line, the six indicators, and on
+// every key the upper button's face above the lower button and the lower
+// button's face.
+std::vector<Box> text_areas() {
+  std::vector<Box> areas = {{0, 0, 309, 18}};
+  for (int i = 0; i < 6; ++i) areas.push_back({10 + 49 * i, 18, 49, 12});
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 6; ++column) {
+      areas.push_back({key_left(column) + 2, key_top(row) + 2, 41, 24});
+      areas.push_back(
+          {lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT});
+    }
+  }
+  return areas;
+}
+
+// The smallest box around the black pixels (the texts' colour) of image
+// inside area, in image's pixels; empty when there are none.
+Box black_box(const RgbImage& image, const Box& area) {
+  int left = area.x + area.width;
+  int top = area.y + area.height;
+  int right = area.x;
+  int bottom = area.y;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      if (image.at(x, y) == PALETTE[13]) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+    }
+  }
+  if (right <= left) return {0, 0, 0, 0};
+  return {left, top, right - left, bottom - top};
+}
+
+Box scaled_box(const Box& b, int n) { return {b.x * n, b.y * n, b.width * n, b.height * n}; }
+
+// Pixels of the scale-n picture that are not the scale-1 picture's pixel
+// enlarged, outside the text boxes: in each text area, the box around its
+// text at either scale.  A description of the first few; empty when none.
+std::string differences_outside_texts(const RgbImage& one, const RgbImage& scaled, int n) {
+  if (scaled.width != one.width * n || scaled.height != one.height * n) {
+    return "the scaled picture is " + std::to_string(scaled.width) + " x " +
+           std::to_string(scaled.height);
+  }
+  std::vector<Box> texts;
+  for (const Box& area : text_areas()) {
+    texts.push_back(scaled_box(black_box(one, area), n));
+    texts.push_back(black_box(scaled, scaled_box(area, n)));
+  }
+  int differing = 0;
+  std::ostringstream first;
+  for (int y = 0; y < scaled.height; ++y) {
+    for (int x = 0; x < scaled.width; ++x) {
+      bool in_text = false;
+      for (const Box& b : texts) in_text = in_text || b.contains(x, y);
+      if (in_text || scaled.at(x, y) == one.at(x / n, y / n)) continue;
+      if (differing++ < 5) {
+        first << " (" << x << "," << y << ") " << std::hex << scaled.at(x, y) << " not "
+              << one.at(x / n, y / n) << std::dec;
+      }
+    }
+  }
+  if (differing == 0) return "";
+  return std::to_string(differing) + " pixels differ, first" + first.str();
+}
+
+TEST_F(ScaleTest, TheScaleResourceDoublesBothWindowsTheirHintsAndTheRegisterLines) {
+  set_resources("abacor.Scale: 2\n");
+  start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  Geometry g;
+  ASSERT_TRUE(geometry_of(main_window, g));
+  EXPECT_EQ(g.width, 618u);
+  EXPECT_EQ(g.height, 774u);
+  EXPECT_EQ(g.border, 4u);
+  XSizeHints size = {};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(display, main_window, &size, &supplied), 0);
+  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PMaxSize);
+  EXPECT_EQ(size.width, 618);
+  EXPECT_EQ(size.min_width, 618);
+  EXPECT_EQ(size.max_width, 618);
+  EXPECT_EQ(size.height, 774);
+  EXPECT_EQ(size.min_height, 774);
+  EXPECT_EQ(size.max_height, 774);
+
+  // MEM: the register window, twice as large and twice as far to the right,
+  // its lines at twice the places in the scaled font.
+  type("255s3M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  ASSERT_TRUE(geometry_of(register_window, g));
+  EXPECT_EQ(g.x, 648);
+  EXPECT_EQ(g.width, 618u);
+  EXPECT_EQ(g.height, 400u);
+  EXPECT_EQ(g.border, 4u);
+  std::vector<std::string> values(10, "0.00");
+  values[3] = "255.00";
+  EXPECT_TRUE(wait_for_image(register_window, expected_registers(values)));
+  EXPECT_EQ(program_errors(), "");
+}
+
+TEST_F(ScaleTest, OutsideTheTextsThePictureIsTheScaleOnePictureWithEveryPixelDoubled) {
+  start_at(1);
+  ASSERT_TRUE(wait_for_start_screen());
+  const RgbImage start_one = settled_capture(main_window);
+  type("K");
+  ASSERT_TRUE(matches_golden("keys_faces"));
+  const RgbImage keys_one = settled_capture(main_window);
+  quit();
+
+  set_resources("abacor.Scale: 2\n");
+  start_at(2);
+  ASSERT_TRUE(wait_for_start_screen());
+  EXPECT_EQ(differences_outside_texts(start_one, settled_capture(main_window), 2), "");
+  // The KEYS faces scale the same way.
+  type("K");
+  ASSERT_TRUE(wait_for_display("0.00"));
+  EXPECT_EQ(differences_outside_texts(keys_one, settled_capture(main_window), 2), "");
+}
+
+// The goldens are refreshed with ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
+TEST_F(ScaleTest, StartScreenFromXftDpiMatchesTheGolden) {
+  set_resources("Xft.dpi: 192\n");
+  start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  EXPECT_TRUE(matches_golden("start_screen_scale2"));
+  EXPECT_EQ(program_errors(), "");
+}
+
+TEST_F(ScaleTest, ClicksAtTheCentresOfTheScaledButtonsActOnThem) {
+  set_resources("abacor.Scale: 2\n");
+  start_at(2);
+  ASSERT_TRUE(wait_for_start_screen());
+  // 1, +, 2, = in the lower halves of rows 4 and 5.
+  click(2 * key_centre_x(2), 2 * lower_centre_y(4));
+  ASSERT_TRUE(wait_for_display("1"));
+  click(2 * key_centre_x(5), 2 * lower_centre_y(5));
+  click(2 * key_centre_x(3), 2 * lower_centre_y(4));
+  ASSERT_TRUE(wait_for_display("2"));
+  click(2 * key_centre_x(4), 2 * lower_centre_y(5));
+  EXPECT_TRUE(wait_for_display("3.00"));
+  // The second window pixel of a scale-1 pixel belongs to it too: the
+  // lower right corner of the 7's face enters a 7.
+  click(2 * (lower_inside_x(2) + LOWER_INSIDE_WIDTH - 1) + 1,
+        2 * (lower_inside_y(2) + LOWER_INSIDE_HEIGHT - 1) + 1);
+  EXPECT_TRUE(wait_for_display("7"));
+  // A pressed lower button shows its white face at the scaled place.
+  move_to(2 * key_centre_x(3), 2 * lower_centre_y(2));
+  press(1);
+  EXPECT_TRUE(wait_for_pixel(main_window, 2 * lower_inside_x(3) + 1, 2 * lower_inside_y(2) + 1,
+                             PALETTE[0]));
+  release(1);
+  EXPECT_TRUE(wait_for_display("78"));
+}
+
+TEST_F(ScaleTest, TheHelpScreenIsDrawnAtTheScale) {
+  const std::string help = program_home() + "/scaled.help";
+  std::ofstream(help) << "_abacor.help_\n_?   _\nTwo lines\nof help.\n";
+  set_resources("abacor.Scale: 2\n");
+  start_at(2, {.args = {"-h", help}});
+  ASSERT_TRUE(wait_for_start_screen());
+  type("?");
+  const std::vector<TextSpec> texts = {
+      {10, 30, "10x20", PALETTE[13], "Two lines"},
+      {10, 60, "10x20", PALETTE[13], "of help."},
+      {10, 140, "10x20", PALETTE[13], "Click LEFT or press any valid key."}};
+  EXPECT_TRUE(wait_for_image(main_window, draw_expected(618, 774, texts, PALETTE[5])));
+}
+
+TEST_F(ScaleTest, TheIconIsTheColourIconWithEveryPixelATwoByTwoBlock) {
+  set_resources("abacor.Scale: 2\n");
+  start_at(2);
+  XWMHints* hints = XGetWMHints(display, main_window);
+  ASSERT_NE(hints, nullptr);
+  const Pixmap icon = hints->icon_pixmap;
+  XFree(hints);
+  const RgbImage shown = capture(icon);
+  ASSERT_EQ(shown.width, 84);
+  ASSERT_EQ(shown.height, 128);
+  int wrong = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 84; ++x) {
+      const int index = xlayer::hex_value(
+          xlayer::picture_at(xlayer::CALCULATOR_ICON_TEXT, xlayer::ICON_SIZE, x / 2, y / 2));
+      if (shown.at(x, y) != PALETTE[index] && wrong++ < 5) {
+        ADD_FAILURE() << "icon pixel " << x << "," << y << " is not colour " << index;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+PointerPicture doubled(const PointerPicture& p) {
+  PointerPicture d = {2 * p.width, 2 * p.height, 2 * p.xhot, 2 * p.yhot, {}};
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      d.argb.push_back(p.argb[static_cast<std::size_t>(y / 2 * p.width + x / 2)]);
+    }
+  }
+  return d;
+}
+
+TEST_F(ScaleTest, BothPointersAreTheirScaleOnePicturesDoubled) {
+  // The arrow at scale 1: the core cursor font's, as the program shows it.
+  start_at(1, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  move_to_root(1200, 900);
+  const PointerPicture root_pointer = pointer_picture(display);
+  move_to(150, 200);
+  PointerPicture arrow_one;
+  ASSERT_TRUE(wait_for([&] {
+    arrow_one = pointer_picture(display);
+    return !arrow_one.argb.empty() && !(arrow_one == root_pointer);
+  }));
+  quit();
+
+  set_resources("abacor.Scale: 2\n");
+  start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  move_to(300, 400);
+  const PointerPicture arrow_two = doubled(arrow_one);
+  EXPECT_TRUE(wait_for([&] { return pointer_picture(display) == arrow_two; }))
+      << "the arrow is " << pointer_picture(display).width << " wide, not the doubled "
+      << arrow_two.width;
+
+  // The help pointer: the question mark of x11/help_cursor.txt, each pixel
+  // two by two, opaque black on transparent, its hot spot at the top left.
+  PointerPicture question = {32, 32, 0, 0, {}};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool set =
+          (xlayer::HELP_CURSOR[static_cast<std::size_t>(y / 2)] >> (15 - x / 2) & 1) != 0;
+      question.argb.push_back(set ? 0xff000000u : 0u);
+    }
+  }
+  type("?");
+  EXPECT_TRUE(wait_for([&] { return pointer_picture(display) == question; }))
+      << "the help pointer is not the doubled question mark";
+  type("?");
+  ASSERT_TRUE(wait_for_start_screen());
+  EXPECT_TRUE(wait_for([&] { return pointer_picture(display) == arrow_two; }));
+}
+
+TEST_F(ScaleTest, AMenuAtTheScaleChoosesTheLineUnderThePointer) {
+  const std::string home = program_home() + "/scaled-menus";
+  mkdir(home.c_str(), 0755);
+  std::ofstream(home + "/.abacorrc") << "r3 42\n";
+  set_resources("abacor.Menus: on\nabacor.Scale: 2\n");
+  start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}, .environment = {"HOME=" + home}});
+  ASSERT_TRUE(wait_for_start_screen());
+  // A right press on RCL opens its menu with the pointer on the title; the
+  // lines are the scaled font's height and a scaled pixel above and below.
+  XFontStruct* font = XLoadQueryFont(display, "10x20");
+  ASSERT_NE(font, nullptr);
+  const int line_height = font->ascent + font->descent + 4;
+  XFreeFont(display, font);
+  move_to(2 * key_centre_x(1), 2 * lower_centre_y(1));
+  press(3);
+  ASSERT_TRUE(wait_for([&] {
+    const int grabbed = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, 0, 0, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return grabbed != GrabSuccess;
+  })) << "the menu did not take the pointer";
+  // Line 3, register 3: four lines below the title's middle.
+  move_to(2 * key_centre_x(1), 2 * lower_centre_y(1) + 4 * line_height);
+  release(3);
+  EXPECT_TRUE(wait_for_display("42.00"));
+}
+
+struct PlaceCase {
+  const char* name;
+  const char* geometry;
+  int x;
+  int y;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class ScaledPlacementTest : public ScaleTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ScaledPlacementTest, TheGeometryIsInScreenPixelsAndCountsTheScaledSize) {
+  set_resources("abacor.Scale: 2\n");
+  start_at(2, {.args = {"-g", GetParam().geometry}});
+  Geometry g;
+  ASSERT_TRUE(geometry_of(main_window, g));
+  EXPECT_EQ(g.x, GetParam().x);
+  EXPECT_EQ(g.y, GetParam().y);
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  ASSERT_TRUE(geometry_of(register_window, g));
+  EXPECT_EQ(g.x, GetParam().x + 648);
+  EXPECT_EQ(g.y, GetParam().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometry, ScaledPlacementTest,
+                         ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20},
+                                           PlaceCase{"MinusZero", "-0-0", 1280 - 618, 1024 - 774},
+                                           PlaceCase{"Minus", "-10-20", 1280 - 618 - 10,
+                                                     1024 - 774 - 20}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct RefusedCase {
+  const char* name;
+  const char* resources;
+  int factor;           // the factor the program starts at
+  const char* message;  // on standard error once, after the program's name; empty: none
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class ScaleValueTest : public ScaleTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ScaleValueTest, StartsAtTheFactorReportingARefusedValueOnce) {
+  const RefusedCase& c = GetParam();
+  set_resources(c.resources);
+  start_at(c.factor, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  const std::string expected =
+      c.message[0] == '\0' ? "" : std::string(ABACOR_PROGRAM_PATH) + ": " + c.message + "\n";
+  EXPECT_EQ(program_errors(), expected);
+}
+
+constexpr const char* BAD_SCALE = "Scale should be in the range 1-4";
+constexpr const char* BAD_DPI = "Xft.dpi should be a positive number";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Values, ScaleValueTest, ::testing::Values(
+  RefusedCase{"ScaleZero",      "abacor.Scale: 0\n",    1, BAD_SCALE},
+  RefusedCase{"ScaleFive",      "abacor.Scale: 5\n",    1, BAD_SCALE},
+  RefusedCase{"ScaleMinusOne",  "abacor.Scale: -1\n",   1, BAD_SCALE},
+  RefusedCase{"ScaleLetter",    "abacor.Scale: x\n",    1, BAD_SCALE},
+  RefusedCase{"ScaleFraction",  "abacor.Scale: 2.5\n",  1, BAD_SCALE},
+  RefusedCase{"ScaleEmpty",     "abacor.Scale:\n",      1, BAD_SCALE},
+  RefusedCase{"ScaleRefusedDpiGood", "abacor.Scale: 0\nXft.dpi: 192\n", 2, BAD_SCALE},
+  RefusedCase{"DpiZero",        "Xft.dpi: 0\n",         1, BAD_DPI},
+  RefusedCase{"DpiNegative",    "Xft.dpi: -192\n",      1, BAD_DPI},
+  RefusedCase{"DpiHuge",        "Xft.dpi: 1e999\n",     1, BAD_DPI},
+  RefusedCase{"DpiNotANumber",  "Xft.dpi: high\n",      1, BAD_DPI},
+  RefusedCase{"Dpi144",         "Xft.dpi: 144\n",       2, ""},
+  RefusedCase{"Dpi120",         "Xft.dpi: 120\n",       1, ""},
+  RefusedCase{"ScaleOneBeatsDpi", "abacor.Scale: 1\nXft.dpi: 192\n", 1, ""}),
+  [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
+
+}  // namespace
+}  // namespace abacor::xtest

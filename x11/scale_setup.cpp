@@ -1,0 +1,443 @@
+// The server's side of the scale: the resources, the questions a factor
+// above 1 asks at start-up, and the scaled fonts, cursors and icon.
+//
+// read_scale runs when the display is open.  At a factor above 1,
+// ask_scale_questions adds what the scaled resources need to start-up's batch
+// of questions, and read_scale_answers reads the answers with the batch's
+// others, so that the scale costs no round trip of its own: the fonts each
+// face has, with their metrics (ListFontsWithInfo, so that the chosen font
+// is opened without asking again), the largest cursor the server shows
+// (QueryBestSize), and the arrow of the cursor font as a picture (its extents
+// and the image of its two glyphs drawn into a bitmap), from which the arrow
+// is enlarged.  The rules themselves (which font, which factor) are in
+// scale.cpp.
+#include "x11/scale_setup.h"
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "startup/startup.h"
+#include "x11/images.h"
+#include "x11/layer.h"
+#include "x11/scale.h"
+#include "x11/window.h"
+
+namespace abacor::xlayer {
+
+namespace {
+
+// The families of the three text fonts, by font selector.  The scale-1 fonts
+// are "6x10", "fixed" (a 6 x 13 cell) and "helvetica-bold-14".
+// clang-format off
+constexpr std::array<FontFace, FONT_COUNT> FACES = {{
+  // pattern                                               pixels  width
+  {"-misc-fixed-medium-r-*-*-*-*-*-*-c-*-iso8859-1",       10,     60},  // FONT_SMALL
+  {"-misc-fixed-medium-r-*-*-*-*-*-*-c-*-iso8859-1",       13,     60},  // FONT_NORMAL
+  {"-*-helvetica-bold-r-normal-*-*-*-*-*-p-*-iso8859-1",   14,     82},  // FONT_BIG
+}};
+// clang-format on
+
+// More names than any server lists for one of the patterns.
+constexpr std::uint16_t MAX_LISTED_FONTS = 1000;
+
+// The cursor font's arrow and the glyph after it, its mask.
+constexpr std::uint8_t ARROW_GLYPH = XC_top_left_arrow;
+constexpr std::uint8_t ARROW_MASK_GLYPH = XC_top_left_arrow + 1;
+
+// The two glyphs are drawn into one bitmap, each in a square of its own with
+// the glyph's origin GLYPH_ORIGIN from the square's top left; a glyph that
+// does not fit its square is not enlarged.
+constexpr int GLYPH_SQUARE = 48;
+constexpr int GLYPH_ORIGIN = 16;
+
+// At most one run of set pixels for every two pixels of a row of the
+// largest cursor picture.
+constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
+
+// The requests of ask_scale_questions in flight, until read_scale_answers.
+struct Questions {
+  bool asked;                                                       // above scale 1
+  std::array<xcb_list_fonts_with_info_cookie_t, FONT_COUNT> fonts;  // by face; see list_owner
+  xcb_query_best_size_cookie_t best_cursor;                         // for the largest cursor wanted
+  xcb_query_text_extents_cookie_t arrow_extents;                    // of the arrow's mask glyph
+  xcb_get_image_cookie_t arrow_image;                               // both glyphs, side by side
+};
+
+// A face's best fonts so far while the list's answers arrive, one answer a
+// font, each freed once read: the names the pick views are copies.
+struct FacePick {
+  FontPick pick;
+  char bitmap[FONT_NAME_SIZE];    // what pick.bitmap views
+  char scalable[FONT_NAME_SIZE];  // what pick.scalable views
+  xcb_charinfo_t min_bounds;      // the bitmap's metrics
+  xcb_charinfo_t max_bounds;
+};
+
+// The arrow's picture as the cursor font has it: the mask glyph's box, as the
+// server makes a glyph cursor.
+struct ArrowPicture {
+  bool read;  // the picture was taken
+  int left;   // the box relative to the glyph origin
+  int top;
+  int width;
+  int height;
+  std::array<std::array<bool, GLYPH_SQUARE>, GLYPH_SQUARE> source;  // by row, then column
+  std::array<std::array<bool, GLYPH_SQUARE>, GLYPH_SQUARE> mask;
+};
+
+// What the answers gave (filled once by read_scale_answers).
+struct ScaledSetup {
+  std::array<char[FONT_NAME_SIZE], FONT_COUNT> font_names;  // empty: the scale-1 font
+  std::array<ScaledFont, FONT_COUNT> fonts;                 // each named by its font_names
+  std::array<int, FONT_COUNT> cell_widths;                  // of the chosen fonts; 0 when not known
+  int best_cursor_width;                                    // the largest cursor the server shows
+  int best_cursor_height;
+  ArrowPicture arrow;
+};
+
+Questions questions = {};
+std::array<FacePick, FONT_COUNT> picks = {};
+ScaledSetup setup = {};
+
+// The monochrome icon enlarged, in X bitmap order, for its pixmap.
+alignas(8) char mono_icon_bits[ICON_SIZE * MAX_SCALE / 8 * ICON_SIZE * MAX_SCALE];
+
+// A cursor picture's runs of set pixels, each as a scaled rectangle.
+std::array<xcb_rectangle_t, MAX_RUNS> runs;
+
+xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
+
+xcb_window_t root_window() {
+  return static_cast<xcb_window_t>(RootWindow(connection.display, connection.screen));
+}
+
+// The first face with the same pattern as face f, whose list serves both
+// (the small and the normal face are both misc-fixed).
+std::size_t list_owner(std::size_t f) {
+  std::size_t owner = 0;
+  while (std::strcmp(FACES[owner].pattern, FACES[f].pattern) != 0) {
+    ++owner;
+  }
+  return owner;
+}
+
+// Takes one listed font into account for a face.  The answer is freed once
+// read, so a name the pick keeps is copied, and a bitmap's metrics with it.
+void consider_listed(FacePick& p, const xcb_list_fonts_with_info_reply_t& font) {
+  const std::string_view name = {
+      xcb_list_fonts_with_info_name(&font),
+      static_cast<std::size_t>(xcb_list_fonts_with_info_name_length(&font))};
+  consider_font(p.pick, name);
+  // A name the pick takes is shorter than the buffers (string_view's copy
+  // would link the C++ runtime for its range check).
+  const std::size_t length = std::min(name.size(), FONT_NAME_SIZE - 1);
+  if (p.pick.bitmap.data() == name.data()) {
+    std::memcpy(p.bitmap, name.data(), length);
+    p.pick.bitmap = {p.bitmap, length};
+    p.min_bounds = font.min_bounds;
+    p.max_bounds = font.max_bounds;
+  }
+  if (p.pick.scalable.data() == name.data()) {
+    std::memcpy(p.scalable, name.data(), length);
+    p.pick.scalable = {p.scalable, length};
+  }
+}
+
+void choose_fonts() {
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    picks[f].pick = start_font_pick(FACES[f], scale.factor);
+  }
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    if (list_owner(f) != f) {
+      continue;
+    }
+    // One answer a font, then one with no name that ends the list.
+    for (;;) {
+      xcb_list_fonts_with_info_reply_t* font =
+          xcb_list_fonts_with_info_reply(xcb(), questions.fonts[f], nullptr);
+      if (font == nullptr) {
+        break;
+      }
+      const bool last = font->name_len == 0;
+      for (std::size_t face = f; face < FACES.size() && !last; ++face) {
+        if (list_owner(face) == f) {
+          consider_listed(picks[face], *font);
+        }
+      }
+      // The library allocated the answer; this happens once at start-up.
+      std::free(font);
+      if (last) {
+        break;
+      }
+    }
+  }
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    const FacePick& p = picks[f];
+    if (!picked_font(p.pick, setup.font_names[f])) {
+      setup.font_names[f][0] = '\0';
+    }
+    setup.fonts[f] = {setup.font_names[f], !p.pick.bitmap.empty(), p.min_bounds, p.max_bounds};
+    setup.cell_widths[f] = picked_cell_width(p.pick);
+  }
+  // Without a Helvetica the captions are drawn in the scaled "fixed", as at
+  // scale 1 they fall back to "fixed".
+  if (setup.font_names[FONT_BIG][0] == '\0' && setup.font_names[FONT_NORMAL][0] != '\0') {
+    std::memcpy(setup.font_names[FONT_BIG], setup.font_names[FONT_NORMAL], FONT_NAME_SIZE);
+    setup.fonts[FONT_BIG] = setup.fonts[FONT_NORMAL];
+    setup.fonts[FONT_BIG].name = setup.font_names[FONT_BIG];
+    setup.cell_widths[FONT_BIG] = setup.cell_widths[FONT_NORMAL];
+  }
+}
+
+// Draws the arrow's two glyphs into a bitmap and asks for its picture; the
+// bitmap and its context are freed at once, the picture is in the answer.
+xcb_get_image_cookie_t ask_arrow_image(xcb_font_t font) {
+  xcb_connection_t* c = xcb();
+  const xcb_pixmap_t bitmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, 1, bitmap, root_window(), 2 * GLYPH_SQUARE, GLYPH_SQUARE);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const std::uint32_t clear[] = {0, font};
+  xcb_create_gc(c, gc, bitmap, XCB_GC_FOREGROUND | XCB_GC_FONT, clear);
+  const xcb_rectangle_t all = {0, 0, 2 * GLYPH_SQUARE, GLYPH_SQUARE};
+  xcb_poly_fill_rectangle(c, bitmap, gc, 1, &all);
+  const std::uint32_t set[] = {1};
+  xcb_change_gc(c, gc, XCB_GC_FOREGROUND, set);
+  // A text item: its length, the x delta, the glyph.
+  const std::uint8_t source_item[] = {1, 0, ARROW_GLYPH};
+  const std::uint8_t mask_item[] = {1, 0, ARROW_MASK_GLYPH};
+  xcb_poly_text_8(c, bitmap, gc, GLYPH_ORIGIN, GLYPH_ORIGIN, sizeof source_item, source_item);
+  xcb_poly_text_8(c, bitmap, gc, GLYPH_SQUARE + GLYPH_ORIGIN, GLYPH_ORIGIN, sizeof mask_item,
+                  mask_item);
+  const xcb_get_image_cookie_t image =
+      xcb_get_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, bitmap, 0, 0, 2 * GLYPH_SQUARE, GLYPH_SQUARE, 1);
+  xcb_free_gc(c, gc);
+  xcb_free_pixmap(c, bitmap);
+  return image;
+}
+
+// The mask glyph's box around its origin, as the server makes a glyph
+// cursor of it: from the origin or the glyph's left edge, whichever is
+// further left, and likewise from its top.
+bool read_arrow_box(const xcb_query_text_extents_reply_t& extents) {
+  ArrowPicture& a = setup.arrow;
+  a.left = std::min(0, static_cast<int>(extents.overall_left));
+  a.top = std::min(0, -static_cast<int>(extents.overall_ascent));
+  a.width = static_cast<int>(extents.overall_right) - a.left;
+  a.height = static_cast<int>(extents.overall_descent) - a.top;
+  return a.width > 0 && a.height > 0 && GLYPH_ORIGIN + a.left >= 0 &&
+         GLYPH_ORIGIN + a.left + a.width <= GLYPH_SQUARE && GLYPH_ORIGIN + a.top >= 0 &&
+         GLYPH_ORIGIN + a.top + a.height <= GLYPH_SQUARE;
+}
+
+void read_arrow() {
+  xcb_connection_t* c = xcb();
+  xcb_query_text_extents_reply_t* extents =
+      xcb_query_text_extents_reply(c, questions.arrow_extents, nullptr);
+  xcb_get_image_reply_t* image = xcb_get_image_reply(c, questions.arrow_image, nullptr);
+  if (extents != nullptr && image != nullptr && read_arrow_box(*extents)) {
+    // The answer is one plane in the server's bitmap layout, which Xlib's
+    // image functions know from the connection.
+    Display* d = connection.display;
+    XImage* plane = XCreateImage(d, DefaultVisual(d, connection.screen), 1, XYPixmap, 0,
+                                 reinterpret_cast<char*>(xcb_get_image_data(image)),
+                                 2 * GLYPH_SQUARE, GLYPH_SQUARE, BitmapPad(d), 0);
+    const bool whole = plane != nullptr &&
+                       xcb_get_image_data_length(image) >= plane->bytes_per_line * GLYPH_SQUARE;
+    if (whole) {
+      ArrowPicture& a = setup.arrow;
+      for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+          const int px = GLYPH_ORIGIN + a.left + x;
+          const int py = GLYPH_ORIGIN + a.top + y;
+          const auto row = static_cast<std::size_t>(y);
+          const auto column = static_cast<std::size_t>(x);
+          a.source[row][column] = XGetPixel(plane, px, py) != 0;
+          a.mask[row][column] = XGetPixel(plane, GLYPH_SQUARE + px, py) != 0;
+        }
+      }
+      a.read = true;
+    }
+    // The pixels belong to the answer, freed below.
+    if (plane != nullptr) {
+      plane->data = nullptr;
+      XDestroyImage(plane);
+    }
+  }
+  std::free(extents);
+  std::free(image);
+}
+
+bool cursor_fits(int width, int height) {
+  return width * scale.factor <= setup.best_cursor_width &&
+         height * scale.factor <= setup.best_cursor_height;
+}
+
+// A one-bit pixmap of a width x height picture enlarged by the factor,
+// drawn as the runs of set pixels of each row, each run one rectangle.  The
+// pixmap is made and drawn through XCB: Xlib's bitmap calls would load the
+// cursor-theme library, several milliseconds before the first frame.
+template <typename IsSet>
+xcb_pixmap_t enlarged_bitmap(int width, int height, IsSet is_set) {
+  xcb_connection_t* c = xcb();
+  const auto w = static_cast<std::uint16_t>(scaled(width));
+  const auto h = static_cast<std::uint16_t>(scaled(height));
+  const xcb_pixmap_t bitmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, 1, bitmap, root_window(), w, h);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const std::uint32_t clear[] = {0};
+  xcb_create_gc(c, gc, bitmap, XCB_GC_FOREGROUND, clear);
+  const xcb_rectangle_t all = {0, 0, w, h};
+  xcb_poly_fill_rectangle(c, bitmap, gc, 1, &all);
+  std::size_t count = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width && count < runs.size(); ++x) {
+      if (!is_set(x, y) || (x > 0 && is_set(x - 1, y))) {
+        continue;
+      }
+      int end = x + 1;
+      while (end < width && is_set(end, y)) {
+        ++end;
+      }
+      runs[count++] = {static_cast<std::int16_t>(scaled(x)), static_cast<std::int16_t>(scaled(y)),
+                       static_cast<std::uint16_t>(scaled(end - x)),
+                       static_cast<std::uint16_t>(scale.factor)};
+    }
+  }
+  const std::uint32_t set[] = {1};
+  xcb_change_gc(c, gc, XCB_GC_FOREGROUND, set);
+  xcb_poly_fill_rectangle(c, bitmap, gc, static_cast<std::uint32_t>(count), runs.data());
+  xcb_free_gc(c, gc);
+  return bitmap;
+}
+
+// A cursor from an enlarged source and mask, black on white, made with the
+// core request itself for the same reason.
+Cursor make_cursor(xcb_pixmap_t source, xcb_pixmap_t mask, int hot_x, int hot_y) {
+  xcb_connection_t* c = xcb();
+  const xcb_cursor_t cursor = xcb_generate_id(c);
+  xcb_create_cursor(c, cursor, source, mask, 0, 0, 0, 0xffff, 0xffff, 0xffff,
+                    static_cast<std::uint16_t>(scaled(hot_x)),
+                    static_cast<std::uint16_t>(scaled(hot_y)));
+  xcb_free_pixmap(c, source);
+  if (mask != source) {
+    xcb_free_pixmap(c, mask);
+  }
+  return cursor;
+}
+
+}  // namespace
+
+void read_scale() {
+  Display* d = connection.display;
+  const ScaleSource source =
+      scale_from_resources(XGetDefault(d, program_name, "Scale"), XGetDefault(d, "Xft", "dpi"));
+  if (source.scale_refused) {
+    std::fprintf(stderr, "%s: Scale should be in the range 1-%d\n", program_name, MAX_SCALE);
+  }
+  if (source.dpi_refused) {
+    std::fprintf(stderr, "%s: Xft.dpi should be a positive number\n", program_name);
+  }
+  scale.factor = source.factor;
+}
+
+void ask_scale_questions() {
+  if (scale.factor == 1) {
+    return;
+  }
+  xcb_connection_t* c = xcb();
+  questions.asked = true;
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    if (list_owner(f) == f) {
+      questions.fonts[f] = xcb_list_fonts_with_info(
+          c, MAX_LISTED_FONTS, static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)),
+          FACES[f].pattern);
+    }
+  }
+  // The server answers with the largest cursor it shows up to the size asked
+  // for, which is the largest either picture can be.
+  constexpr int LARGEST = std::max(GLYPH_SQUARE, CURSOR_SIZE);
+  questions.best_cursor = xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
+                                              static_cast<std::uint16_t>(scaled(LARGEST)),
+                                              static_cast<std::uint16_t>(scaled(LARGEST)));
+  const xcb_font_t cursor_font = xcb_generate_id(c);
+  xcb_open_font(c, cursor_font, 6, "cursor");
+  const xcb_char2b_t mask_glyph = {0, ARROW_MASK_GLYPH};
+  questions.arrow_extents = xcb_query_text_extents(c, cursor_font, 1, &mask_glyph);
+  questions.arrow_image = ask_arrow_image(cursor_font);
+  xcb_close_font(c, cursor_font);
+}
+
+void read_scale_answers() {
+  if (!questions.asked) {
+    return;
+  }
+  questions.asked = false;
+  choose_fonts();
+  xcb_query_best_size_reply_t* best =
+      xcb_query_best_size_reply(xcb(), questions.best_cursor, nullptr);
+  if (best != nullptr) {
+    setup.best_cursor_width = best->width;
+    setup.best_cursor_height = best->height;
+  }
+  std::free(best);
+  read_arrow();
+}
+
+const ScaledFont* scaled_font(int font) {
+  const auto f = static_cast<std::size_t>(font);
+  return scale.factor > 1 && setup.font_names[f][0] != '\0' ? &setup.fonts[f] : nullptr;
+}
+
+int display_text_x(int x, int font, int length) {
+  if (scale.factor == 1) {
+    return x;
+  }
+  return right_aligned_x(x, length, char_width, scale.factor,
+                         setup.cell_widths[static_cast<std::size_t>(font)]);
+}
+
+Cursor make_scaled_arrow_cursor() {
+  const ArrowPicture& a = setup.arrow;
+  if (scale.factor == 1 || !a.read || !cursor_fits(a.width, a.height)) {
+    return 0;
+  }
+  const auto pixel = [](const auto& rows) {
+    return [&rows](int x, int y) {
+      return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    };
+  };
+  return make_cursor(enlarged_bitmap(a.width, a.height, pixel(a.source)),
+                     enlarged_bitmap(a.width, a.height, pixel(a.mask)), -a.left, -a.top);
+}
+
+Cursor make_scaled_help_cursor() {
+  if (scale.factor == 1 || !cursor_fits(CURSOR_SIZE, CURSOR_SIZE)) {
+    return 0;
+  }
+  // The question mark is its own mask, as at scale 1.
+  const auto pixel = [](int x, int y) {
+    return word_bitmap_pixel(HELP_CURSOR.data(), CURSOR_SIZE, x, y);
+  };
+  const xcb_pixmap_t bitmap = enlarged_bitmap(CURSOR_SIZE, CURSOR_SIZE, pixel);
+  return make_cursor(bitmap, bitmap, 0, 0);
+}
+
+const char* scaled_mono_icon_bits() {
+  const auto pixel = [](int x, int y) {
+    return word_bitmap_pixel(MONO_ICON.data(), ICON_SIZE, x, y);
+  };
+  enlarged_x_bitmap(ICON_SIZE, ICON_SIZE, scale.factor, pixel, mono_icon_bits,
+                    sizeof mono_icon_bits);
+  return mono_icon_bits;
+}
+
+}  // namespace abacor::xlayer

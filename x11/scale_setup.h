@@ -1,0 +1,51 @@
+// The server's side of the scale (scale_setup.cpp): the resources it comes
+// from, and the fonts, cursors and icon that a factor above 1 needs.
+// Only the files of x11/ include this header.
+//
+// At scale 1 none of this asks the server anything: the fonts are today's,
+// the cursors the stored ones.  (The drawing itself scales in draw.cpp.)
+#pragma once
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace abacor::xlayer {
+
+// Sets scale.factor from the "Scale" resource, else from "Xft.dpi"; a value
+// that gives no factor is reported once on standard error and ignored.
+// Called by init_window_system once the display is open.
+void read_scale();
+
+// Above scale 1: asks the server for what the scaled fonts and cursors need
+// (the fonts of each face it has, with their metrics, the largest cursor, the
+// arrow's picture), among start-up's other questions, which
+// ask_startup_questions sends at once.
+void ask_scale_questions();
+// Reads those answers; called by load_fonts first.
+void read_scale_answers();
+
+// A face's scaled font, as the server listed it.
+struct ScaledFont {
+  const char* name;           // the font to open
+  bool measured;              // the list gave its metrics (not for a scaled instance)
+  xcb_charinfo_t min_bounds;  // the least of its glyphs' metrics, when measured
+  xcb_charinfo_t max_bounds;  // the greatest
+};
+
+// The scaled font of a font selector, or null when the scale-1 font serves
+// (at scale 1, or when the server lists nothing for its face).
+const ScaledFont* scaled_font(int font);
+
+// The x at which draw_display_text draws a text of length characters that
+// the layers above place at x (the shift included).
+int display_text_x(int x, int font, int length);
+
+// The scaled cursors, made from the answers; 0 when the server cannot show a
+// cursor that large (or at scale 1), and the unscaled cursor serves.
+Cursor make_scaled_arrow_cursor();
+Cursor make_scaled_help_cursor();
+
+// The monochrome icon's bitmap at the factor, in X bitmap order.
+const char* scaled_mono_icon_bits();
+
+}  // namespace abacor::xlayer
