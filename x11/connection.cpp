@@ -61,7 +61,8 @@ constexpr std::array<FontName, 4> FONT_NAMES = {{
 // field here, asked there and read by its step.  The atoms' questions are
 // properties.cpp's, and the scale's scale_setup.cpp's, asked from here.
 struct Questions {
-  std::array<Font, FONT_NAMES.size()> font_ids;                       // by FONT_NAMES row
+  std::array<bool, FONT_NAMES.size()> font_asked;                     // by FONT_NAMES row
+  std::array<Font, FONT_NAMES.size()> font_ids;                       // likewise
   std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;       // each OpenFont, checked
   std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes;  // each QueryFont
   bool colours_asked;                                                 // the screen has colour
@@ -77,43 +78,57 @@ xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
 // text touched.
 constexpr int LARGEST_WIDTH = MAIN_WIDTH * MAX_SCALE;
 constexpr int LARGEST_HEIGHT = MAIN_HEIGHT * MAX_SCALE;
-constexpr FontBounds UNKNOWN_BOUNDS = {-LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH,
-                                       LARGEST_HEIGHT, LARGEST_HEIGHT};
-
-// The box of a font's glyphs from the least and greatest of their metrics.
-FontBounds bounds_of(const xcb_charinfo_t& min, const xcb_charinfo_t& max) {
-  if (min.character_width < 0) {
-    return UNKNOWN_BOUNDS;
-  }
-  return {min.left_side_bearing, max.right_side_bearing, max.character_width,
-          std::max<int>(max.ascent, 0), std::max<int>(max.descent, 0)};
-}
+constexpr FontBounds UNKNOWN_BOUNDS = {-LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT,
+                                       LARGEST_HEIGHT};
 
 FontBounds bounds_of(const xcb_query_font_reply_t* reply) {
-  if (reply == nullptr) {
+  if (reply == nullptr || reply->min_bounds.character_width < 0) {
     return UNKNOWN_BOUNDS;
   }
-  return bounds_of(reply->min_bounds, reply->max_bounds);
+  return {reply->min_bounds.left_side_bearing, reply->max_bounds.right_side_bearing,
+          reply->max_bounds.character_width, std::max<int>(reply->max_bounds.ascent, 0),
+          std::max<int>(reply->max_bounds.descent, 0)};
 }
 
+// The metrics of the scaled fonts, asked for when they are opened and read
+// when a text first needs them (font_bounds), by selector.
+struct ScaledSizes {
+  std::array<bool, FONT_COUNT> pending;                     // asked, not read yet
+  std::array<xcb_query_font_cookie_t, FONT_COUNT> answers;  // each QueryFont
+};
+
+ScaledSizes scaled_sizes = {};
+
 // Opens a scaled font that the server has just listed, so without asking
-// whether it opened.  Its metrics came with the list, except for a size the
-// server makes from a scalable font: those it is asked for, the one wait
-// start-up has beyond its batch, and only on a server without such bitmaps.
-void open_scaled_font(int selector, const ScaledFont& scaled) {
+// whether it opened, and asks for its metrics.  Nothing waits for them here:
+// the first text is drawn once the window's first exposure has come, and the
+// server sent the answer before it.
+void open_scaled_font(std::size_t selector, const char* name) {
   xcb_connection_t* c = xcb();
   const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
-  xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(scaled.name)), scaled.name);
-  const auto at = static_cast<std::size_t>(selector);
-  fonts.loaded[at] = id;
-  if (scaled.measured) {
-    fonts.bounds[at] = bounds_of(scaled.min_bounds, scaled.max_bounds);
-    return;
+  xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(name)), name);
+  fonts.loaded[selector] = id;
+  scaled_sizes.answers[selector] = xcb_query_font(c, id);
+  scaled_sizes.pending[selector] = true;
+}
+
+// Asks to open the fonts of FONT_NAMES, with their metrics, for the
+// selectors that have no font yet.
+void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
+  xcb_connection_t* c = xcb();
+  // The identifiers come from XCB: Xlib's XAllocID must not be called twice
+  // without a request of its own in between.
+  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
+    if (chosen[static_cast<std::size_t>(FONT_NAMES[i].selector)]) {
+      continue;
+    }
+    const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
+    questions.font_asked[i] = true;
+    questions.font_ids[i] = id;
+    questions.font_opened[i] = xcb_open_font_checked(
+        c, id, static_cast<std::uint16_t>(std::strlen(FONT_NAMES[i].name)), FONT_NAMES[i].name);
+    questions.font_sizes[i] = xcb_query_font(c, id);
   }
-  xcb_query_font_reply_t* sizes = xcb_query_font_reply(c, xcb_query_font(c, id), nullptr);
-  fonts.bounds[at] = bounds_of(sizes);
-  // The library allocated the answer; this happens once at start-up.
-  std::free(sizes);
 }
 
 }  // namespace
@@ -121,14 +136,11 @@ void open_scaled_font(int selector, const ScaledFont& scaled) {
 void ask_startup_questions() {
   Display* d = connection.display;
   xcb_connection_t* c = xcb();
-  // The identifiers come from XCB: Xlib's XAllocID must not be called twice
-  // without a request of its own in between.
-  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
-    const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
-    questions.font_ids[i] = id;
-    questions.font_opened[i] = xcb_open_font_checked(
-        c, id, static_cast<std::uint16_t>(std::strlen(FONT_NAMES[i].name)), FONT_NAMES[i].name);
-    questions.font_sizes[i] = xcb_query_font(c, id);
+  // Above scale 1 the scale-1 fonts are asked for only for a face of which
+  // the server lists no scaled font (load_fonts); loading them would cost the
+  // server time for fonts that are not used.
+  if (scale.factor == 1) {
+    ask_font_names({});
   }
   questions.colours_asked = DefaultVisual(d, connection.screen)->map_entries > 2;
   if (questions.colours_asked) {
@@ -168,6 +180,19 @@ void load_colours() {
   if (allocated <= 1) {
     die("%s: cannot allocate colors.\n", program_name);
   }
+}
+
+const FontBounds& font_bounds(int font) {
+  const auto selector = static_cast<std::size_t>(font);
+  if (scaled_sizes.pending[selector]) {
+    scaled_sizes.pending[selector] = false;
+    xcb_query_font_reply_t* sizes =
+        xcb_query_font_reply(xcb(), scaled_sizes.answers[selector], nullptr);
+    fonts.bounds[selector] = bounds_of(sizes);
+    // The library allocated the answer; this happens once for each font.
+    std::free(sizes);
+  }
+  return fonts.bounds[selector];
 }
 
 unsigned long pixel_of(int colour) {
@@ -211,22 +236,31 @@ int init_window_system() {
 // The fonts' answers.  Only their identifiers are used for drawing; their
 // metrics bound the pixels a text can touch (face.cpp).  Above scale 1 a
 // face's scaled font, one the server listed in answer to the scale's
-// questions, is taken first.  Otherwise a selector keeps the first of its
-// names that opened; a font the server knows by no name becomes "fixed".
+// questions, is taken first; it is opened now, after the batch, and its
+// metrics are read when a text first needs them.  A face with no scaled
+// font asks for its scale-1 names only then, one more wait on such a server.
+// Otherwise a selector keeps the first of its names that opened; a font the
+// server knows by no name becomes "fixed".
 void load_fonts() {
   using namespace xlayer;
   char_width = 6;
   read_scale_answers();
   std::array<bool, FONT_COUNT> chosen = {};
   for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
-    const ScaledFont* scaled = scaled_font(static_cast<int>(selector));
-    if (scaled != nullptr) {
-      open_scaled_font(static_cast<int>(selector), *scaled);
+    const char* scaled_name = scaled_font_name(static_cast<int>(selector));
+    if (scaled_name != nullptr) {
+      open_scaled_font(selector, scaled_name);
       chosen[selector] = true;
     }
   }
+  if (scale.factor > 1) {
+    ask_font_names(chosen);
+  }
   for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
     const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
+    if (!questions.font_asked[i]) {
+      continue;
+    }
     xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);
     xcb_generic_error_t* size_error = nullptr;
     xcb_query_font_reply_t* sizes =
@@ -251,7 +285,7 @@ void load_fonts() {
   for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
     if (!chosen[selector]) {
       fonts.loaded[selector] = fonts.loaded[FONT_NORMAL];
-      fonts.bounds[selector] = fonts.bounds[FONT_NORMAL];
+      fonts.bounds[selector] = font_bounds(FONT_NORMAL);
     }
   }
 }

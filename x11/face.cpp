@@ -139,7 +139,7 @@ Box box_of(const Shape& s) {
       if (s.length <= 0) {
         return {0, 0, 0, 0};
       }
-      const FontBounds& f = fonts.bounds[static_cast<std::size_t>(s.font)];
+      const FontBounds& f = font_bounds(s.font);
       b = {s.x + f.left, s.y - f.ascent, s.x + (s.length - 1) * f.advance + f.right,
            s.y + f.descent};
       break;

@@ -46,8 +46,12 @@ struct FontBounds {
 // The loaded fonts, by font selector (connection.cpp).
 struct Fonts {
   std::array<Font, FONT_COUNT> loaded;        // the requested font (by one of its names) or "fixed"
-  std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs
+  std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs; see font_bounds
 };
+
+// The extent of a font selector's glyphs.  A scaled font's metrics are read
+// here on first use (connection.cpp); they were asked for when it was opened.
+const FontBounds& font_bounds(int font);
 
 // The windows and what draws into them (windows.cpp).
 struct Windows {

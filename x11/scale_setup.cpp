@@ -5,8 +5,7 @@
 // ask_scale_questions adds what the scaled resources need to start-up's batch
 // of questions, and read_scale_answers reads the answers with the batch's
 // others, so that the scale costs no round trip of its own: the fonts each
-// face has, with their metrics (ListFontsWithInfo, so that the chosen font
-// is opened without asking again), the largest cursor the server shows
+// face has (ListFonts), the largest cursor the server shows
 // (QueryBestSize), and the arrow of the cursor font as a picture (its extents
 // and the image of its two glyphs drawn into a bitmap), from which the arrow
 // is enlarged.  The rules themselves (which font, which factor) are in
@@ -23,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "startup/startup.h"
 #include "x11/images.h"
@@ -65,21 +63,11 @@ constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
 
 // The requests of ask_scale_questions in flight, until read_scale_answers.
 struct Questions {
-  bool asked;                                                       // above scale 1
-  std::array<xcb_list_fonts_with_info_cookie_t, FONT_COUNT> fonts;  // by face; see list_owner
-  xcb_query_best_size_cookie_t best_cursor;                         // for the largest cursor wanted
-  xcb_query_text_extents_cookie_t arrow_extents;                    // of the arrow's mask glyph
-  xcb_get_image_cookie_t arrow_image;                               // both glyphs, side by side
-};
-
-// A face's best fonts so far while the list's answers arrive, one answer a
-// font, each freed once read: the names the pick views are copies.
-struct FacePick {
-  FontPick pick;
-  char bitmap[FONT_NAME_SIZE];    // what pick.bitmap views
-  char scalable[FONT_NAME_SIZE];  // what pick.scalable views
-  xcb_charinfo_t min_bounds;      // the bitmap's metrics
-  xcb_charinfo_t max_bounds;
+  bool asked;                                             // above scale 1
+  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> fonts;  // one list per face
+  xcb_query_best_size_cookie_t best_cursor;               // for the largest cursor wanted
+  xcb_query_text_extents_cookie_t arrow_extents;          // of the arrow's mask glyph
+  xcb_get_image_cookie_t arrow_image;                     // both glyphs, side by side
 };
 
 // The arrow's picture as the cursor font has it: the mask glyph's box, as the
@@ -97,7 +85,6 @@ struct ArrowPicture {
 // What the answers gave (filled once by read_scale_answers).
 struct ScaledSetup {
   std::array<char[FONT_NAME_SIZE], FONT_COUNT> font_names;  // empty: the scale-1 font
-  std::array<ScaledFont, FONT_COUNT> fonts;                 // each named by its font_names
   std::array<int, FONT_COUNT> cell_widths;                  // of the chosen fonts; 0 when not known
   int best_cursor_width;                                    // the largest cursor the server shows
   int best_cursor_height;
@@ -105,7 +92,6 @@ struct ScaledSetup {
 };
 
 Questions questions = {};
-std::array<FacePick, FONT_COUNT> picks = {};
 ScaledSetup setup = {};
 
 // The monochrome icon enlarged, in X bitmap order, for its pixmap.
@@ -120,80 +106,28 @@ xcb_window_t root_window() {
   return static_cast<xcb_window_t>(RootWindow(connection.display, connection.screen));
 }
 
-// The first face with the same pattern as face f, whose list serves both
-// (the small and the normal face are both misc-fixed).
-std::size_t list_owner(std::size_t f) {
-  std::size_t owner = 0;
-  while (std::strcmp(FACES[owner].pattern, FACES[f].pattern) != 0) {
-    ++owner;
-  }
-  return owner;
-}
-
-// Takes one listed font into account for a face.  The answer is freed once
-// read, so a name the pick keeps is copied, and a bitmap's metrics with it.
-void consider_listed(FacePick& p, const xcb_list_fonts_with_info_reply_t& font) {
-  const std::string_view name = {
-      xcb_list_fonts_with_info_name(&font),
-      static_cast<std::size_t>(xcb_list_fonts_with_info_name_length(&font))};
-  consider_font(p.pick, name);
-  // A name the pick takes is shorter than the buffers (string_view's copy
-  // would link the C++ runtime for its range check).
-  const std::size_t length = std::min(name.size(), FONT_NAME_SIZE - 1);
-  if (p.pick.bitmap.data() == name.data()) {
-    std::memcpy(p.bitmap, name.data(), length);
-    p.pick.bitmap = {p.bitmap, length};
-    p.min_bounds = font.min_bounds;
-    p.max_bounds = font.max_bounds;
-  }
-  if (p.pick.scalable.data() == name.data()) {
-    std::memcpy(p.scalable, name.data(), length);
-    p.pick.scalable = {p.scalable, length};
-  }
-}
-
 void choose_fonts() {
   for (std::size_t f = 0; f < FACES.size(); ++f) {
-    picks[f].pick = start_font_pick(FACES[f], scale.factor);
-  }
-  for (std::size_t f = 0; f < FACES.size(); ++f) {
-    if (list_owner(f) != f) {
-      continue;
-    }
-    // One answer a font, then one with no name that ends the list.
-    for (;;) {
-      xcb_list_fonts_with_info_reply_t* font =
-          xcb_list_fonts_with_info_reply(xcb(), questions.fonts[f], nullptr);
-      if (font == nullptr) {
-        break;
-      }
-      const bool last = font->name_len == 0;
-      for (std::size_t face = f; face < FACES.size() && !last; ++face) {
-        if (list_owner(face) == f) {
-          consider_listed(picks[face], *font);
-        }
-      }
-      // The library allocated the answer; this happens once at start-up.
-      std::free(font);
-      if (last) {
-        break;
+    xcb_list_fonts_reply_t* reply = xcb_list_fonts_reply(xcb(), questions.fonts[f], nullptr);
+    FontPick pick = start_font_pick(FACES[f], scale.factor);
+    if (reply != nullptr) {
+      for (xcb_str_iterator_t name = xcb_list_fonts_names_iterator(reply); name.rem > 0;
+           xcb_str_next(&name)) {
+        consider_font(pick, {xcb_str_name(name.data),
+                             static_cast<std::size_t>(xcb_str_name_length(name.data))});
       }
     }
-  }
-  for (std::size_t f = 0; f < FACES.size(); ++f) {
-    const FacePick& p = picks[f];
-    if (!picked_font(p.pick, setup.font_names[f])) {
+    if (!picked_font(pick, setup.font_names[f])) {
       setup.font_names[f][0] = '\0';
     }
-    setup.fonts[f] = {setup.font_names[f], !p.pick.bitmap.empty(), p.min_bounds, p.max_bounds};
-    setup.cell_widths[f] = picked_cell_width(p.pick);
+    setup.cell_widths[f] = picked_cell_width(pick);
+    // The library allocated the answer; this happens once at start-up.
+    std::free(reply);
   }
   // Without a Helvetica the captions are drawn in the scaled "fixed", as at
   // scale 1 they fall back to "fixed".
   if (setup.font_names[FONT_BIG][0] == '\0' && setup.font_names[FONT_NORMAL][0] != '\0') {
     std::memcpy(setup.font_names[FONT_BIG], setup.font_names[FONT_NORMAL], FONT_NAME_SIZE);
-    setup.fonts[FONT_BIG] = setup.fonts[FONT_NORMAL];
-    setup.fonts[FONT_BIG].name = setup.font_names[FONT_BIG];
     setup.cell_widths[FONT_BIG] = setup.cell_widths[FONT_NORMAL];
   }
 }
@@ -356,11 +290,9 @@ void ask_scale_questions() {
   xcb_connection_t* c = xcb();
   questions.asked = true;
   for (std::size_t f = 0; f < FACES.size(); ++f) {
-    if (list_owner(f) == f) {
-      questions.fonts[f] = xcb_list_fonts_with_info(
-          c, MAX_LISTED_FONTS, static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)),
-          FACES[f].pattern);
-    }
+    questions.fonts[f] =
+        xcb_list_fonts(c, MAX_LISTED_FONTS,
+                       static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)), FACES[f].pattern);
   }
   // The server answers with the largest cursor it shows up to the size asked
   // for, which is the largest either picture can be.
@@ -392,9 +324,9 @@ void read_scale_answers() {
   read_arrow();
 }
 
-const ScaledFont* scaled_font(int font) {
-  const auto f = static_cast<std::size_t>(font);
-  return scale.factor > 1 && setup.font_names[f][0] != '\0' ? &setup.fonts[f] : nullptr;
+const char* scaled_font_name(int font) {
+  const char* name = setup.font_names[static_cast<std::size_t>(font)];
+  return scale.factor > 1 && name[0] != '\0' ? name : nullptr;
 }
 
 int display_text_x(int x, int font, int length) {

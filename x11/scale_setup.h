@@ -7,7 +7,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
 
 namespace abacor::xlayer {
 
@@ -17,24 +16,16 @@ namespace abacor::xlayer {
 void read_scale();
 
 // Above scale 1: asks the server for what the scaled fonts and cursors need
-// (the fonts of each face it has, with their metrics, the largest cursor, the
-// arrow's picture), among start-up's other questions, which
-// ask_startup_questions sends at once.
+// (the fonts of each face it has, the largest cursor, the arrow's picture),
+// among start-up's other questions, which ask_startup_questions sends at
+// once.
 void ask_scale_questions();
 // Reads those answers; called by load_fonts first.
 void read_scale_answers();
 
-// A face's scaled font, as the server listed it.
-struct ScaledFont {
-  const char* name;           // the font to open
-  bool measured;              // the list gave its metrics (not for a scaled instance)
-  xcb_charinfo_t min_bounds;  // the least of its glyphs' metrics, when measured
-  xcb_charinfo_t max_bounds;  // the greatest
-};
-
-// The scaled font of a font selector, or null when the scale-1 font serves
-// (at scale 1, or when the server lists nothing for its face).
-const ScaledFont* scaled_font(int font);
+// The name of the scaled font of a font selector, or null when the scale-1
+// font serves (at scale 1, or when the server lists nothing for its face).
+const char* scaled_font_name(int font);
 
 // The x at which draw_display_text draws a text of length characters that
 // the layers above place at x (the shift included).

@@ -59,9 +59,10 @@ Pixmap make_colour_icon() {
   const int s = connection.screen;
   const int size = scaled(ICON_SIZE);
   const auto width = static_cast<unsigned>(scaled(COLOUR_ICON_WIDTH));
+  // Only the icon's own columns: the stored rows are square.
   XImage* image = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth),
-                               ZPixmap, 0, colour_icon_data, static_cast<unsigned>(size),
-                               static_cast<unsigned>(size), 32, 0);
+                               ZPixmap, 0, colour_icon_data, width, static_cast<unsigned>(size),
+                               32, 0);
   // No X depth stores more than 32 bits a pixel; should one, it gets the
   // monochrome icon rather than an overrun buffer.
   const bool fits = image != nullptr && static_cast<std::size_t>(image->bytes_per_line) *
@@ -70,7 +71,7 @@ Pixmap make_colour_icon() {
   Pixmap pixmap = 0;
   if (fits) {
     for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
+      for (int x = 0; x < static_cast<int>(width); ++x) {
         const int icon_x = unscaled(x);
         const unsigned word =
             COLOUR_ICON[static_cast<std::size_t>(unscaled(y) * ICON_SIZE / 2 + icon_x / 2)];
