@@ -921,18 +921,20 @@ std::string yes_no(bool b) { return b ? "yes" : "NO"; }
 
 Cell number(double value) { return Cell{value, ""}; }
 
+// The program of that name, or -1.
+int index_of(const std::vector<Program>& programs, const char* name) {
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (programs[i].name == name) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 void print_table(const std::vector<Program>& programs, const std::vector<Figures>& f,
                  const Options& o, std::FILE* out) {
-  auto index_of = [&](const char* name) {
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-      if (programs[i].name == name) {
-        return static_cast<int>(i);
-      }
-    }
-    return -1;
-  };
-  const int floor = index_of("floor");
-  const int xcalc = index_of("xcalc");
+  const int floor = index_of(programs, "floor");
+  const int xcalc = index_of(programs, "xcalc");
   // A peer's figure; a missing peer or one whose figure does not count sets
   // no limit.
   auto peer = [](int i, const std::vector<Cell>& v) {
@@ -1078,26 +1080,27 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
 
 // The program at scale 2 against itself at scale 1, measured in the same run:
 // the first frame within 1.5 times, and no more requests or round trips for
-// a key or a full repaint, in both locales.  The figures over the link and
-// the start-up's replies are shown without a target.
+// a key or a full repaint, in both locales.  Scale 1 is the program named
+// abacor-x1 when there is one, which takes its scale from a resource file as
+// abacor-x2 does, else the first program; the first frame is shown against
+// the first program too.  The figures over the link and the start-up's
+// replies are shown without a target.
 void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
                  const Options& o, std::FILE* out) {
-  int scaled = -1;
-  for (std::size_t i = 1; i < programs.size(); ++i) {
-    if (programs[i].name == "abacor-x2") {
-      scaled = static_cast<int>(i);
-    }
-  }
-  if (scaled < 0) {
+  const int scaled = index_of(programs, "abacor-x2");
+  if (scaled <= 0) {
     return;
   }
-  const Figures& one = f[0];
+  const int baseline = std::max(0, index_of(programs, "abacor-x1"));
+  const Figures& plain = f[0];
+  const Figures& one = f[static_cast<std::size_t>(baseline)];
   const Figures& two = f[static_cast<std::size_t>(scaled)];
-  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "scale 2 against scale 1", "scale 1",
-               "scale 2", "ratio", "target", "met");
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "scale 2 against scale 1",
+               programs[static_cast<std::size_t>(baseline)].name.c_str(), "abacor-x2", "ratio",
+               "target", "met");
   // limit < 0: a row without a target.
-  auto row = [&](const std::string& label, const Cell& a, const Cell& b, int decimals,
-                 double limit, const char* target) {
+  auto row = [&](const std::string& label, const Cell& a, const Cell& b, int decimals, double limit,
+                 const char* target) {
     auto shown = [decimals](const Cell& c) {
       return c.word.empty() ? format(c.value, decimals) : c.word;
     };
@@ -1109,6 +1112,10 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
     row(std::string("first frame, ") + LOCALES[l] + " (ms)", number(median(one.frame_ms[l])),
         number(median(two.frame_ms[l])), 2, 1.5, "<=1.5x scale 1");
+    if (baseline != 0) {
+      row("  against " + programs[0].name + " without the file", number(median(plain.frame_ms[l])),
+          number(median(two.frame_ms[l])), 2, -1, "");
+    }
   }
   if (!o.remote.empty()) {
     row("first frame, " + format(2 * o.delay_ms, 0) + " ms link (ms)",
@@ -1126,9 +1133,8 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
       }
       return number(static_cast<double>((t.*part).*field));
     };
-    auto traffic = [&](const std::string& label, Traffic TrafficResult::*part,
-                       long Traffic::*field, bool TrafficResult::*changed, double limit,
-                       const char* target) {
+    auto traffic = [&](const std::string& label, Traffic TrafficResult::*part, long Traffic::*field,
+                       bool TrafficResult::*changed, double limit, const char* target) {
       row(label, cell(one, part, field, changed), cell(two, part, field, changed), 0, limit,
           target);
     };
@@ -1138,8 +1144,8 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
     traffic("  round trips", &TrafficResult::repaint, &Traffic::replies, nullptr, 1, "<=scale 1");
     traffic("key press after the first" + in + ": requests", &TrafficResult::key,
             &Traffic::requests, &TrafficResult::key_changed, 1, "<=scale 1, window changed");
-    traffic("  round trips", &TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed,
-            1, "<=scale 1, window changed");
+    traffic("  round trips", &TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed, 1,
+            "<=scale 1, window changed");
     traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
             &Traffic::replies, nullptr, -1, "");
   }
@@ -1270,7 +1276,8 @@ void usage() {
       "The first program is the one judged against the targets; the ratios are to\n"
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
-      "abacor-x2 (the first one at scale 2) is compared with the first one.\n"
+      "abacor-x2 (the first one at scale 2) is compared with the one named\n"
+      "abacor-x1 (at scale 1 the same way), else with the first one.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
       "each direction by MS milliseconds (25 by default).\n",
