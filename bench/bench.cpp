@@ -1,27 +1,42 @@
-// abacor-bench: start-up time, memory, idle CPU and X traffic of a few
-// programs, measured side by side on the X server named by $DISPLAY.
+// abacor-bench: start-up time, memory, CPU and X traffic of a few programs,
+// measured side by side on the X server named by $DISPLAY, and their start-up
+// time over a slow link.
 //
-// How to read this file: main reads NAME=COMMAND arguments and hands them to
-// run_benchmark, which takes every figure with one of three measurements and
-// then prints the table (print_table):
+// How to read this file: main reads the options and NAME=COMMAND arguments
+// and hands them to run_benchmark, which takes every figure with one of five
+// measurements and then prints the table (print_table) and, for a program
+// named abacor-x2, the table of scale 2 against scale 1 (print_scale):
 //   measure_start    one start watched through the X RECORD extension: the
 //                    time from exec to the last drawing request of the first
-//                    frame, then the peak resident set and the idle CPU;
+//                    frame, then the peak resident set and the idle CPU; the
+//                    same on a server behind the delayed link (--remote);
 //   measure_keys     the same kind of start, then 10,000 key presses sent
-//                    with XTEST, with VmRSS read before and after;
+//                    with XTEST in paced batches, with VmRSS read before and
+//                    after;
+//   measure_flood    the same kind of start, then 10,000 or 100,000 key
+//                    presses sent without pause: the program's CPU per key,
+//                    and whether its final picture is the one the same keys
+//                    give sent one at a time;
 //   measure_traffic  the program run behind xtrace, the protocol tracer; its
-//                    requests and replies are counted in the trace between
-//                    the file offsets taken before and after each trigger.
+//                    requests, bytes and replies are counted in the trace
+//                    between the file offsets taken before and after each
+//                    step, and each key step must change the window.
 // A Session is one run of one program: the recording connections, the
 // requests recorded so far, the child's process id and its mapped window.
+//
+// Every target is set from the floor and from xcalc measured in the same run,
+// never from abacor's own figures: a program does not meet a target by
+// having been slow before.
 //
 // Why RECORD for the time: it sees every request of the program as the server
 // dispatches it, without a proxy in the way (a proxy would add a delay to
 // every round trip, and the round trips are what start-up is made of).  The
 // record data reaches this client each time the server flushes its output,
 // so the receive time of the last drawing request is the moment the server
-// had the whole first frame drawn.  The settling waits below only decide that
-// a program has gone quiet; they are never part of a figure.
+// had the whole first frame drawn.  Over the delayed link the same holds: the
+// recording client talks to that server directly, only the program goes
+// through abacor-bench-proxy.  The settling waits below only decide that a
+// program has gone quiet; they are never part of a figure.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -39,6 +54,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +74,17 @@ namespace {
 constexpr double QUIET_MS        = 250;     // no request for this long: the program waits
 constexpr double PUMP_MS         = 0.1;         // the period of the flushing round trips
 constexpr double START_LIMIT_MS  = 20000;   // a program that shows nothing by then has failed
+constexpr double FLOOD_LIMIT_MS  = 120000;  // a flood not handled by then has failed
 constexpr int    PACE_KEYS       = 50;      // key presses sent between two settles
 constexpr int    WARM_UP_KEYS    = 1000;    // sent before the growth is measured
 constexpr double PACE_QUIET_MS   = 30;
 constexpr std::array<KeySym, 4> KEY_CYCLE = {XK_7, XK_minus, XK_3, XK_equal};  // "7-3="
+constexpr int    FLOOD_WARM_UP   = 8;       // keys sent one at a time before a flood
+constexpr std::array<int, 2> FLOODS = {10000, 100000};
+constexpr int    FLOOD_ROUNDS    = 3;       // floods of each size; the median is shown
+// The floor shows its count of keys modulo 10 and the calculators repeat
+// after each "7-3=": every 20 keys all three come back to the same picture.
+constexpr int    PICTURE_PERIOD  = 20;
 // clang-format on
 
 struct Options {
@@ -69,6 +92,17 @@ struct Options {
   int keys = 10000;       // key presses of the growth measurement
   double idle_s = 3;      // how long the idle CPU is watched
   std::string out_dir = ".";  // traces and program logs go here
+  std::string remote;         // the display of the server behind the link, "" for none
+  int remote_port = 0;        // its TCP port
+  double delay_ms = 25;       // the link's delay in each direction
+  std::string proxy = "abacor-bench-proxy";  // the program that makes the link
+};
+
+// Where a program runs: the display this client watches it on, and the one
+// the program is given ("" for both: $DISPLAY).
+struct Screen {
+  std::string server;
+  std::string child;
 };
 
 struct Program {
@@ -95,6 +129,12 @@ struct Session {
   bool ok = true;
 };
 
+std::string format_ms(double ms) {
+  std::array<char, 32> buf = {};
+  std::snprintf(buf.data(), buf.size(), "%g", ms);
+  return buf.data();
+}
+
 double now_ms() {
   timespec ts = {};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -120,10 +160,14 @@ void on_record(XPointer closure, XRecordInterceptData* d) {
 
 void pump(Session& s, double wait_ms);
 
-// Records every request of the next client to connect.
-bool open_session(Session& s) {
-  s.control = XOpenDisplay(nullptr);
-  s.data = XOpenDisplay(nullptr);
+const char* server_name(const Screen& screen) {
+  return screen.server.empty() ? nullptr : screen.server.c_str();
+}
+
+// Records every request of the next client to connect to the screen's server.
+bool open_session(Session& s, const Screen& screen = {}) {
+  s.control = XOpenDisplay(server_name(screen));
+  s.data = XOpenDisplay(server_name(screen));
   if (s.control == nullptr || s.data == nullptr) {
     std::fputs("abacor-bench: cannot open the display\n", stderr);
     return false;
@@ -220,7 +264,8 @@ bool child_alive(Session& s) {
 
 // Waits until a window is mapped and no request has come for QUIET_MS since
 // `since` (or since the last request, whichever is later).
-bool settle(Session& s, double since, double quiet_ms = QUIET_MS) {
+bool settle(Session& s, double since, double quiet_ms = QUIET_MS,
+            double limit_ms = START_LIMIT_MS) {
   const double start = now_ms();
   for (;;) {
     pump(s, PUMP_MS);
@@ -231,7 +276,7 @@ bool settle(Session& s, double since, double quiet_ms = QUIET_MS) {
     if (!child_alive(s)) {
       return false;
     }
-    if (t - start > START_LIMIT_MS) {
+    if (t - start > limit_ms) {
       std::fputs("abacor-bench: the program did not settle\n", stderr);
       s.ok = false;
       return false;
@@ -240,19 +285,24 @@ bool settle(Session& s, double since, double quiet_ms = QUIET_MS) {
 }
 
 // The child's environment: ours with the locale variables replaced by LANG,
-// after the program's own assignments (getenv takes the first of a name).
-std::vector<std::string> child_environment(const std::string& locale,
+// and DISPLAY by the screen's when it names one, after the program's own
+// assignments (getenv takes the first of a name).
+std::vector<std::string> child_environment(const std::string& locale, const Screen& screen,
                                            const std::vector<std::string>& added) {
   std::vector<std::string> env = added;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("LANG=", 0) == 0 || entry.rfind("LC_", 0) == 0 ||
-        entry.rfind("LANGUAGE=", 0) == 0) {
+        entry.rfind("LANGUAGE=", 0) == 0 ||
+        (!screen.child.empty() && entry.rfind("DISPLAY=", 0) == 0)) {
       continue;
     }
     env.push_back(entry);
   }
   env.push_back("LANG=" + locale);
+  if (!screen.child.empty()) {
+    env.push_back("DISPLAY=" + screen.child);
+  }
   return env;
 }
 
@@ -268,8 +318,8 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
 // Starts argv in a process group of its own, output to log; returns the
 // time just before the exec.
 double spawn(Session& s, std::vector<std::string> argv, const std::vector<std::string>& added,
-             const std::string& locale, const std::string& log) {
-  std::vector<std::string> env = child_environment(locale, added);
+             const std::string& locale, const std::string& log, const Screen& screen = {}) {
+  std::vector<std::string> env = child_environment(locale, screen, added);
   std::vector<char*> c_argv = c_strings(argv);
   std::vector<char*> c_env = c_strings(env);
   posix_spawnattr_t attr;
@@ -303,8 +353,14 @@ long proc_status_kb(pid_t pid, const char* field) {
   return -1;
 }
 
-// utime + stime of the process, in milliseconds.
+// The CPU time of the process, in milliseconds: its CPU-time clock, which
+// counts in nanoseconds; else utime + stime, which count in clock ticks.
 double cpu_ms(pid_t pid) {
+  clockid_t clock = 0;
+  timespec ts = {};
+  if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &ts) == 0) {
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  }
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The command name may hold blanks; the fields after it start past the ')'.
@@ -465,19 +521,37 @@ struct StartResult {
   long growth_kb = 0;   // VmRSS after the key presses minus before
   long keys_rss_before = 0;
   std::string libraries;  // the shared objects mapped once idle
+  long waits = 0;         // over a delayed link: round trips before the first frame
 };
+
+// The round trips a program waited for on its way to the first frame, from
+// the gaps between its requests as the server received them: over a link of
+// round trip rtt_ms, a gap of n round trips is n waits (for a reply, or for
+// the exposure of the window it mapped).  Computing takes well under a round
+// trip, so the gaps are whole round trips or nothing.
+long waits_before_frame(const Session& s, double rtt_ms) {
+  const double end = frame_end(s);
+  long waits = 0;
+  if (rtt_ms <= 0) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < s.requests.size() && s.requests[i].t <= end; ++i) {
+    waits += std::lround((s.requests[i].t - s.requests[i - 1].t) / rtt_ms);
+  }
+  return waits;
+}
 
 std::string log_name(const Options& o, const Program& p) { return o.out_dir + "/" + p.name + ".log"; }
 
 // One start; with idle_s > 0 also the idle CPU, with keys > 0 the growth.
 StartResult measure_start(const Options& o, const Program& p, const std::string& locale,
-                          double idle_s, int keys) {
+                          double idle_s, int keys, const Screen& screen = {}) {
   StartResult r;
   Session s;
-  if (!open_session(s)) {
+  if (!open_session(s, screen)) {
     return r;
   }
-  const double t0 = spawn(s, p.argv, p.environment, locale, log_name(o, p));
+  const double t0 = spawn(s, p.argv, p.environment, locale, log_name(o, p), screen);
   if (s.ok && settle(s, t0)) {
     r.frame_ms = frame_end(s) - t0;
     r.map_ms = map_time(s) - t0;
@@ -486,6 +560,9 @@ StartResult measure_start(const Options& o, const Program& p, const std::string&
     r.startup_requests = static_cast<long>(s.requests.size());
     r.hash = frame_hash(s);
     r.ok = frame_end(s) > 0;
+    if (!screen.server.empty()) {
+      r.waits = waits_before_frame(s, 2 * o.delay_ms);
+    }
     if (std::getenv("ABACOR_BENCH_DEBUG") != nullptr) {
       for (const Recorded& q : s.requests) {
         std::fprintf(stderr, "%s %.3f %d\n", p.name.c_str(), q.t - t0, q.opcode);
@@ -519,16 +596,70 @@ StartResult measure_start(const Options& o, const Program& p, const std::string&
   return r;
 }
 
-// Requests and replies in one stretch of an xtrace log.  A request line reads
-// "CCC:<:SSSS: LEN: ...", a reply "CCC:>:SSSS:LEN: Reply to NAME: ...", an
-// error "CCC:>:SSSS:Error ...", an event "CCC:>:SSSS: Event NAME...".
+struct FloodResult {
+  bool ok = false;
+  double cpu_us_per_key = 0;
+  unsigned long hash = 0;  // the window's pixels once the program is quiet
+};
+
+// A start, FLOOD_WARM_UP keys one at a time (the keyboard map and the first
+// drawing of each kind are behind it), then, with flood > 0, that many keys
+// sent without a pause: the server queues their events faster than any of
+// the programs takes them, so the program works through a long queue.  With
+// flood 0, `then` more keys one at a time instead, for the picture the flood
+// must end in.
+FloodResult measure_flood(const Options& o, const Program& p, int flood, int then = 0) {
+  FloodResult r;
+  Session s;
+  if (!open_session(s)) {
+    return r;
+  }
+  const double t0 = spawn(s, p.argv, p.environment, "C", log_name(o, p));
+  if (s.ok && settle(s, t0)) {
+    point_into_window(s);
+    int sent = 0;
+    for (; sent < FLOOD_WARM_UP + then && s.ok; ++sent) {
+      press_key(s, KEY_CYCLE[static_cast<std::size_t>(sent) % KEY_CYCLE.size()]);
+      XSync(s.control, False);
+      settle(s, now_ms(), PACE_QUIET_MS);
+    }
+    settle(s, now_ms());
+    const double cpu0 = cpu_ms(s.pid);
+    for (int i = 0; i < flood; ++i, ++sent) {
+      press_key(s, KEY_CYCLE[static_cast<std::size_t>(sent) % KEY_CYCLE.size()]);
+    }
+    XSync(s.control, False);
+    r.ok = s.ok && settle(s, now_ms(), QUIET_MS, FLOOD_LIMIT_MS);
+    if (flood > 0) {
+      r.cpu_us_per_key = (cpu_ms(s.pid) - cpu0) * 1000.0 / flood;
+    }
+    r.hash = frame_hash(s);
+  }
+  close_session(s);
+  return r;
+}
+
+// Requests, bytes and replies in one stretch of an xtrace log.  A request
+// line reads "CCC:<:SSSS: LEN: ...", a reply "CCC:>:SSSS:LEN: Reply to NAME:
+// ...", an error "CCC:>:SSSS:Error ...", an event "CCC:>:SSSS: Event NAME...".
+// A reply is a request the client waited for, a round trip; requests sent
+// together and answered together (the sixteen colours at start-up) count a
+// reply each, so at start-up the replies are an upper bound on the waits.
+// The waits themselves are counted over the delayed link (measure_start).
 struct Traffic {
   long requests = 0;
-  long replies = 0;   // the round trips: each reply is a request the client waited for
+  long bytes = 0;  // of the requests
+  long replies = 0;
   long errors = 0;
   long events = 0;
   std::map<std::string, long> reply_names;
 };
+
+// The core opcode of a request line ("... Request(70): ..."), or -1.
+int request_opcode(const std::string& line) {
+  const std::size_t at = line.find(": Request(");
+  return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 10);
+}
 
 Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to) {
   Traffic t;
@@ -543,6 +674,10 @@ Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to
     const std::string rest = line.substr(dir + 3);
     if (line[dir + 1] == '<') {
       ++t.requests;
+      const std::size_t length = rest.find(':');
+      if (length != std::string::npos) {
+        t.bytes += std::atol(rest.c_str() + length + 1);
+      }
     } else if (rest.find(": Reply to ") != std::string::npos) {
       ++t.replies;
       const std::size_t at = rest.find(": Reply to ") + 11;
@@ -556,12 +691,34 @@ Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to
   return t;
 }
 
+// The offset just past the first frame's last drawing request in the trace's
+// first `to` bytes: the last drawing request after the first MapWindow, as
+// for the first frame's time.
+std::size_t first_frame_end(const std::string& trace, std::size_t to) {
+  std::size_t at = 0;
+  std::size_t end = to;
+  bool mapped = false;
+  while (at < to) {
+    std::size_t next = trace.find('\n', at);
+    next = next == std::string::npos || next >= to ? to : next + 1;
+    const int opcode = request_opcode(trace.substr(at, next - at));
+    mapped = mapped || opcode == 8 || opcode == 9;
+    if (mapped && is_drawing(opcode)) {
+      end = next;
+    }
+    at = next;
+  }
+  return end;
+}
+
 struct TrafficResult {
   bool ok = false;
-  Traffic startup;
+  Traffic startup;  // to the end of the first frame
   Traffic first_key;
   Traffic key;
   Traffic repaint;
+  bool first_key_changed = false;  // the window's pixels after the key differ from before
+  bool key_changed = false;
 };
 
 long file_size(const std::string& name) {
@@ -569,36 +726,50 @@ long file_size(const std::string& name) {
   return stat(name.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
-// A display number free for xtrace's fake display.
-int free_display_number() {
-  for (int n = 60; n < 200; ++n) {
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+std::string socket_name(int display) { return "/tmp/.X11-unix/X" + std::to_string(display); }
+
+// A display number that no server or proxy uses, for xtrace's fake display
+// and for the delayed link.
+int free_display_number(int from) {
+  for (int n = from; n < from + 100; ++n) {
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) {
+    if (access(socket_name(n).c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) {
       return n;
     }
   }
   return -1;
 }
 
-TrafficResult measure_traffic(const Options& o, const Program& p) {
+// Removes the listening socket that a proxy of ours (xtrace, the delayed
+// link) made for display and may have left behind when it was killed.
+void remove_socket(int display) {
+  struct stat st = {};
+  if (display >= 0 && lstat(socket_name(display).c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+    unlink(socket_name(display).c_str());
+  }
+}
+
+TrafficResult measure_traffic(const Options& o, const Program& p, const std::string& locale) {
   TrafficResult r;
   Session s;
   if (!open_session(s)) {
     return r;
   }
-  const std::string trace_file = o.out_dir + "/" + p.name + ".xtrace";
+  const std::string trace_file = o.out_dir + "/" + p.name + "-" + locale + ".xtrace";
   std::remove(trace_file.c_str());
   const char* display = std::getenv("DISPLAY");
-  std::vector<std::string> argv = {"xtrace", "-n", "-d", display != nullptr ? display : "",
-                                   "-D", ":" + std::to_string(free_display_number()),
-                                   "-o", trace_file, "--"};
+  const int fake = free_display_number(60);
+  std::vector<std::string> argv = {"xtrace", "-n",
+                                   "-d",     display != nullptr ? display : "",
+                                   "-D",     ":" + std::to_string(fake),
+                                   "-o",     trace_file,
+                                   "--"};
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
   // step: started, pointer moved in, first key, second key, pointer moved
   // out, repaint.
   std::array<long, 6> mark = {};
-  const double t0 = spawn(s, argv, p.environment, "C", log_name(o, p));
+  const double t0 = spawn(s, argv, p.environment, locale, log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
   if (ok) {
@@ -606,11 +777,14 @@ TrafficResult measure_traffic(const Options& o, const Program& p) {
     ok = settle(s, now_ms());
   }
   mark[1] = file_size(trace_file);
-  for (int key = 0; key < 2 && ok; ++key) {
+  std::array<bool*, 2> changed = {&r.first_key_changed, &r.key_changed};
+  for (std::size_t key = 0; key < changed.size() && ok; ++key) {
+    const unsigned long before = frame_hash(s);
     press_key(s, XK_7);
     XSync(s.control, False);
     ok = settle(s, now_ms());
-    mark[static_cast<std::size_t>(2 + key)] = file_size(trace_file);
+    *changed[key] = frame_hash(s) != before;
+    mark[2 + key] = file_size(trace_file);
   }
   // The pointer leaves first, so that the covering window brings no
   // crossing events (and no redrawing of the button under the pointer).
@@ -625,18 +799,64 @@ TrafficResult measure_traffic(const Options& o, const Program& p) {
   }
   mark[5] = file_size(trace_file);
   close_session(s);
+  remove_socket(fake);
   if (!ok) {
     return r;
   }
   std::ifstream in(trace_file);
   const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto at = [&](int i) { return static_cast<std::size_t>(mark[static_cast<std::size_t>(i)]); };
-  r.startup = count_traffic(trace, 0, at(0));
+  r.startup = count_traffic(trace, 0, first_frame_end(trace, at(0)));
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
   r.repaint = count_traffic(trace, at(4), at(5));
   r.ok = true;
   return r;
+}
+
+// The delayed link in front of the remote server, for as long as it lives.
+struct Link {
+  pid_t pid = 0;
+  int display = -1;  // the proxy's display number
+
+  std::string name() const {
+    std::string n = ":";
+    return n.append(std::to_string(display));
+  }
+};
+
+bool open_link(const Options& o, Link& link) {
+  link.display = free_display_number(160);
+  const std::vector<std::string> argv = {o.proxy, socket_name(link.display),
+                                         std::to_string(o.remote_port), format_ms(o.delay_ms)};
+  std::vector<std::string> words = argv;
+  std::vector<char*> c_argv = c_strings(words);
+  if (posix_spawnp(&link.pid, c_argv[0], nullptr, nullptr, c_argv.data(), environ) != 0) {
+    std::fprintf(stderr, "abacor-bench: cannot start %s\n", c_argv[0]);
+    link.pid = 0;
+    return false;
+  }
+  // The link is up once its socket answers.
+  for (int tries = 0; tries < 400; ++tries) {
+    Display* d = XOpenDisplay(link.name().c_str());
+    if (d != nullptr) {
+      XCloseDisplay(d);
+      return true;
+    }
+    usleep(10000);
+  }
+  std::fputs("abacor-bench: the delayed link did not come up\n", stderr);
+  return false;
+}
+
+void close_link(Link& link) {
+  if (link.pid > 0) {
+    kill(link.pid, SIGTERM);
+    int status = 0;
+    waitpid(link.pid, &status, 0);
+    link.pid = 0;
+  }
+  remove_socket(link.display);
 }
 
 double median(std::vector<double> v) {
@@ -653,19 +873,29 @@ constexpr std::array<const char*, 2> LOCALES = {"C", "C.UTF-8"};
 struct Figures {
   std::array<std::vector<double>, LOCALES.size()> frame_ms;
   std::array<std::vector<double>, LOCALES.size()> map_ms;
+  std::vector<double> remote_frame_ms;
+  std::vector<double> remote_waits;
   std::vector<double> hwm_kb;
   std::vector<unsigned long> hashes;
   StartResult idle;
   StartResult keys;
-  TrafficResult traffic;
-  bool failed = false;
+  std::array<TrafficResult, LOCALES.size()> traffic;
+  std::array<FloodResult, FLOODS.size()> floods;
+  std::array<bool, FLOODS.size()> flood_right = {};  // the picture after it is the expected one
 };
 
-// One row of the table: a value per program, the target as text and whether
+// One cell of the table: a figure, or a word instead when the figure does
+// not count (the window did not change, the final picture is wrong).
+struct Cell {
+  double value = 0;
+  std::string word;
+};
+
+// One row of the table: a cell per program, the target as text and whether
 // the first program (the subject) meets it.
 struct Row {
   std::string label;
-  std::vector<double> values;
+  std::vector<Cell> cells;
   int decimals;
   std::string target;
   std::string met;  // "yes", "NO" or "" when the row has no target
@@ -677,137 +907,248 @@ std::string format(double v, int decimals) {
   return buf.data();
 }
 
-std::string ratio(double a, double b) {
-  if (b == 0) {
-    return a == 0 ? "=" : "-";
+std::string ratio(const Cell& a, const Cell& b) {
+  if (!a.word.empty() || !b.word.empty()) {
+    return "-";
   }
-  return format(a / b, 2) + "x";
+  if (b.value == 0) {
+    return a.value == 0 ? "=" : "-";
+  }
+  return format(a.value / b.value, 2) + "x";
 }
 
 std::string yes_no(bool b) { return b ? "yes" : "NO"; }
 
+Cell number(double value) { return Cell{value, ""}; }
+
+// The program of that name, or -1.
+int index_of(const std::vector<Program>& programs, const char* name) {
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (programs[i].name == name) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 void print_table(const std::vector<Program>& programs, const std::vector<Figures>& f,
                  const Options& o, std::FILE* out) {
-  auto index_of = [&](const char* name) {
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-      if (programs[i].name == name) {
-        return static_cast<int>(i);
-      }
-    }
-    return -1;
-  };
-  const int floor = index_of("floor");
-  const int xcalc = index_of("xcalc");
-  auto value = [&](int i, const std::vector<double>& v) {
-    return i < 0 ? 0.0 : v[static_cast<std::size_t>(i)];
+  const int floor = index_of(programs, "floor");
+  const int xcalc = index_of(programs, "xcalc");
+  // A peer's figure; a missing peer or one whose figure does not count sets
+  // no limit.
+  auto peer = [](int i, const std::vector<Cell>& v) {
+    return i < 0 || !v[static_cast<std::size_t>(i)].word.empty()
+               ? 1e300
+               : v[static_cast<std::size_t>(i)].value;
   };
   std::vector<Row> rows;
   auto per_program = [&](auto get) {
-    std::vector<double> v;
+    std::vector<Cell> v;
     for (const Figures& x : f) {
       v.push_back(get(x));
     }
     return v;
   };
-  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
-    const std::vector<double> v = per_program([&](const Figures& x) { return median(x.frame_ms[l]); });
-    const bool met = v[0] <= 2 * value(floor, v) && v[0] <= 0.6 * value(xcalc, v);
-    rows.push_back({std::string("first frame, ") + LOCALES[l] + " (ms)", v, 2,
-                    "<=2x floor, <=0.6x xcalc", yes_no(met)});
-  }
-  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
-    rows.push_back({std::string("  window mapped, ") + LOCALES[l] + " (ms)",
-                    per_program([&](const Figures& x) { return median(x.map_ms[l]); }), 2, "", ""});
-  }
-  {
-    const std::vector<double> v = per_program([](const Figures& x) { return median(x.hwm_kb); });
-    rows.push_back({"peak RSS once idle (kB)", v, 0, "<=1.4x floor",
-                    yes_no(v[0] <= 1.4 * value(floor, v))});
-  }
-  {
-    const std::vector<double> v = per_program([](const Figures& x) { return x.idle.idle_cpu_ms; });
-    rows.push_back({"CPU while idle " + format(o.idle_s, 0) + " s (ms)", v, 0, "0", yes_no(v[0] == 0)});
-    rows.push_back({"  requests while idle",
-                    per_program([](const Figures& x) { return static_cast<double>(x.idle.idle_requests); }),
-                    0, "", ""});
-  }
-  auto traffic_rows = [&](const char* what, Traffic TrafficResult::*part, const char* target,
-                          double limit) {
-    rows.push_back({std::string(what) + ": requests",
-                    per_program([&](const Figures& x) { return static_cast<double>((x.traffic.*part).requests); }),
-                    0, "", ""});
-    const std::vector<double> v =
-        per_program([&](const Figures& x) { return static_cast<double>((x.traffic.*part).replies); });
-    rows.push_back({std::string(what) + ": round trips", v, 0, target,
-                    limit < 0 ? "" : yes_no(v[0] <= limit)});
+  auto subject = [](const std::vector<Cell>& v) { return v[0].word.empty() ? v[0].value : 1e300; };
+  // A row whose target is at most `floor_factor` times the floor's figure
+  // plus `floor_extra`, and at most `xcalc_factor` times xcalc's (0: none).
+  auto limited = [&](const std::string& label, const std::vector<Cell>& v, int decimals,
+                     double floor_factor, double floor_extra, double xcalc_factor,
+                     const std::string& target) {
+    bool met = true;
+    if (floor_factor > 0) {
+      met = met && subject(v) <= floor_factor * peer(floor, v) + floor_extra;
+    }
+    if (xcalc_factor > 0) {
+      met = met && subject(v) <= xcalc_factor * peer(xcalc, v);
+    }
+    rows.push_back({label, v, decimals, target, yes_no(met)});
   };
-  traffic_rows("full repaint", &TrafficResult::repaint, "<=1", 1);
-  traffic_rows("key press after the first", &TrafficResult::key, "0", 0);
-  traffic_rows("first key press", &TrafficResult::first_key, "", -1);
-  traffic_rows("start-up to first frame", &TrafficResult::startup, "", -1);
-  {
-    const std::vector<double> v = per_program([](const Figures& x) { return static_cast<double>(x.keys.growth_kb); });
-    rows.push_back({"VmRSS growth, " + std::to_string(o.keys) + " keys (kB)", v, 0, "0",
-                    yes_no(v[0] == 0)});
+  auto plain = [&](const std::string& label, const std::vector<Cell>& v, int decimals) {
+    rows.push_back({label, v, decimals, "", ""});
+  };
+
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    limited(std::string("first frame, ") + LOCALES[l] + " (ms)",
+            per_program([&](const Figures& x) { return number(median(x.frame_ms[l])); }), 2, 2, 0,
+            0.6, "<=2x floor, <=0.6x xcalc");
+  }
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    plain(std::string("  window mapped, ") + LOCALES[l] + " (ms)",
+          per_program([&](const Figures& x) { return number(median(x.map_ms[l])); }), 2);
+  }
+  if (!o.remote.empty()) {
+    limited("first frame, " + format(2 * o.delay_ms, 0) + " ms link (ms)",
+            per_program([](const Figures& x) { return number(median(x.remote_frame_ms)); }), 1,
+            1.15, 0, 0, "<=1.15x floor");
+    limited("  round trips on the way",
+            per_program([](const Figures& x) { return number(median(x.remote_waits)); }), 0, 1, 1,
+            0, "<=floor+1");
+  }
+  limited("peak RSS once idle (kB)",
+          per_program([](const Figures& x) { return number(median(x.hwm_kb)); }), 0, 1.4, 0, 0,
+          "<=1.4x floor");
+  limited("CPU while idle " + format(o.idle_s, 0) + " s (ms)",
+          per_program([](const Figures& x) { return number(x.idle.idle_cpu_ms); }), 1, 1, 0, 0,
+          "<=floor");
+  limited("  requests while idle", per_program([](const Figures& x) {
+            return number(static_cast<double>(x.idle.idle_requests));
+          }),
+          0, 1, 0, 0, "<=floor");
+
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto traffic = [&](Traffic TrafficResult::*part, long Traffic::*field,
+                       bool TrafficResult::*changed) {
+      return per_program([&, part, field, changed](const Figures& x) {
+        const TrafficResult& t = x.traffic[l];
+        if (changed != nullptr && !(t.*changed)) {
+          return Cell{0, "unchanged"};
+        }
+        return number(static_cast<double>((t.*part).*field));
+      });
+    };
+    limited("full repaint" + in + ": requests",
+            traffic(&TrafficResult::repaint, &Traffic::requests, nullptr), 0, 0, 0, 1, "<=xcalc");
+    limited("  bytes", traffic(&TrafficResult::repaint, &Traffic::bytes, nullptr), 0, 0, 0, 1,
+            "<=xcalc");
+    limited("  round trips", traffic(&TrafficResult::repaint, &Traffic::replies, nullptr), 0, 1, 0,
+            0, "<=floor");
+    limited("key press after the first" + in + ": requests",
+            traffic(&TrafficResult::key, &Traffic::requests, &TrafficResult::key_changed), 0, 2, 0,
+            0, "<=2x floor, window changed");
+    plain("  bytes", traffic(&TrafficResult::key, &Traffic::bytes, &TrafficResult::key_changed), 0);
+    limited("  round trips",
+            traffic(&TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed), 0, 1, 0,
+            0, "<=floor, window changed");
+    plain("first key press" + in + ": requests",
+          traffic(&TrafficResult::first_key, &Traffic::requests, &TrafficResult::first_key_changed),
+          0);
+    limited(
+        "  round trips",
+        traffic(&TrafficResult::first_key, &Traffic::replies, &TrafficResult::first_key_changed), 0,
+        1, 0, 0, "<=floor, window changed");
+    plain("start-up to first frame" + in + ": requests",
+          traffic(&TrafficResult::startup, &Traffic::requests, nullptr), 0);
+    plain("  replies", traffic(&TrafficResult::startup, &Traffic::replies, nullptr), 0);
+  }
+  limited(
+      "VmRSS growth, " + std::to_string(o.keys) + " keys (kB)",
+      per_program([](const Figures& x) { return number(static_cast<double>(x.keys.growth_kb)); }),
+      0, 1, 0, 0, "<=floor");
+  std::vector<std::vector<Cell>> flood_cells;
+  for (std::size_t k = 0; k < FLOODS.size(); ++k) {
+    flood_cells.push_back(per_program([&](const Figures& x) {
+      return x.flood_right[k] ? number(x.floods[k].cpu_us_per_key) : Cell{0, "wrong"};
+    }));
+  }
+  for (std::size_t k = 0; k < FLOODS.size(); ++k) {
+    const std::string label = "CPU per key, flood of " + std::to_string(FLOODS[k]) + " (us)";
+    if (k == 0) {
+      limited(label, flood_cells[k], 2, 3, 0, 0, "<=3x floor, picture right");
+      continue;
+    }
+    // The larger flood is also held against the program's own smallest one:
+    // the cost of a key must not grow with the queue.
+    const bool flat = subject(flood_cells[k]) <= 1.2 * subject(flood_cells[0]);
+    const bool near_floor = subject(flood_cells[k]) <= 3 * peer(floor, flood_cells[k]);
+    rows.push_back({label, flood_cells[k], 2, "<=3x floor, <=1.2x own " + std::to_string(FLOODS[0]),
+                    yes_no(flat && near_floor)});
   }
 
-  std::fprintf(out, "%-34s", "figure");
+  std::fprintf(out, "%-36s", "figure");
   for (const Program& p : programs) {
     std::fprintf(out, " %10s", p.name.c_str());
   }
-  std::fprintf(out, " %9s %9s  %-26s %s\n", "vs floor", "vs xcalc", "target", "met");
+  std::fprintf(out, " %9s %9s  %-30s %s\n", "vs floor", "vs xcalc", "target", "met");
   for (const Row& row : rows) {
-    std::fprintf(out, "%-34s", row.label.c_str());
-    for (double v : row.values) {
-      std::fprintf(out, " %10s", format(v, row.decimals).c_str());
+    std::fprintf(out, "%-36s", row.label.c_str());
+    for (const Cell& c : row.cells) {
+      std::fprintf(out, " %10s",
+                   c.word.empty() ? format(c.value, row.decimals).c_str() : c.word.c_str());
     }
-    std::fprintf(out, " %9s %9s  %-26s %s\n",
-                 floor < 0 ? "" : ratio(row.values[0], value(floor, row.values)).c_str(),
-                 xcalc < 0 ? "" : ratio(row.values[0], value(xcalc, row.values)).c_str(),
+    auto versus = [&](int peer_index) {
+      return peer_index < 0
+                 ? std::string()
+                 : ratio(row.cells[0], row.cells[static_cast<std::size_t>(peer_index)]);
+    };
+    std::fprintf(out, " %9s %9s  %-30s %s\n", versus(floor).c_str(), versus(xcalc).c_str(),
                  row.target.c_str(), row.met.c_str());
   }
 }
 
 // The program at scale 2 against itself at scale 1, measured in the same run:
 // the first frame within 1.5 times, and no more requests or round trips for
-// a key or a full repaint.
+// a key or a full repaint, in both locales.  Scale 1 is the program named
+// abacor-x1 when there is one, which takes its scale from a resource file as
+// abacor-x2 does, else the first program; the first frame is shown against
+// the first program too.  The figures over the link and the start-up's
+// replies are shown without a target.
 void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
-                 std::FILE* out) {
-  int scaled = -1;
-  for (std::size_t i = 1; i < programs.size(); ++i) {
-    if (programs[i].name == "abacor-x2") {
-      scaled = static_cast<int>(i);
-    }
-  }
-  if (scaled < 0) {
+                 const Options& o, std::FILE* out) {
+  const int scaled = index_of(programs, "abacor-x2");
+  if (scaled <= 0) {
     return;
   }
-  const Figures& one = f[0];
+  const int baseline = std::max(0, index_of(programs, "abacor-x1"));
+  const Figures& plain = f[0];
+  const Figures& one = f[static_cast<std::size_t>(baseline)];
   const Figures& two = f[static_cast<std::size_t>(scaled)];
-  std::fprintf(out, "\n%-34s %10s %10s %9s  %-26s %s\n", "scale 2 against scale 1", "scale 1",
-               "scale 2", "ratio", "target", "met");
-  auto row = [&](const std::string& label, double a, double b, int decimals, double limit,
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "scale 2 against scale 1",
+               programs[static_cast<std::size_t>(baseline)].name.c_str(), "abacor-x2", "ratio",
+               "target", "met");
+  // limit < 0: a row without a target.
+  auto row = [&](const std::string& label, const Cell& a, const Cell& b, int decimals, double limit,
                  const char* target) {
-    std::fprintf(out, "%-34s %10s %10s %9s  %-26s %s\n", label.c_str(), format(a, decimals).c_str(),
-                 format(b, decimals).c_str(), ratio(b, a).c_str(), target,
-                 limit < 0 ? "" : yes_no(b <= limit * a).c_str());
+    auto shown = [decimals](const Cell& c) {
+      return c.word.empty() ? format(c.value, decimals) : c.word;
+    };
+    const bool counts = a.word.empty() && b.word.empty();
+    std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), shown(a).c_str(),
+                 shown(b).c_str(), ratio(b, a).c_str(), target,
+                 limit < 0 ? "" : yes_no(counts && b.value <= limit * a.value).c_str());
   };
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
-    row(std::string("first frame, ") + LOCALES[l] + " (ms)", median(one.frame_ms[l]),
-        median(two.frame_ms[l]), 2, 1.5, "<=1.5x scale 1");
+    row(std::string("first frame, ") + LOCALES[l] + " (ms)", number(median(one.frame_ms[l])),
+        number(median(two.frame_ms[l])), 2, 1.5, "<=1.5x scale 1");
+    if (baseline != 0) {
+      row("  against " + programs[0].name + " without the file", number(median(plain.frame_ms[l])),
+          number(median(two.frame_ms[l])), 2, -1, "");
+    }
   }
-  auto traffic = [&](const char* what, Traffic TrafficResult::*part) {
-    const Traffic& a = one.traffic.*part;
-    const Traffic& b = two.traffic.*part;
-    row(std::string(what) + ": requests", static_cast<double>(a.requests),
-        static_cast<double>(b.requests), 0, 1, "<=scale 1");
-    row(std::string(what) + ": round trips", static_cast<double>(a.replies),
-        static_cast<double>(b.replies), 0, 1, "<=scale 1");
-  };
-  traffic("full repaint", &TrafficResult::repaint);
-  traffic("key press after the first", &TrafficResult::key);
-  row("start-up round trips", static_cast<double>(one.traffic.startup.replies),
-      static_cast<double>(two.traffic.startup.replies), 0, -1, "");
+  if (!o.remote.empty()) {
+    row("first frame, " + format(2 * o.delay_ms, 0) + " ms link (ms)",
+        number(median(one.remote_frame_ms)), number(median(two.remote_frame_ms)), 1, -1, "");
+    row("  round trips on the way", number(median(one.remote_waits)),
+        number(median(two.remote_waits)), 0, -1, "");
+  }
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto cell = [l](const Figures& x, Traffic TrafficResult::*part, long Traffic::*field,
+                    bool TrafficResult::*changed) {
+      const TrafficResult& t = x.traffic[l];
+      if (changed != nullptr && !(t.*changed)) {
+        return Cell{0, "unchanged"};
+      }
+      return number(static_cast<double>((t.*part).*field));
+    };
+    auto traffic = [&](const std::string& label, Traffic TrafficResult::*part, long Traffic::*field,
+                       bool TrafficResult::*changed, double limit, const char* target) {
+      row(label, cell(one, part, field, changed), cell(two, part, field, changed), 0, limit,
+          target);
+    };
+    traffic("full repaint" + in + ": requests", &TrafficResult::repaint, &Traffic::requests,
+            nullptr, 1, "<=scale 1");
+    traffic("  bytes", &TrafficResult::repaint, &Traffic::bytes, nullptr, -1, "");
+    traffic("  round trips", &TrafficResult::repaint, &Traffic::replies, nullptr, 1, "<=scale 1");
+    traffic("key press after the first" + in + ": requests", &TrafficResult::key,
+            &Traffic::requests, &TrafficResult::key_changed, 1, "<=scale 1, window changed");
+    traffic("  round trips", &TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed, 1,
+            "<=scale 1, window changed");
+    traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
+            &Traffic::replies, nullptr, -1, "");
+  }
 }
 
 void print_details(const std::vector<Program>& programs, const std::vector<Figures>& f,
@@ -820,22 +1161,30 @@ void print_details(const std::vector<Program>& programs, const std::vector<Figur
     for (unsigned long h : x.hashes) {
       same = same && h == x.hashes.front();
     }
-    std::fprintf(out, "%s: first frames identical across starts: %s (pixel hash %016lx); start-up replies:",
+    std::fprintf(out, "%s: first frames identical across starts: %s (pixel hash %016lx)\n",
                  programs[i].name.c_str(), yes_no(same && !x.hashes.empty()).c_str(),
                  x.hashes.empty() ? 0UL : x.hashes.front());
-    for (const auto& [name, count] : x.traffic.startup.reply_names) {
-      std::fprintf(out, " %s %ld,", name.c_str(), count);
-    }
-    std::fprintf(out, " errors %ld\n", x.traffic.startup.errors);
-    std::fprintf(out, "  shared objects once idle: %s\n", x.idle.libraries.c_str());
     for (std::size_t l = 0; l < LOCALES.size(); ++l) {
-      std::vector<double> v = x.frame_ms[l];
+      std::fprintf(out, "  start-up replies, %s:", LOCALES[l]);
+      for (const auto& [name, count] : x.traffic[l].startup.reply_names) {
+        std::fprintf(out, " %s %ld,", name.c_str(), count);
+      }
+      std::fprintf(out, " errors %ld\n", x.traffic[l].startup.errors);
+    }
+    std::fprintf(out, "  shared objects once idle: %s\n", x.idle.libraries.c_str());
+    auto sorted = [out](const char* what, std::vector<double> v) {
       std::sort(v.begin(), v.end());
-      std::fprintf(out, "  first frame %s (ms, sorted):", LOCALES[l]);
+      std::fprintf(out, "  %s (ms, sorted):", what);
       for (double t : v) {
         std::fprintf(out, " %.2f", t);
       }
       std::fputc('\n', out);
+    };
+    for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+      sorted((std::string("first frame ") + LOCALES[l]).c_str(), x.frame_ms[l]);
+    }
+    if (!o.remote.empty()) {
+      sorted("first frame over the link", x.remote_frame_ms);
     }
   }
 }
@@ -861,28 +1210,77 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
       }
     }
   }
+  if (!o.remote.empty()) {
+    Link link;
+    const bool up = open_link(o, link);
+    const Screen screen = {o.remote, link.name()};
+    for (int run = 0; run < o.runs && up; ++run) {
+      for (std::size_t i = 0; i < programs.size(); ++i) {
+        const StartResult r = measure_start(o, programs[i], "C", 0, 0, screen);
+        if (!r.ok) {
+          std::fprintf(stderr, "abacor-bench: %s did not draw a frame over the link\n",
+                       programs[i].name.c_str());
+          close_link(link);
+          return false;
+        }
+        f[i].remote_frame_ms.push_back(r.frame_ms);
+        f[i].remote_waits.push_back(static_cast<double>(r.waits));
+      }
+    }
+    close_link(link);
+    if (!up) {
+      return false;
+    }
+  }
   for (std::size_t i = 0; i < programs.size(); ++i) {
     f[i].idle = measure_start(o, programs[i], "C", o.idle_s, 0);
     f[i].keys = measure_start(o, programs[i], "C", 0, o.keys);
-    f[i].traffic = measure_traffic(o, programs[i]);
-    if (!f[i].idle.ok || !f[i].keys.ok || !f[i].traffic.ok) {
+    bool ok = f[i].idle.ok && f[i].keys.ok;
+    for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+      f[i].traffic[l] = measure_traffic(o, programs[i], LOCALES[l]);
+      ok = ok && f[i].traffic[l].ok;
+    }
+    // The picture each flood must end in: the same number of keys, modulo
+    // the period after which the pictures repeat, sent one at a time.
+    // Every flood must end right for the size to count.
+    for (std::size_t k = 0; k < FLOODS.size() && ok; ++k) {
+      const FloodResult expected =
+          measure_flood(o, programs[i], 0, PICTURE_PERIOD + FLOODS[k] % PICTURE_PERIOD);
+      ok = expected.ok;
+      f[i].flood_right[k] = true;
+      std::vector<double> cpu;
+      for (int round = 0; round < FLOOD_ROUNDS && ok; ++round) {
+        const FloodResult flood = measure_flood(o, programs[i], FLOODS[k]);
+        ok = flood.ok;
+        f[i].flood_right[k] = f[i].flood_right[k] && flood.hash == expected.hash;
+        cpu.push_back(flood.cpu_us_per_key);
+      }
+      f[i].floods[k].cpu_us_per_key = median(cpu);
+    }
+    if (!ok) {
       std::fprintf(stderr, "abacor-bench: measuring %s failed\n", programs[i].name.c_str());
       return false;
     }
   }
   print_table(programs, f, o, stdout);
-  print_scale(programs, f, stdout);
+  print_scale(programs, f, o, stdout);
   print_details(programs, f, o, stdout);
   return true;
 }
 
 void usage() {
   std::fputs(
-      "usage: abacor-bench [--runs N] [--keys N] [--idle SECONDS] [--out DIR] NAME=COMMAND...\n"
+      "usage: abacor-bench [--runs N] [--keys N] [--idle SECONDS] [--out DIR]\n"
+      "                    [--remote DISPLAY --port N [--delay MS] [--proxy PROGRAM]]\n"
+      "                    NAME=COMMAND...\n"
       "The first program is the one judged against the targets; the ratios are to\n"
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
-      "abacor-x2 (the first one at scale 2) is compared with the first one.\n",
+      "abacor-x2 (the first one at scale 2) is compared with the one named\n"
+      "abacor-x1 (at scale 1 the same way), else with the first one.\n"
+      "With --remote the start-up is measured once more with the programs on\n"
+      "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
+      "each direction by MS milliseconds (25 by default).\n",
       stderr);
 }
 
@@ -904,6 +1302,14 @@ int main(int argc, char** argv) {
       o.idle_s = std::max(0.1, std::atof(argv[++i]));
     } else if (arg == "--out" && has_value) {
       o.out_dir = argv[++i];
+    } else if (arg == "--remote" && has_value) {
+      o.remote = argv[++i];
+    } else if (arg == "--port" && has_value) {
+      o.remote_port = std::atoi(argv[++i]);
+    } else if (arg == "--delay" && has_value) {
+      o.delay_ms = std::max(0.0, std::atof(argv[++i]));
+    } else if (arg == "--proxy" && has_value) {
+      o.proxy = argv[++i];
     } else if (arg.find('=') != std::string::npos && arg[0] != '-') {
       Program p;
       p.name = arg.substr(0, arg.find('='));
@@ -924,7 +1330,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (programs.empty()) {
+  if (programs.empty() || (!o.remote.empty() && o.remote_port <= 0)) {
     usage();
     return 2;
   }

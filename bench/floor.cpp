@@ -1,16 +1,24 @@
-// The benchmark's floor: the least an Xlib program can do to show a frame.
+// The benchmark's floor: the least an Xlib program can do to show a frame
+// and answer a key.
 //
-// It opens the display, creates and maps one window, draws one string with
-// the default drawing context (the server's default font, so no font is
-// loaded) on every exposure and otherwise blocks in XNextEvent.  Whatever
-// abacor costs beyond this is the price of its own start-up and drawing.
+// It opens the display, creates and maps one window and otherwise blocks in
+// XNextEvent.  It shows one character, the last digit of the number of keys
+// pressed so far: on every exposure and on every key press it draws it with
+// one fill and one string, with the default drawing context (the server's
+// default font, so no font is loaded or asked about).  Every key thus changes
+// the window; the key itself is not looked up.  Whatever abacor costs beyond
+// this is the price of its own start-up and drawing.
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
 namespace {
 
-constexpr char TEXT[] = "floor 0.00";
+constexpr int TEXT_X = 10;
+constexpr int TEXT_Y = 20;
+// The cell the fill clears: larger than a character of any usual default font.
+constexpr int CELL_WIDTH = 20;
+constexpr int CELL_HEIGHT = 25;
 
 }  // namespace
 
@@ -24,13 +32,20 @@ int main() {
   const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 309, 387, 2,
                                        BlackPixel(d, screen), WhitePixel(d, screen));
   XStoreName(d, w, "floor");
-  XSelectInput(d, w, ExposureMask);
+  XSelectInput(d, w, ExposureMask | KeyPressMask);
   XMapWindow(d, w);
+  const GC gc = DefaultGC(d, screen);
+  unsigned long keys = 0;
   XEvent event;
   for (;;) {
     XNextEvent(d, &event);
-    if (event.type == Expose && event.xexpose.count == 0) {
-      XDrawString(d, w, DefaultGC(d, screen), 10, 20, TEXT, sizeof TEXT - 1);
+    if (event.type == KeyPress) {
+      ++keys;
+    } else if (event.type != Expose || event.xexpose.count != 0) {
+      continue;
     }
+    const char digit = static_cast<char>('0' + keys % 10);
+    XClearArea(d, w, TEXT_X, TEXT_Y - CELL_HEIGHT + 5, CELL_WIDTH, CELL_HEIGHT, False);
+    XDrawString(d, w, gc, TEXT_X, TEXT_Y, &digit, 1);
   }
 }

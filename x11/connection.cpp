@@ -1,10 +1,14 @@
-// The display connection, the three fonts and the palette.
+// The display connection, the three fonts and the palette, and the one
+// exchange of questions that start-up has for the server.
 //
-// init_window_system opens the one connection and fills in the geometry from
-// the "Geometry" resource; load_fonts and load_colours (called first by
-// create_windows) then set up the tables that turn the selectors and colour
-// indices of x11/window.h into server resources.  Every failure here ends the
-// process before any window exists.
+// init_window_system opens the one connection, fills in the geometry from
+// the "Geometry" resource and asks, at once, everything start-up needs an
+// answer for: the fonts and their metrics, the palette's colours, the atoms
+// and, above scale 1, what the scaled fonts and cursors need.  The answers
+// arrive in one round trip and are read where they are needed, in the order
+// of start-up: load_fonts (the scale's answers first), then load_colours
+// (called first by create_windows), then the atoms.  Every failure here ends
+// the process before any window exists.
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -20,6 +24,7 @@
 #include "startup/startup.h"
 #include "x11/layer.h"
 #include "x11/palette.h"
+#include "x11/scale.h"
 #include "x11/scale_setup.h"
 #include "x11/window.h"
 
@@ -36,30 +41,95 @@ Fonts fonts = {};
 
 namespace {
 
-// Asks the server to open a font under a new identifier; the answer is read
-// by font_opened.  (The identifiers come from XCB: Xlib's XAllocID must not
-// be called twice without a request of its own in between.)
-xcb_void_cookie_t open_font(Font& id, const char* name) {
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
-  id = xcb_generate_id(c);
-  return xcb_open_font_checked(c, static_cast<xcb_font_t>(id),
-                               static_cast<std::uint16_t>(std::strlen(name)), name);
+// The fonts start-up opens, in the order each selector prefers them.  A
+// selector takes the first of its fonts that the server has; "fixed", the
+// normal font, stands in for any other that it lacks.  The big font's second
+// name is the full pattern of the same font, which any server with the
+// common 75-dpi fonts knows even without an alias for the short name.
+struct FontName {
+  int selector;
+  const char* name;
+};
+constexpr std::array<FontName, 4> FONT_NAMES = {{
+    {FONT_BIG, "helvetica-bold-14"},
+    {FONT_BIG, "-*-helvetica-bold-r-normal--14-*-*-*-p-*-iso8859-1"},
+    {FONT_NORMAL, "fixed"},
+    {FONT_SMALL, "6x10"},
+}};
+
+// Start-up's questions, asked together by ask_startup_questions; each answer
+// is read once, by the step that needs it.  A new question is one more
+// field here, asked there and read by its step.  The atoms' questions are
+// properties.cpp's, and the scale's scale_setup.cpp's, asked from here.
+struct Questions {
+  std::array<bool, FONT_NAMES.size()> font_asked;                     // by FONT_NAMES row
+  std::array<Font, FONT_NAMES.size()> font_ids;                       // likewise
+  std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;       // each OpenFont, checked
+  std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes;  // each QueryFont
+  bool colours_asked;                                                 // the screen has colour
+  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;         // by colour index
+};
+
+Questions questions = {};
+
+xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
+
+// A text's box when the font's metrics are not known: the whole window at
+// any scale, so that a full repaint never takes a tile for unchanged that the
+// text touched.
+constexpr int LARGEST_WIDTH = MAIN_WIDTH * MAX_SCALE;
+constexpr int LARGEST_HEIGHT = MAIN_HEIGHT * MAX_SCALE;
+constexpr FontBounds UNKNOWN_BOUNDS = {-LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT,
+                                       LARGEST_HEIGHT};
+
+FontBounds bounds_of(const xcb_query_font_reply_t* reply) {
+  if (reply == nullptr || reply->min_bounds.character_width < 0) {
+    return UNKNOWN_BOUNDS;
+  }
+  return {reply->min_bounds.left_side_bearing, reply->max_bounds.right_side_bearing,
+          reply->max_bounds.character_width, std::max<int>(reply->max_bounds.ascent, 0),
+          std::max<int>(reply->max_bounds.descent, 0)};
 }
 
-// The same for a font the server has listed, whose answer is not read.
-void open_listed_font(Font& id, const char* name) {
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
-  id = xcb_generate_id(c);
-  xcb_open_font(c, static_cast<xcb_font_t>(id), static_cast<std::uint16_t>(std::strlen(name)),
-                name);
+// The metrics of the scaled fonts, asked for when they are opened and read
+// when a text first needs them (font_bounds), by selector.
+struct ScaledSizes {
+  std::array<bool, FONT_COUNT> pending;                     // asked, not read yet
+  std::array<xcb_query_font_cookie_t, FONT_COUNT> answers;  // each QueryFont
+};
+
+ScaledSizes scaled_sizes = {};
+
+// Opens a scaled font that the server has just listed, so without asking
+// whether it opened, and asks for its metrics.  Nothing waits for them here:
+// the first text is drawn once the window's first exposure has come, and the
+// server sent the answer before it.
+void open_scaled_font(std::size_t selector, const char* name) {
+  xcb_connection_t* c = xcb();
+  const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
+  xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(name)), name);
+  fonts.loaded[selector] = id;
+  scaled_sizes.answers[selector] = xcb_query_font(c, id);
+  scaled_sizes.pending[selector] = true;
 }
 
-bool font_opened(xcb_void_cookie_t request) {
-  xcb_generic_error_t* error = xcb_request_check(XGetXCBConnection(connection.display), request);
-  const bool opened = error == nullptr;
-  // The library allocated the answer; this happens once at start-up.
-  std::free(error);
-  return opened;
+// Asks to open the fonts of FONT_NAMES, with their metrics, for the
+// selectors that have no font yet.
+void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
+  xcb_connection_t* c = xcb();
+  // The identifiers come from XCB: Xlib's XAllocID must not be called twice
+  // without a request of its own in between.
+  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
+    if (chosen[static_cast<std::size_t>(FONT_NAMES[i].selector)]) {
+      continue;
+    }
+    const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
+    questions.font_asked[i] = true;
+    questions.font_ids[i] = id;
+    questions.font_opened[i] = xcb_open_font_checked(
+        c, id, static_cast<std::uint16_t>(std::strlen(FONT_NAMES[i].name)), FONT_NAMES[i].name);
+    questions.font_sizes[i] = xcb_query_font(c, id);
+  }
 }
 
 // The most colour cells take_nearest_colours looks at: all of a depth-8
@@ -106,30 +176,43 @@ void take_nearest_colours(const std::array<bool, PALETTE_SIZE>& missing) {
 
 }  // namespace
 
-// The sixteen colours are asked for all at once and their answers read
-// afterwards, one round trip in all: through Xlib's XAllocColor each would
-// wait for its own answer before the next is sent.
+void ask_startup_questions() {
+  Display* d = connection.display;
+  xcb_connection_t* c = xcb();
+  // Above scale 1 the scale-1 fonts are asked for only for a face of which
+  // the server lists no scaled font (load_fonts); loading them would cost the
+  // server time for fonts that are not used.
+  if (scale.factor == 1) {
+    ask_font_names({});
+  }
+  questions.colours_asked = DefaultVisual(d, connection.screen)->map_entries > 2;
+  if (questions.colours_asked) {
+    const auto colormap = static_cast<xcb_colormap_t>(DefaultColormap(d, connection.screen));
+    for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
+      // The 8-bit value becomes the high byte of the 16-bit component.
+      questions.colours[i] =
+          xcb_alloc_color(c, colormap, static_cast<std::uint16_t>(PALETTE_RGB[i].red * 256),
+                          static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
+                          static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
+    }
+  }
+  ask_atoms();
+  ask_scale_questions();
+}
+
+// The answers to the sixteen colours, all asked at start-up: through Xlib's
+// XAllocColor each would wait for its own answer before the next is sent.
 void load_colours() {
   colour_display = 0;
-  Display* d = connection.display;
-  if (DefaultVisual(d, connection.screen)->map_entries <= 2) {
+  if (!questions.colours_asked) {
     return;
   }
   colour_display = 1;
-  xcb_connection_t* c = XGetXCBConnection(d);
-  const auto colormap = static_cast<xcb_colormap_t>(DefaultColormap(d, connection.screen));
-  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> requests = {};
-  for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
-    // The 8-bit value becomes the high byte of the 16-bit component.
-    requests[i] = xcb_alloc_color(c, colormap, static_cast<std::uint16_t>(PALETTE_RGB[i].red * 256),
-                                  static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
-                                  static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
-  }
   int allocated = 0;
   std::array<bool, PALETTE_SIZE> missing = {};
-  for (std::size_t i = 0; i < requests.size(); ++i) {
+  for (std::size_t i = 0; i < questions.colours.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
-    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(c, requests[i], &error);
+    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(xcb(), questions.colours[i], &error);
     if (reply != nullptr) {
       palette.pixels[i] = reply->pixel;
       ++allocated;
@@ -145,6 +228,19 @@ void load_colours() {
   if (allocated < PALETTE_SIZE) {
     take_nearest_colours(missing);
   }
+}
+
+const FontBounds& font_bounds(int font) {
+  const auto selector = static_cast<std::size_t>(font);
+  if (scaled_sizes.pending[selector]) {
+    scaled_sizes.pending[selector] = false;
+    xcb_query_font_reply_t* sizes =
+        xcb_query_font_reply(xcb(), scaled_sizes.answers[selector], nullptr);
+    fonts.bounds[selector] = bounds_of(sizes);
+    // The library allocated the answer; this happens once for each font.
+    std::free(sizes);
+  }
+  return fonts.bounds[selector];
 }
 
 unsigned long pixel_of(int colour) {
@@ -181,67 +277,63 @@ int init_window_system() {
     }
   }
   xlayer::read_scale();
+  xlayer::ask_startup_questions();
   return 0;
 }
 
-// The fonts are opened together and their answers read afterwards, one
-// round trip in all; only their identifiers are used, so no metrics are
-// asked for.  The big font has a second name, the full pattern of the same
-// font, which any server with the common 75-dpi fonts knows even without an
-// alias for the short name; both are asked for at once, and the first that
-// opened is kept.  A font the server knows by no name becomes "fixed".
-// Above scale 1 a face's scaled font, one the server has just listed in
-// answer to the scale's questions, takes the place of its names and is not
-// waited for.
+// The fonts' answers.  Only their identifiers are used for drawing; their
+// metrics bound the pixels a text can touch (face.cpp).  Above scale 1 a
+// face's scaled font, one the server listed in answer to the scale's
+// questions, is taken first; it is opened now, after the batch, and its
+// metrics are read when a text first needs them.  A face with no scaled
+// font asks for its scale-1 names only then, one more wait on such a server.
+// Otherwise a selector keeps the first of its names that opened; a font the
+// server knows by no name becomes "fixed".
 void load_fonts() {
   using namespace xlayer;
-  struct Request {
-    int selector;
-    const char* name;
-  };
-  constexpr std::array<Request, 4> requests = {{
-      {FONT_BIG, "helvetica-bold-14"},
-      {FONT_BIG, "-*-helvetica-bold-r-normal--14-*-*-*-p-*-iso8859-1"},
-      {FONT_NORMAL, "fixed"},
-      {FONT_SMALL, "6x10"},
-  }};
-  ask_scale_questions();
-  std::array<bool, FONT_COUNT> loaded = {};
-  for (std::size_t selector = 0; selector < loaded.size(); ++selector) {
+  char_width = 6;
+  read_scale_answers();
+  std::array<bool, FONT_COUNT> chosen = {};
+  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
     const char* scaled_name = scaled_font_name(static_cast<int>(selector));
     if (scaled_name != nullptr) {
-      open_listed_font(fonts.loaded[selector], scaled_name);
-      loaded[selector] = true;
+      open_scaled_font(selector, scaled_name);
+      chosen[selector] = true;
     }
   }
-  std::array<Font, requests.size()> ids = {};
-  std::array<xcb_void_cookie_t, requests.size()> answers = {};
-  std::array<bool, requests.size()> asked = {};
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (!loaded[static_cast<std::size_t>(requests[i].selector)]) {
-      asked[i] = true;
-      answers[i] = open_font(ids[i], requests[i].name);
-    }
+  if (scale.factor > 1) {
+    ask_font_names(chosen);
   }
-  char_width = 6;
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    const auto selector = static_cast<std::size_t>(requests[i].selector);
-    if (!asked[i] || !font_opened(answers[i])) {
+  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
+    const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
+    if (!questions.font_asked[i]) {
       continue;
     }
-    if (loaded[selector]) {
+    xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);
+    xcb_generic_error_t* size_error = nullptr;
+    xcb_query_font_reply_t* sizes =
+        xcb_query_font_reply(xcb(), questions.font_sizes[i], &size_error);
+    if (error == nullptr && !chosen[selector]) {
+      chosen[selector] = true;
+      fonts.loaded[selector] = questions.font_ids[i];
+      fonts.bounds[selector] = bounds_of(sizes);
+    } else if (error == nullptr) {
       // A second name of a font already had.
-      xcb_close_font(c, static_cast<xcb_font_t>(ids[i]));
-      continue;
+      xcb_close_font(xcb(), static_cast<xcb_font_t>(questions.font_ids[i]));
     }
-    fonts.loaded[selector] = ids[i];
-    loaded[selector] = true;
+    // The library allocated the answers; this happens once at start-up.
+    std::free(error);
+    std::free(size_error);
+    std::free(sizes);
   }
-  for (std::size_t selector = 0; selector < loaded.size(); ++selector) {
-    if (!loaded[selector] && !font_opened(open_font(fonts.loaded[selector], "fixed"))) {
-      std::perror("couldn't get the default font.");
-      std::exit(1);
+  if (!chosen[FONT_NORMAL]) {
+    std::perror("couldn't get the default font.");
+    std::exit(1);
+  }
+  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
+    if (!chosen[selector]) {
+      fonts.loaded[selector] = fonts.loaded[FONT_NORMAL];
+      fonts.bounds[selector] = font_bounds(FONT_NORMAL);
     }
   }
 }

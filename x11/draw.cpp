@@ -1,9 +1,14 @@
-// The drawing primitives.  Each sets the drawing context's function and
-// foreground (and font) itself before it draws, so no state carries over
-// from one call to the next; everything goes straight into the windows.
-// Every position and size is multiplied by the scale on its way out.
+// The drawing primitives.  Each turns its arguments into a shape of
+// x11/layer.h and hands it on: a clear of the main window opens a full
+// repaint (face.cpp), whose shapes are sent together when it ends; everything
+// else is drawn at once with the context of its colour and font, so no
+// drawing state carries over from one call to the next.  Every position and
+// size is multiplied by the scale here, on its way into a shape, so that the
+// shapes, the face and its tiles are all in the window's own pixels.
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "x11/layer.h"
@@ -26,44 +31,51 @@ namespace {
 // Such drawing (the start-up clear, the digit colours) is not sent.
 bool drawable(Window w) { return w != windows.main_window || windows.main_mapped; }
 
-void use_colour(int colour) {
-  XGCValues values = {};
-  values.function = GXcopy;
-  values.foreground = pixel_of(colour);
-  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground, &values);
-}
-
-// x and y are the window's own pixels.
-void draw_string(Window w, int x, int y, int font, int colour, const char* text, int length) {
-  XGCValues values = {};
-  values.function = GXcopy;
-  values.foreground = pixel_of(colour);
-  values.font = fonts.loaded[static_cast<std::size_t>(font)];
-  XChangeGC(connection.display, windows.gc, GCFunction | GCForeground | GCFont, &values);
-  XDrawString(connection.display, w, windows.gc, x, y, text, length);
+// A line of the layer's interface in the window's pixels.  Above scale 1 a
+// horizontal or vertical line (all the lines the calculator draws) is the
+// fill of the scale-1 line's pixels, each an N x N block, both ends included:
+// exact, where a wide line at an odd N is off by a row.  A slanted line runs
+// through the middles of its end points' blocks, N pixels wide with
+// projecting caps (the contexts' line style above scale 1, face.cpp).
+Shape line_shape(int x1, int y1, int x2, int y2) {
+  if (scale.factor == 1) {
+    return {SHAPE_LINE, COLOUR_BLACK, FONT_NORMAL, x1, y1, x2, y2, nullptr, 0};
+  }
+  if (x1 == x2 || y1 == y2) {
+    return {SHAPE_FILL,
+            COLOUR_BLACK,
+            FONT_NORMAL,
+            scaled(std::min(x1, x2)),
+            scaled(std::min(y1, y2)),
+            scaled(std::abs(x2 - x1) + 1),
+            scaled(std::abs(y2 - y1) + 1),
+            nullptr,
+            0};
+  }
+  const int half = scale.factor / 2;
+  return {SHAPE_LINE,        COLOUR_BLACK,      FONT_NORMAL,
+          scaled(x1) + half, scaled(y1) + half, scaled(x2) + half,
+          scaled(y2) + half, nullptr,           0};
 }
 
 }  // namespace
 
 }  // namespace xlayer
 
+// Both windows have a fixed size, so a clear fills that size and asks the
+// server nothing.
 void clear_window(int window, int colour) {
   using namespace xlayer;
   const Window w = window_of(window);
   if (!drawable(w)) {
     return;
   }
-  // The one round trip of a full repaint.
-  Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned width = 0;
-  unsigned height = 0;
-  unsigned border = 0;
-  unsigned depth = 0;
-  XGetGeometry(connection.display, w, &root, &x, &y, &width, &height, &border, &depth);
-  use_colour(colour);
-  XFillRectangle(connection.display, w, windows.gc, 0, 0, width, height);
+  if (w == windows.main_window) {
+    open_frame(colour);
+  } else {
+    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(REGS_WIDTH), scaled(REGS_HEIGHT),
+                   nullptr, 0});
+  }
 }
 
 void fill_rect(int x, int y, int width, int height, int colour) {
@@ -72,9 +84,8 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
-  use_colour(colour);
-  XFillRectangle(connection.display, windows.main_window, windows.gc, scaled(x), scaled(y),
-                 static_cast<unsigned>(scaled(width)), static_cast<unsigned>(scaled(height)));
+  draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
+                scaled(height), nullptr, 0});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -82,21 +93,22 @@ void draw_line(int x1, int y1, int x2, int y2) {
   if (!drawable(windows.main_window)) {
     return;
   }
-  use_colour(COLOUR_BLACK);
-  if (scale.factor == 1) {
-    XDrawLine(connection.display, windows.main_window, windows.gc, x1, y1, x2, y2);
-  } else {
-    draw_scaled_line(windows.main_window, windows.gc, x1, y1, x2, y2);
-  }
+  draw_on_main(line_shape(x1, y1, x2, y2));
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
   using namespace xlayer;
   const Window w = window_of(window);
-  if (!drawable(w)) {
+  const int length = static_cast<int>(std::strlen(text));
+  if (!drawable(w) || length == 0) {
     return;
   }
-  draw_string(w, scaled(x), scaled(y), font, colour, text, static_cast<int>(std::strlen(text)));
+  const Shape s = {SHAPE_TEXT, colour, font, scaled(x), scaled(y), 0, 0, text, length};
+  if (w == windows.main_window) {
+    draw_on_main(s);
+  } else {
+    draw_shape(w, s);
+  }
 }
 
 // Above scale 1 the text ends where the scale-1 text would, scaled, whatever
@@ -107,8 +119,11 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
     return;
   }
   const int length = static_cast<int>(std::strlen(text));
-  draw_string(windows.main_window, display_text_x(x + DISPLAY_SHIFT, font, length), scaled(y), font,
-              colour, text, length);
+  if (length == 0) {
+    return;
+  }
+  draw_on_main({SHAPE_TEXT, colour, font, display_text_x(x + DISPLAY_SHIFT, font, length),
+                scaled(y), 0, 0, text, length});
 }
 
 void set_cursor(int cursor) {

@@ -6,14 +6,31 @@
 // handed on as EV_REPAINT.  Everything else is one switch on the event type;
 // keys are translated in keys.cpp and the selections' events handled in
 // selection.cpp.
+//
+// The exposures of the two windows are folded as Xlib reads them from the
+// connection (fold_exposure), so they never wait in Xlib's queue: that is
+// what lets each event be taken in constant time.  Searching the queue for
+// an exposure before every event, as XCheckMaskEvent does, costs the length
+// of the queue each time, and a paste or a flood of keys makes it long.  A
+// loop of its own, such as the menu's, finds every other event in Xlib's
+// queue as before, and leaves these exposures to the main loop.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+
+#include <cerrno>
 
 #include "display/display.h"
 #include "engine/calc.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/window.h"
+
+// Xlib's interface for extensions, for XESetWireToEvent; last, because it
+// defines min and max as macros, which the standard headers must not meet.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace abacor {
 
@@ -33,24 +50,78 @@ struct CurrentEvent {
   XEvent event;  // the one event record, reused by every call
 };
 
-CurrentEvent current = {};
+// The exposures read but not yet served.  Only the last exposure of a series
+// (count 0) counts; the exposed rectangles are not used, since a repaint
+// redraws the whole window.
+struct Exposures {
+  bool main;                                    // a series of the main window has ended
+  bool registers;                               // a series of the register window has ended
+  Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
+};
 
-// The exposed rectangles are not used: a repaint redraws the whole window.
-int process_expose() {
+CurrentEvent current = {};
+Exposures exposures = {};
+bool keyboard_known = false;  // Xlib has the keyboard's map
+
+// Xlib calls this for every exposure it reads, before the event would join
+// its queue; returning False keeps it out of the queue (the way Xlib's
+// extension hooks fold many events into one).  Exposures of other windows
+// are queued as usual.  It runs inside Xlib, so it calls no Xlib function
+// but the conversion.
+Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
   using namespace xlayer;
-  bool main_exposed = false;
-  bool regs_exposed = false;
-  do {
-    const XExposeEvent& expose = current.event.xexpose;
-    if (expose.count == 0) {
-      main_exposed = main_exposed || expose.window == windows.main_window;
-      regs_exposed = regs_exposed || expose.window == windows.regs_window;
-    }
-  } while (XCheckMaskEvent(connection.display, ExposureMask, &current.event) != 0);
+  if (exposures.convert(d, event, wire) == False) {
+    return False;
+  }
+  const XExposeEvent& expose = event->xexpose;
+  if (expose.window == windows.main_window) {
+    exposures.main = exposures.main || expose.count == 0;
+    return False;
+  }
+  if (expose.window == windows.regs_window) {
+    exposures.registers = exposures.registers || expose.count == 0;
+    return False;
+  }
+  return True;
+}
+
+int process_expose() {
+  const bool main_exposed = exposures.main;
+  const bool regs_exposed = exposures.registers;
+  exposures.main = false;
+  exposures.registers = false;
   if (regs_exposed && calc.registers_visible) {
     draw_registers();
   }
   return main_exposed ? EV_REPAINT : EV_IGNORE;
+}
+
+// Xlib fetches the keyboard's map on the first key it looks up, a round trip
+// that would delay that key.  This makes the lookup once the first frame is
+// shown and nothing is waiting, so that it is done before the user types.
+bool learn_keyboard() {
+  if (keyboard_known || !xlayer::face_shown()) {
+    return false;
+  }
+  keyboard_known = true;
+  XKeyEvent key = {};
+  key.type = KeyPress;
+  key.display = xlayer::connection.display;
+  int min_keycode = 0;
+  int max_keycode = 0;
+  XDisplayKeycodes(key.display, &min_keycode, &max_keycode);
+  key.keycode = static_cast<unsigned>(min_keycode);
+  char text[1] = {0};
+  KeySym sym = NoSymbol;
+  XLookupString(&key, text, sizeof text, &sym, nullptr);
+  return true;
+}
+
+// Blocks until the connection has something to read.
+void wait_for_input(Display* d) {
+  pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+  while (poll(&fd, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 // The layers above locate in scale-1 coordinates.
@@ -95,8 +166,6 @@ int translate() {
       return EV_ENTER;
     case LeaveNotify:
       return EV_LEAVE;
-    case Expose:
-      return process_expose();
     case SelectionRequest:
     case SelectionClear:
     case SelectionNotify:
@@ -114,12 +183,38 @@ int translate() {
 
 }  // namespace
 
+namespace xlayer {
+
+void fold_exposures() {
+  exposures.convert = XESetWireToEvent(connection.display, Expose, fold_exposure);
+}
+
+}  // namespace xlayer
+
+// Each pass costs the same whatever the queue holds: a repaint that closes,
+// a look at two flags, and Xlib's queue is read at its head.  The connection
+// is read only when Xlib has nothing queued; what it brings is in Xlib's
+// queue at once and its exposures in the flags.
 int get_next_event() {
   Display* d = xlayer::connection.display;
-  if (XCheckMaskEvent(d, ExposureMask, &current.event) == 0) {
-    XNextEvent(d, &current.event);
+  for (;;) {
+    xlayer::close_frame();
+    if (exposures.main || exposures.registers) {
+      return process_expose();
+    }
+    if (XEventsQueued(d, QueuedAlready) > 0) {
+      XNextEvent(d, &current.event);
+      return translate();
+    }
+    // Nothing is queued: send what is buffered, take in what has arrived, and
+    // wait when nothing has.  What arrives may be exposures only, which leave
+    // the queue empty, and learning the keyboard may queue events: in each
+    // case look again before waiting.
+    if (XPending(d) > 0 || exposures.main || exposures.registers || learn_keyboard()) {
+      continue;
+    }
+    wait_for_input(d);
   }
-  return translate();
 }
 
 }  // namespace abacor

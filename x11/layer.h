@@ -32,10 +32,27 @@ struct Palette {
   std::array<unsigned long, PALETTE_SIZE> pixels;
 };
 
+// What the glyphs of one font can cover, from the server's font metrics: a
+// text of n characters drawn at x on baseline y lies inside
+// x + left .. x + (n - 1) * advance + right across (right exclusive) and
+// y - ascent .. y + descent down (descent exclusive).
+struct FontBounds {
+  int left;     // the least left bearing
+  int right;    // the greatest right bearing
+  int advance;  // the greatest character width
+  int ascent;   // the greatest ascent above the baseline
+  int descent;  // the greatest descent below it
+};
+
 // The loaded fonts, by font selector (connection.cpp).
 struct Fonts {
-  std::array<Font, FONT_COUNT> loaded;  // each the requested font (by one of its names) or "fixed"
+  std::array<Font, FONT_COUNT> loaded;        // the requested font (by one of its names) or "fixed"
+  std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs; see font_bounds
 };
+
+// The extent of a font selector's glyphs.  A scaled font's metrics are read
+// here on first use (connection.cpp); they were asked for when it was opened.
+const FontBounds& font_bounds(int font);
 
 // The windows and what draws into them (windows.cpp).
 struct Windows {
@@ -43,7 +60,8 @@ struct Windows {
   Window regs_window;     // the memory registers, 309 x 200
   Atom wm_protocols;      // "WM_PROTOCOLS", compared by the event translation
   Atom wm_delete_window;  // "WM_DELETE_WINDOW", likewise
-  GC gc;                  // the one drawing context of both windows
+  Atom wm_change_state;   // "WM_CHANGE_STATE", the type of OFF's request
+  Pixmap face;            // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;     // the main window's icon
   Cursor normal_cursor;   // the top-left arrow
   Cursor help_cursor;     // the question mark, 0 until first used
@@ -86,8 +104,13 @@ extern Atoms atoms;
 
 inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; }
 
-// Sets colour_display and, for colour, allocates the palette; ends the
-// process when fewer than two colours can be had.
+// Sends every question start-up has for the server at once; the answers
+// come back in one round trip and are read where they are needed: by
+// load_fonts, load_colours and intern_atoms (connection.cpp).
+void ask_startup_questions();
+
+// Sets colour_display and, for colour, reads the palette's allocations;
+// ends the process when fewer than two colours can be had.
 void load_colours();
 
 // The pixel that draws colour index colour.
@@ -104,7 +127,9 @@ void close_window(Window window);
 // The X window of a window selector.
 Window window_of(int window);
 
-// Interns the atoms of Windows and of Atoms (properties.cpp).
+// Asks for the atoms of Windows and of Atoms, as one of start-up's
+// questions; intern_atoms reads the answers (properties.cpp).
+void ask_atoms();
 void intern_atoms();
 // Sets on both windows what desktops match and show them by: the class
 // hint, the client machine and process, the UTF-8 name and the ARGB icon
@@ -122,5 +147,47 @@ void note_input_time(const XEvent& event);
 // Answers SelectionRequest, SelectionClear and SelectionNotify events;
 // returns EV_PASTE when a paste is complete, else EV_IGNORE (selection.cpp).
 int handle_selection_event(const XEvent& event);
+
+// One drawing primitive, in the window's pixels (face.cpp).  A fill covers
+// width x height pixels from x, y; a line runs from x, y to x2, y2 and sets
+// both ends; a text is length characters on the baseline y from x.
+enum ShapeKind : int {
+  SHAPE_FILL = 0,
+  SHAPE_LINE = 1,
+  SHAPE_TEXT = 2,
+};
+struct Shape {
+  int kind;          // a ShapeKind
+  int colour;        // palette index
+  int font;          // font selector of a text; FONT_NORMAL otherwise
+  int x;             // the corner, first end or text origin
+  int y;             // likewise
+  int x2;            // a fill's width or a line's second end; unused for a text
+  int y2;            // a fill's height or a line's second end
+  const char* text;  // a text's characters, not terminated
+  int length;        // how many
+};
+
+// The drawing context for a colour and a font: one each, all made by
+// create_face, so that drawing never changes a context (face.cpp).
+GC context_for(int colour, int font);
+// Draws shape into window at once.
+void draw_shape(Window window, const Shape& shape);
+// A full repaint of the main window begins: the window's whole area in
+// colour, then everything drawn into it until close_frame.
+void open_frame(int colour);
+// Draws shape into the main window: kept in the open frame, else at once.
+void draw_on_main(const Shape& shape);
+// Ends the open frame, if any: brings the face up to date and copies it into
+// the main window.  get_next_event calls it before it takes an event.
+void close_frame();
+// From now on the exposures of the two windows are folded as Xlib reads them
+// instead of queued (events.cpp); map_main_window calls it first.
+void fold_exposures();
+
+// Whether a full repaint of the main window has been shown.
+bool face_shown();
+// Makes the face pixmap (windows.cpp calls it when the main window exists).
+void create_face();
 
 }  // namespace abacor::xlayer

@@ -139,21 +139,15 @@ int line_at(int root_x, int root_y) {
 // the right edge.
 void draw_band(int top, int background, int colour, const char* text) {
   Display* d = connection.display;
-  XGCValues values = {};
-  values.function = GXcopy;
-  values.foreground = pixel_of(background);
-  values.font = fonts.loaded[FONT_NORMAL];
-  XChangeGC(d, windows.gc, GCFunction | GCForeground | GCFont, &values);
-  XFillRectangle(d, menu.window, windows.gc, 0, top, static_cast<unsigned>(menu.width),
-                 static_cast<unsigned>(menu.line_height));
+  XFillRectangle(d, menu.window, context_for(background, FONT_NORMAL), 0, top,
+                 static_cast<unsigned>(menu.width), static_cast<unsigned>(menu.line_height));
   std::size_t length = std::strlen(text);
   const int room = menu.width - 2 * scaled(TEXT_PAD);
   while (length > 0 && text_width(text, length) > room) {
     --length;
   }
-  XSetForeground(d, windows.gc, pixel_of(colour));
-  XDrawString(d, menu.window, windows.gc, scaled(TEXT_PAD), top + scaled(1) + menu.font->ascent,
-              text, static_cast<int>(length));
+  XDrawString(d, menu.window, context_for(colour, FONT_NORMAL), scaled(TEXT_PAD),
+              top + scaled(1) + menu.font->ascent, text, static_cast<int>(length));
 }
 
 void draw_choice(int line) {

@@ -1,6 +1,7 @@
 // The atoms, and the properties by which desktops find and show the windows.
 //
-// intern_atoms asks for every atom the layer uses in one round trip.
+// ask_atoms asks for every atom the layer uses, among start-up's other
+// questions (connection.cpp), and intern_atoms reads the answers.
 // set_desktop_properties then gives both windows what today's window
 // managers, taskbars and launchers look for beyond the classic properties
 // that windows.cpp sets on the main window: the class hint that window
@@ -8,10 +9,13 @@
 // process (so that a hung client can be ended), the name in UTF-8 and the
 // icon as ARGB images.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,12 +34,13 @@ namespace {
 constexpr char WINDOW_NAME[] = "abacor";
 constexpr char CLASS_NAME[] = "Abacor";
 
-// The atoms' names: the window manager's two, then those of AtomId in order.
-constexpr int WM_ATOMS = 2;
+// The atoms' names: the window manager's three, then those of AtomId in order.
+constexpr int WM_ATOMS = 3;
 // clang-format off
 constexpr std::array<const char*, WM_ATOMS + ATOM_COUNT> ATOM_NAMES = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
+    "WM_CHANGE_STATE",
     "CLIPBOARD",      // ATOM_CLIPBOARD
     "TARGETS",        // ATOM_TARGETS
     "UTF8_STRING",    // ATOM_UTF8_STRING
@@ -48,6 +53,9 @@ constexpr std::array<const char*, WM_ATOMS + ATOM_COUNT> ATOM_NAMES = {
 };
 // clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
+
+// The questions of ask_atoms, by ATOM_NAMES entry.
+std::array<xcb_intern_atom_cookie_t, ATOM_NAMES.size()> atom_questions = {};
 
 // The instance half of the class hint, chosen as Xlib's XSetWMProperties
 // chooses it: the RESOURCE_NAME environment variable, else the base name of
@@ -69,12 +77,26 @@ void set_text(Window w, Atom property, Atom type, const char* text) {
 
 }  // namespace
 
+void ask_atoms() {
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
+    atom_questions[i] = xcb_intern_atom(
+        c, 0, static_cast<std::uint16_t>(std::strlen(ATOM_NAMES[i])), ATOM_NAMES[i]);
+  }
+}
+
 void intern_atoms() {
+  xcb_connection_t* c = XGetXCBConnection(connection.display);
   std::array<Atom, ATOM_NAMES.size()> interned = {};
-  XInternAtoms(connection.display, const_cast<char**>(ATOM_NAMES.data()),
-               static_cast<int>(ATOM_NAMES.size()), False, interned.data());
+  for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, atom_questions[i], nullptr);
+    interned[i] = reply != nullptr ? reply->atom : 0;
+    // The library allocated the answer; atoms are read once at start-up.
+    std::free(reply);
+  }
   windows.wm_protocols = interned[0];
   windows.wm_delete_window = interned[1];
+  windows.wm_change_state = interned[2];
   for (std::size_t i = 0; i < atoms.interned.size(); ++i) {
     atoms.interned[i] = interned[WM_ATOMS + i];
   }

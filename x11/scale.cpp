@@ -78,7 +78,9 @@ std::string_view xlfd_field(std::string_view name, int field) {
     start = dash + 1;
   }
   const std::size_t end = std::min(name.find('-', start), name.size());
-  return name.substr(start, end - start);
+  // Not substr: its range check would link the C++ runtime into the program,
+  // and start is inside the name already.
+  return {name.data() + start, end - start};
 }
 
 bool well_formed(std::string_view name) {
@@ -189,7 +191,8 @@ bool picked_font(const FontPick& pick, char (&out)[FONT_NAME_SIZE]) {
   // average width stay 0, for the server to work out.
   const std::string_view pixels = xlfd_field(pick.scalable, PIXELS_FIELD);
   const auto before = static_cast<std::size_t>(pixels.data() - pick.scalable.data());
-  const std::string_view rest = pick.scalable.substr(before + pixels.size());
+  const std::size_t after = before + pixels.size();
+  const std::string_view rest = {pick.scalable.data() + after, pick.scalable.size() - after};
   const int written =
       std::snprintf(out, sizeof out, "%.*s%d%.*s", static_cast<int>(before), pick.scalable.data(),
                     pick.target_pixels, static_cast<int>(rest.size()), rest.data());

@@ -1,10 +1,11 @@
 // The server's side of the scale: the resources, the questions a factor
-// above 1 asks at start-up, and the scaled fonts, cursors, icon and lines.
+// above 1 asks at start-up, and the scaled fonts, cursors and icon.
 //
 // read_scale runs when the display is open.  At a factor above 1,
-// ask_scale_questions sends everything the scaled resources need in one batch
-// and reads the answers after the last one is sent, one round trip in all:
-// the fonts each face has (ListFonts), the largest cursor the server shows
+// ask_scale_questions adds what the scaled resources need to start-up's batch
+// of questions, and read_scale_answers reads the answers with the batch's
+// others, so that the scale costs no round trip of its own: the fonts each
+// face has (ListFonts), the largest cursor the server shows
 // (QueryBestSize), and the arrow of the cursor font as a picture (its extents
 // and the image of its two glyphs drawn into a bitmap), from which the arrow
 // is enlarged.  The rules themselves (which font, which factor) are in
@@ -60,8 +61,9 @@ constexpr int GLYPH_ORIGIN = 16;
 // largest cursor picture.
 constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
 
-// The requests of ask_scale_questions in flight.
+// The requests of ask_scale_questions in flight, until read_scale_answers.
 struct Questions {
+  bool asked;                                             // above scale 1
   std::array<xcb_list_fonts_cookie_t, FONT_COUNT> fonts;  // one list per face
   xcb_query_best_size_cookie_t best_cursor;               // for the largest cursor wanted
   xcb_query_text_extents_cookie_t arrow_extents;          // of the arrow's mask glyph
@@ -80,7 +82,7 @@ struct ArrowPicture {
   std::array<std::array<bool, GLYPH_SQUARE>, GLYPH_SQUARE> mask;
 };
 
-// What the answers gave (filled once by ask_scale_questions).
+// What the answers gave (filled once by read_scale_answers).
 struct ScaledSetup {
   std::array<char[FONT_NAME_SIZE], FONT_COUNT> font_names;  // empty: the scale-1 font
   std::array<int, FONT_COUNT> cell_widths;                  // of the chosen fonts; 0 when not known
@@ -89,6 +91,7 @@ struct ScaledSetup {
   ArrowPicture arrow;
 };
 
+Questions questions = {};
 ScaledSetup setup = {};
 
 // The monochrome icon enlarged, in X bitmap order, for its pixmap.
@@ -103,7 +106,7 @@ xcb_window_t root_window() {
   return static_cast<xcb_window_t>(RootWindow(connection.display, connection.screen));
 }
 
-void choose_fonts(const Questions& questions) {
+void choose_fonts() {
   for (std::size_t f = 0; f < FACES.size(); ++f) {
     xcb_list_fonts_reply_t* reply = xcb_list_fonts_reply(xcb(), questions.fonts[f], nullptr);
     FontPick pick = start_font_pick(FACES[f], scale.factor);
@@ -169,7 +172,7 @@ bool read_arrow_box(const xcb_query_text_extents_reply_t& extents) {
          GLYPH_ORIGIN + a.top + a.height <= GLYPH_SQUARE;
 }
 
-void read_arrow(const Questions& questions) {
+void read_arrow() {
   xcb_connection_t* c = xcb();
   xcb_query_text_extents_reply_t* extents =
       xcb_query_text_extents_reply(c, questions.arrow_extents, nullptr);
@@ -285,7 +288,7 @@ void ask_scale_questions() {
     return;
   }
   xcb_connection_t* c = xcb();
-  Questions questions = {};
+  questions.asked = true;
   for (std::size_t f = 0; f < FACES.size(); ++f) {
     questions.fonts[f] =
         xcb_list_fonts(c, MAX_LISTED_FONTS,
@@ -303,15 +306,22 @@ void ask_scale_questions() {
   questions.arrow_extents = xcb_query_text_extents(c, cursor_font, 1, &mask_glyph);
   questions.arrow_image = ask_arrow_image(cursor_font);
   xcb_close_font(c, cursor_font);
+}
 
-  choose_fonts(questions);
-  xcb_query_best_size_reply_t* best = xcb_query_best_size_reply(c, questions.best_cursor, nullptr);
+void read_scale_answers() {
+  if (!questions.asked) {
+    return;
+  }
+  questions.asked = false;
+  choose_fonts();
+  xcb_query_best_size_reply_t* best =
+      xcb_query_best_size_reply(xcb(), questions.best_cursor, nullptr);
   if (best != nullptr) {
     setup.best_cursor_width = best->width;
     setup.best_cursor_height = best->height;
   }
   std::free(best);
-  read_arrow(questions);
+  read_arrow();
 }
 
 const char* scaled_font_name(int font) {
@@ -360,21 +370,6 @@ const char* scaled_mono_icon_bits() {
   enlarged_x_bitmap(ICON_SIZE, ICON_SIZE, scale.factor, pixel, mono_icon_bits,
                     sizeof mono_icon_bits);
   return mono_icon_bits;
-}
-
-void draw_scaled_line(Window w, GC gc, int x1, int y1, int x2, int y2) {
-  Display* d = connection.display;
-  if (x1 == x2 || y1 == y2) {
-    // Both end points are part of the line, as at scale 1.
-    XFillRectangle(d, w, gc, scaled(std::min(x1, x2)), scaled(std::min(y1, y2)),
-                   static_cast<unsigned>(scaled(std::abs(x2 - x1) + 1)),
-                   static_cast<unsigned>(scaled(std::abs(y2 - y1) + 1)));
-    return;
-  }
-  // Through the middles of the end points' blocks; the context's lines are
-  // N pixels wide with projecting caps at a factor above 1.
-  const int half = scale.factor / 2;
-  XDrawLine(d, w, gc, scaled(x1) + half, scaled(y1) + half, scaled(x2) + half, scaled(y2) + half);
 }
 
 }  // namespace abacor::xlayer

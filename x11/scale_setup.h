@@ -1,9 +1,9 @@
 // The server's side of the scale (scale_setup.cpp): the resources it comes
-// from, and the fonts, cursors, icon and lines that a factor above 1 needs.
+// from, and the fonts, cursors and icon that a factor above 1 needs.
 // Only the files of x11/ include this header.
 //
 // At scale 1 none of this asks the server anything: the fonts are today's,
-// the cursors the stored ones, the lines plain XDrawLine.
+// the cursors the stored ones.  (The drawing itself scales in draw.cpp.)
 #pragma once
 
 #include <X11/Xlib.h>
@@ -15,10 +15,13 @@ namespace abacor::xlayer {
 // Called by init_window_system once the display is open.
 void read_scale();
 
-// Above scale 1: asks the server in one batch for what the scaled fonts and
-// cursors need (the fonts of each face it has, the largest cursor, the
-// arrow's picture) and reads the answers.  Called by load_fonts first.
+// Above scale 1: asks the server for what the scaled fonts and cursors need
+// (the fonts of each face it has, the largest cursor, the arrow's picture),
+// among start-up's other questions, which ask_startup_questions sends at
+// once.
 void ask_scale_questions();
+// Reads those answers; called by load_fonts first.
+void read_scale_answers();
 
 // The name of the scaled font of a font selector, or null when the scale-1
 // font serves (at scale 1, or when the server lists nothing for its face).
@@ -35,9 +38,5 @@ Cursor make_scaled_help_cursor();
 
 // The monochrome icon's bitmap at the factor, in X bitmap order.
 const char* scaled_mono_icon_bits();
-
-// A line of the layer's interface at a factor above 1 in window w: the
-// pixels of the scale-1 line, each an N x N block.
-void draw_scaled_line(Window w, GC gc, int x1, int y1, int x2, int y2);
 
 }  // namespace abacor::xlayer

@@ -10,9 +10,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <time.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -29,10 +29,17 @@ namespace xlayer {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Milliseconds on the monotonic clock.  (std::chrono's clock would link the
+// C++ runtime, which the program otherwise does without: it costs start-up
+// time and memory.)
+long monotonic_ms() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
+}
 
 // An answer that takes longer is no longer awaited.
-constexpr auto PASTE_WAIT = std::chrono::seconds(2);
+constexpr long PASTE_WAIT_MS = 2000;
 
 struct Selection {
   char owned_text[TEXT_SIZE];     // the text copied last; every request gets it
@@ -43,7 +50,7 @@ struct Selection {
   Atom paste_selection;           // the selection a paste awaits, None for none
   Atom paste_target;              // what it was asked for: UTF8_STRING, then STRING
   Time paste_time;                // the time it was asked with
-  Clock::time_point paste_asked;  // when it was first asked for
+  long paste_asked;               // when it was first asked for, in monotonic_ms
 };
 
 Selection selections = {};
@@ -213,7 +220,7 @@ int finish_paste(const XSelectionEvent& answer) {
     return EV_IGNORE;
   }
   const bool ours = answer.property == atom(ATOM_PASTE_PROPERTY);
-  if (Clock::now() - selections.paste_asked > PASTE_WAIT) {
+  if (monotonic_ms() - selections.paste_asked > PASTE_WAIT_MS) {
     selections.paste_selection = None;
     if (ours) {
       XDeleteProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY));
@@ -285,7 +292,7 @@ void request_paste(int selection) {
   selections.paste_selection = selection_atom(selection);
   selections.paste_target = atom(ATOM_UTF8_STRING);
   selections.paste_time = selections.input_time;
-  selections.paste_asked = Clock::now();
+  selections.paste_asked = monotonic_ms();
   ask_owner();
 }
 

@@ -5,8 +5,9 @@
 //
 // create_windows runs once, in the order the window manager expects to find
 // things: colours, icon, position, windows, properties, hints, and the
-// desktop's properties of both windows (properties.cpp); then the context
-// and the cursors that drawing needs.
+// desktop's properties of both windows (properties.cpp); then the face and
+// the cursor that drawing needs.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -62,9 +63,10 @@ Pixmap make_colour_icon() {
   const int s = connection.screen;
   const int size = scaled(ICON_SIZE);
   const auto width = static_cast<unsigned>(scaled(COLOUR_ICON_WIDTH));
+  // Only the icon's own columns: the stored rows are square.
   XImage* image = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth),
-                               ZPixmap, 0, colour_icon_data, static_cast<unsigned>(size),
-                               static_cast<unsigned>(size), 32, 0);
+                               ZPixmap, 0, colour_icon_data, width, static_cast<unsigned>(size),
+                               32, 0);
   // No X depth stores more than 32 bits a pixel; should one, it gets the
   // monochrome icon rather than an overrun buffer.
   const bool fits = image != nullptr && static_cast<std::size_t>(image->bytes_per_line) *
@@ -73,7 +75,7 @@ Pixmap make_colour_icon() {
   Pixmap pixmap = 0;
   if (fits) {
     for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
+      for (int x = 0; x < static_cast<int>(width); ++x) {
         const int icon_x = unscaled(x);
         const unsigned word =
             COLOUR_ICON[static_cast<std::size_t>(unscaled(y) * ICON_SIZE / 2 + icon_x / 2)];
@@ -153,25 +155,6 @@ void set_wm_hints() {
   XSetWMHints(connection.display, windows.main_window, &hints);
 }
 
-void create_gc() {
-  Display* d = connection.display;
-  XGCValues values = {};
-  values.foreground = connection.black_pixel;
-  values.background = connection.white_pixel;
-  values.font = fonts.loaded[FONT_NORMAL];
-  values.graphics_exposures = False;
-  unsigned long mask = GCForeground | GCBackground | GCFont | GCGraphicsExposures;
-  // Above scale 1 lines are N pixels wide and reach over their end points'
-  // blocks (only slanted lines are drawn as lines; see draw_scaled_line).
-  if (scale.factor > 1) {
-    values.line_width = scale.factor;
-    values.cap_style = CapProjecting;
-    mask |= GCLineWidth | GCCapStyle;
-  }
-  windows.gc = XCreateGC(d, RootWindow(d, connection.screen), mask, &values);
-  XSetFunction(d, windows.gc, GXcopy);
-}
-
 // The arrow is made with the core request itself.  Xlib's cursor calls
 // first load the cursor-theme library at run time, which reads theme files
 // and queries two extensions, several milliseconds before the first frame,
@@ -241,23 +224,28 @@ void create_windows(int argc, char** argv) {
                                             static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
                                             connection.black_pixel, connection.white_pixel);
 
-  // Every atom of the layer in one round trip.
+  // The atoms were asked with the other start-up questions.  The protocols
+  // property is written directly: XSetWMProtocols would ask the server for
+  // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
-  XSetWMProtocols(d, windows.main_window, &windows.wm_delete_window, 1);
   // The register window can be closed too: that only hides it.
-  XSetWMProtocols(d, windows.regs_window, &windows.wm_delete_window, 1);
+  for (const Window w : {windows.main_window, windows.regs_window}) {
+    XChangeProperty(d, w, windows.wm_protocols, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&windows.wm_delete_window), 1);
+  }
   set_wm_hints();
   set_desktop_properties();
 
-  create_gc();
+  create_face();
   create_normal_cursor();
 }
 
 void map_main_window() {
   using namespace xlayer;
   Display* d = connection.display;
+  fold_exposures();
   XSelectInput(d, windows.main_window,
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                    LeaveWindowMask | ExposureMask);
@@ -292,7 +280,7 @@ void iconify_main_window() {
   XEvent event = {};
   event.xclient.type = ClientMessage;
   event.xclient.window = windows.main_window;
-  event.xclient.message_type = XInternAtom(d, "WM_CHANGE_STATE", False);
+  event.xclient.message_type = windows.wm_change_state;
   event.xclient.format = 32;
   event.xclient.data.l[0] = IconicState;
   XSendEvent(d, RootWindow(d, connection.screen), False,

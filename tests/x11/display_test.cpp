@@ -237,12 +237,31 @@ TEST_F(CalculatorWindowTest, AnExposureWhileHelpIsShownDrawsTheHelpAgain) {
   EXPECT_TRUE(wait_for_start_screen());
 }
 
-// The layer asks for a window's size once per clear of that window, so the
-// window-size queries count the repaints.
-struct GeometryQueries {
+// What the program sends for its full repaints: each repaint of the main
+// window ends in one copy of its picture into the window, each repaint of the
+// register window begins with a fill of that window.
+struct Repaints {
   int of_main = 0;
   int of_registers = 0;
 };
+
+Repaints count_repaints(const std::vector<RecordedRequest>& requests, Window registers) {
+  Repaints counts;
+  for (const RecordedRequest& r : requests) {
+    counts.of_main += r.major == X_CopyArea;
+    counts.of_registers += r.major == X_PolyFillRectangle && r.resource == registers;
+  }
+  return counts;
+}
+
+// The index of the first repaint of the main window in requests, or their
+// number when there is none.
+std::size_t first_repaint(const std::vector<RecordedRequest>& requests) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (requests[i].major == X_CopyArea) return i;
+  }
+  return requests.size();
+}
 
 class ExposureTest : public CalculatorWindowTest {
  protected:
@@ -255,29 +274,28 @@ class ExposureTest : public CalculatorWindowTest {
     XSync(display, False);
   }
 
-  // Unmaps the covers all at once and counts the window-size queries the
-  // program makes until it has shown the digit typed afterwards.  The
-  // program is stopped meanwhile, so every exposure is waiting on its
-  // connection before it can look at the first: a batch, as when a window
-  // manager uncovers several places at once.
-  GeometryQueries repaints_after_uncovering(const std::vector<Window>& covers, char digit,
-                                            const std::string& shown) {
-    RequestRecording recording;
-    EXPECT_TRUE(recording.start(display, display_name, main_window));
+  void stop_program() {
     kill(pid, SIGSTOP);
     waitpid(pid, nullptr, WUNTRACED);
+  }
+
+  // Unmaps the covers all at once and counts the repaints the program makes
+  // until it has shown the digit typed afterwards.  The program is stopped
+  // meanwhile, so every exposure is waiting on its connection before it can
+  // look at the first: a batch, as when a window manager uncovers several
+  // places at once.
+  Repaints repaints_after_uncovering(const std::vector<Window>& covers, char digit,
+                                     const std::string& shown) {
+    RequestRecording recording;
+    EXPECT_TRUE(recording.start(display, display_name, main_window));
+    stop_program();
     for (Window w : covers) XUnmapWindow(display, w);
     settle();
     kill(pid, SIGCONT);
     // Events are handled in order: once the digit shows, every repaint is done.
     type(std::string(1, digit));
     EXPECT_TRUE(wait_for_display(shown));
-    GeometryQueries counts;
-    for (const RecordedRequest& r : recording.stop()) {
-      if (r.major != X_GetGeometry) continue;
-      counts.of_main += r.resource == main_window;
-      counts.of_registers += r.resource == register_window;
-    }
+    const Repaints counts = count_repaints(recording.stop(), register_window);
     for (Window w : covers) XDestroyWindow(display, w);
     return counts;
   }
@@ -298,7 +316,7 @@ TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
 
   // Two series of the register window alone: the layer repaints it once and
   // hands on nothing.
-  const GeometryQueries only_registers = repaints_after_uncovering(
+  const Repaints only_registers = repaints_after_uncovering(
       {cover(rx + 20, ry + 20, 100, 100), cover(rx + 150, ry + 50, 100, 100)}, '5', "5");
   EXPECT_EQ(only_registers.of_main, 0);
   EXPECT_EQ(only_registers.of_registers, 1);
@@ -310,7 +328,7 @@ TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
   const Window outer = cover(mx + 40, my + 40, 200, 200);
   const Window inner = cover(mx + 90, my + 90, 60, 60);
   const Window over_registers = cover(rx + 20, ry + 20, 100, 100);
-  const GeometryQueries both = repaints_after_uncovering({outer, inner, over_registers}, '6', "56");
+  const Repaints both = repaints_after_uncovering({outer, inner, over_registers}, '6', "56");
   EXPECT_EQ(both.of_main, 1);
   EXPECT_EQ(both.of_registers, 2);
 
@@ -320,7 +338,17 @@ TEST_F(ExposureTest, ABatchOfExposuresGivesOneRepaintOfEachWindow) {
   EXPECT_TRUE(wait_for_image(register_window, registers));
 }
 
-TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
+struct QueuedCase {
+  const char* name;
+  std::string keys;   // queued ahead of the exposure
+  const char* shown;  // the display once they are all handled
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os) { *os << c.name; }
+
+class ExposureOrderTest : public ExposureTest, public ::testing::WithParamInterface<QueuedCase> {};
+
+TEST_P(ExposureOrderTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
   // The pointer away from the window and the cover: no crossing event, whose
   // redraw of the current button would come first, reaches the program.
   move_to_root(1000, 760);
@@ -333,31 +361,129 @@ TEST_F(ExposureTest, AnExposureIsRepaintedBeforeTheKeysQueuedAheadOfIt) {
 
   RequestRecording recording;
   ASSERT_TRUE(recording.start(display, display_name, main_window));
-  // While the program is stopped a key that no button has, a digit and then
-  // the exposure wait on its connection, in that order.  The program takes
-  // the first key as it wakes, which draws nothing; the exposure must then
-  // come before the digit.
-  kill(pid, SIGSTOP);
-  waitpid(pid, nullptr, WUNTRACED);
-  type("w2");
+  // While the program is stopped the keys and then the exposure wait on its
+  // connection, in that order; the exposure must be repainted before any
+  // of the keys draws its text into the window.
+  stop_program();
+  type(GetParam().keys, true);
   XUnmapWindow(display, w);
   settle();
   kill(pid, SIGCONT);
-  EXPECT_TRUE(wait_for_display("12"));
+  EXPECT_TRUE(wait_for_display(GetParam().shown));
   const std::vector<RecordedRequest> requests = recording.stop();
   XDestroyWindow(display, w);
 
-  std::size_t repaint = requests.size();
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (requests[i].major == X_GetGeometry && requests[i].resource == main_window) {
-      repaint = i;
-      break;
-    }
-  }
+  const std::size_t repaint = first_repaint(requests);
   ASSERT_LT(repaint, requests.size()) << "the main window was not repainted";
-  for (std::size_t i = 0; i < repaint; ++i) {
-    EXPECT_NE(requests[i].major, X_PolyText8) << "text drawn before the repaint, request " << i;
+  int texts_after = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const bool key_text = requests[i].major == X_PolyText8 && requests[i].resource == main_window;
+    EXPECT_FALSE(key_text && i < repaint) << "text drawn before the repaint, request " << i;
+    texts_after += key_text && i > repaint;
   }
+  // And then every key is still handled.
+  EXPECT_GT(texts_after, 0);
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, ExposureOrderTest,
+                         ::testing::Values(
+                             // A key that no button has (drawing nothing), then a digit.
+                             QueuedCase{"TwoKeys", "w2", "12"},
+                             // A deep queue: the exposure is found behind 120 keys.  (The server
+                             // writes each key event on its own, and the connection holds a few
+                             // hundred such writes before the server has to keep the rest, and
+                             // the exposure behind them, until the program reads.)
+                             QueuedCase{"ManyKeys", repeated("7-3=", 30), "4.00"}),
+                         [](const ::testing::TestParamInfo<QueuedCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// What both windows show.
+struct Snapshot {
+  RgbImage main;
+  bool registers_shown = false;
+  RgbImage registers;
+
+  bool operator==(const Snapshot& o) const {
+    return main.pixels == o.main.pixels && registers_shown == o.registers_shown &&
+           registers.pixels == o.registers.pixels;
+  }
+};
+
+class FloodTest : public ExposureTest {
+ protected:
+  Snapshot snapshot() {
+    wait_for([] { return true; }, 0);  // take in the map and unmap notices
+    Snapshot s;
+    s.main = capture(main_window);
+    s.registers_shown = regs_mapped;
+    if (regs_mapped) s.registers = capture(register_window);
+    return s;
+  }
+
+  // Ends the program and starts it again, fresh.
+  void restart() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    close(error_pipe);
+    error_pipe = -1;
+    main_window = 0;
+    register_window = 0;
+    main_mapped = false;
+    regs_mapped = false;
+    start();
+  }
+};
+
+// Five rounds of keys, each of which changes what the windows show:
+// arithmetic in two bases, the key captions, a register stored while the
+// register window is shown, INV on and off, and a clear.  The register
+// window is shown at the end.
+std::string changing_keys() {
+  std::string keys;
+  for (char round = '0'; round < '5'; ++round) {
+    keys += std::string(1, static_cast<char>(round + 1)) + "2+3" + round + "=Habx3=KDKMs" + round +
+            "Mii\x7f";
+  }
+  return keys + "M";
+}
+
+TEST_F(FloodTest, AFloodOfKeysEndsAsTheSameKeysTypedOneAtATime) {
+  move_to_root(1000, 760);
+  type("1\x7f");  // past the keyboard map's fetch
+  ASSERT_TRUE(wait_for_display("0.00"));
+  const std::string keys = changing_keys();
+
+  // One at a time: each key is sent once the windows show the last one's
+  // effect.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Snapshot before = snapshot();
+    type(keys.substr(i, 1));
+    ASSERT_TRUE(wait_for([&] { return !(snapshot() == before); }))
+        << "key " << i << " changed nothing";
+  }
+  const Snapshot one_at_a_time = snapshot();
+  ASSERT_TRUE(one_at_a_time.registers_shown);
+
+  // The same keys all queued while the program is stopped.
+  restart();
+  ASSERT_TRUE(wait_for_start_screen());
+  type("1\x7f");
+  ASSERT_TRUE(wait_for_display("0.00"));
+  stop_program();
+  type(keys, true);
+  settle();
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(wait_for([&] { return snapshot() == one_at_a_time; }))
+      << compare_region(snapshot().main, one_at_a_time.main, 0, 0, one_at_a_time.main.width,
+                        one_at_a_time.main.height);
 }
 
 TEST_F(CalculatorWindowTest, KeyPressesAfterTheFirstWaitForNoReply) {
@@ -373,7 +499,7 @@ TEST_F(CalculatorWindowTest, KeyPressesAfterTheFirstWaitForNoReply) {
   EXPECT_EQ(round_trips(requests), std::vector<int>{});
 }
 
-TEST_F(CalculatorWindowTest, AFullRepaintWaitsForOneReplyTheWindowSize) {
+TEST_F(CalculatorWindowTest, AFullRepaintWaitsForNoReply) {
   type("1");  // past the keyboard map's fetch
   ASSERT_TRUE(wait_for_display("1"));
   RequestRecording recording;
@@ -382,7 +508,9 @@ TEST_F(CalculatorWindowTest, AFullRepaintWaitsForOneReplyTheWindowSize) {
       "\x0c"
       "5");  // Ctrl-L redraws the whole calculator
   ASSERT_TRUE(wait_for_display("15"));
-  EXPECT_EQ(round_trips(recording.stop()), std::vector<int>{X_GetGeometry});
+  const std::vector<RecordedRequest> requests = recording.stop();
+  EXPECT_LT(first_repaint(requests), requests.size()) << "nothing was repainted";
+  EXPECT_EQ(round_trips(requests), std::vector<int>{});
 }
 
 using ColourmapTest = XServerTest;

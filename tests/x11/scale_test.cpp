@@ -9,10 +9,12 @@
 // clang-format on
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -233,6 +235,63 @@ TEST_F(ScaleTest, ClicksAtTheCentresOfTheScaledButtonsActOnThem) {
                              PALETTE[0]));
   release(1);
   EXPECT_TRUE(wait_for_display("78"));
+}
+
+// What one scale does for the keys "2+3i" (INV, drawn straight into the
+// window) and then for a full repaint (Ctrl-L) and a key: the requests of
+// each, the picture before the repaint and after it.
+struct KeysAndRepaint {
+  std::vector<RecordedRequest> keys;
+  std::vector<RecordedRequest> repaint;
+  RgbImage before;
+  RgbImage after;
+};
+
+// Below the display line, which the last key changes, the repaint must show
+// what the window showed before it; the face it copies from is N times the
+// scale-1 size and its tiles N times as large.
+TEST_F(ScaleTest, KeysAndAFullRepaintWaitForNoReplyAndSendNoMoreThanAtScaleOne) {
+  auto run = [&](int factor) {
+    KeysAndRepaint r;
+    if (factor > 1) set_resources("abacor.Scale: " + std::to_string(factor) + "\n");
+    start_at(factor);
+    EXPECT_TRUE(wait_for_start_screen());
+    type("1");  // past the keyboard map's fetch
+    EXPECT_TRUE(wait_for_display("1"));
+    RequestRecording keys;
+    EXPECT_TRUE(keys.start(display, display_name, main_window));
+    type("2+3i");
+    EXPECT_TRUE(wait_for_display("3"));
+    r.before = settled_capture(main_window);
+    r.keys = keys.stop();
+    RequestRecording repaint;
+    EXPECT_TRUE(repaint.start(display, display_name, main_window));
+    type(
+        "\x0c"
+        "5");
+    EXPECT_TRUE(wait_for_display("35"));
+    r.after = settled_capture(main_window);
+    r.repaint = repaint.stop();
+    quit();
+    return r;
+  };
+  const KeysAndRepaint one = run(1);
+  const KeysAndRepaint two = run(2);
+  ASSERT_FALSE(one.keys.empty());
+  ASSERT_FALSE(two.keys.empty());
+  EXPECT_EQ(round_trips(two.keys), std::vector<int>{});
+  EXPECT_EQ(round_trips(two.repaint), std::vector<int>{});
+  EXPECT_LE(two.keys.size(), one.keys.size());
+  EXPECT_LE(two.repaint.size(), one.repaint.size());
+  const int copies = static_cast<int>(
+      std::count_if(two.repaint.begin(), two.repaint.end(),
+                    [](const RecordedRequest& q) { return q.major == X_CopyArea; }));
+  EXPECT_EQ(copies, 1) << "the repaint is one copy of the face";
+  constexpr int BELOW_DISPLAY = 2 * 18;
+  EXPECT_EQ(compare_region(two.after, two.before, 0, BELOW_DISPLAY, two.before.width,
+                           two.before.height - BELOW_DISPLAY),
+            "");
+  EXPECT_EQ(differences_outside_texts(one.after, two.after, 2), "");
 }
 
 TEST_F(ScaleTest, TheHelpScreenIsDrawnAtTheScale) {

@@ -485,7 +485,7 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
   XTestFakeKeyEvent(display, keycode, False, CurrentTime);
   if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
-  XSync(display, False);
+  if (!burst_) XSync(display, False);
 }
 
 void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
@@ -514,7 +514,8 @@ void XServerTest::tap_keysym(unsigned long keysym) {
   key(code, shift, false);
 }
 
-void XServerTest::type(const std::string& text) {
+void XServerTest::type(const std::string& text, bool burst) {
+  burst_ = burst;
   if (main_window != 0) {
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
@@ -533,6 +534,8 @@ void XServerTest::type(const std::string& text) {
       tap_keysym(c);
     }
   }
+  burst_ = false;
+  XSync(display, False);
 }
 
 Window XServerTest::root_position(Window window, int& x, int& y) {

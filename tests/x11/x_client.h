@@ -155,8 +155,10 @@ class XServerTest : public ::testing::Test {
   bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000);
 
   // Input through XTEST.  Characters are typed with Shift or Control as the
-  // keyboard map needs; control characters as Control and the letter.
-  void type(const std::string& text);
+  // keyboard map needs; control characters as Control and the letter.  Each
+  // key is sent and synchronised on its own, or with burst all of them at
+  // once, so that the server hands the program their events together.
+  void type(const std::string& text, bool burst = false);
   void tap_keysym(unsigned long keysym);
   // Presses and releases the key keycode, with Shift or Control held, in
   // the main window as type does.
@@ -246,6 +248,7 @@ class XServerTest : public ::testing::Test {
  private:
   void handle(const XEvent& event);
   void key(unsigned keycode, bool shift, bool control);
+  bool burst_ = false;  // type is sending a burst: no synchronisation per key
 };
 
 // The directory the program runs in, with HOME pointing there too, so that

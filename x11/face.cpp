@@ -1,0 +1,416 @@
+// The main window's face: a pixmap that holds the picture of the last full
+// repaint, so that the next full repaint sends only what changed.
+//
+// How to read this file: a full repaint is a frame.  It opens with the clear
+// of the main window (open_frame) and closes when the event loop next asks
+// for an event (close_frame).  Meanwhile nothing is sent: each shape is kept
+// and folded into the signature of every tile of the window it can touch, a
+// hash of the shapes that touch the tile in the order they were drawn.  Two
+// frames whose signatures agree on a tile put the same pixels there, so
+// close_frame redraws into the face only the tiles whose signature differs
+// from the one the face shows, clipped to them, and then copies the whole
+// face into the window in one request.  Uncovering the window after a few
+// keys costs the few shapes of the display's tiles and the copy, not the
+// five hundred shapes of the whole calculator.
+//
+// A redraw is grouped by colour where the order of overlapping shapes allows
+// it: a shape waits only for the earlier shapes of other colours that it
+// overlaps, the others join their colour's requests (Xlib makes one request
+// of consecutive fills, or lines, with one context).  Drawing outside a frame
+// (a key's display text, a pressed button) goes straight into the window and
+// is made good by the copy at the next full repaint.  Each colour and font has
+// a drawing context of its own, so that no drawing needs a request to change
+// one.  Shapes, tiles and the face are in the window's own pixels:
+// draw.cpp has multiplied by the scale already.
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "x11/layer.h"
+#include "x11/scale.h"
+#include "x11/window.h"
+
+namespace abacor::xlayer {
+
+namespace {
+
+// The tiles are 16 pixels square at scale 1, the last row and column cut at
+// the edge.  Above scale 1 the window and the tiles are both N times larger,
+// so the grid has the same rows and columns at every scale and a tile covers
+// the same part of the calculator.
+constexpr int TILE = 16;
+constexpr int TILE_COLUMNS = (MAIN_WIDTH + TILE - 1) / TILE;
+constexpr int TILE_ROWS = (MAIN_HEIGHT + TILE - 1) / TILE;
+constexpr int TILE_COUNT = TILE_COLUMNS * TILE_ROWS;
+
+// The face's size and a tile's side, in the window's pixels.
+int face_width() { return scaled(MAIN_WIDTH); }
+int face_height() { return scaled(MAIN_HEIGHT); }
+int tile_side() { return scaled(TILE); }
+
+// A full repaint of the calculator keeps about 520 shapes and 1,500 bytes of
+// text.  A frame that would hold more is closed early and the rest drawn at
+// once, which is slower but draws the same.
+constexpr int FRAME_SHAPES = 2048;
+constexpr int FRAME_TEXT = 16384;
+
+constexpr std::uint64_t FNV_BASIS = 14695981039346656037ULL;
+constexpr std::uint64_t FNV_PRIME = 1099511628211ULL;
+
+// Pixels left..right-1 across and top..bottom-1 down, inside the window.
+struct Box {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+bool empty(const Box& b) { return b.left >= b.right || b.top >= b.bottom; }
+
+bool overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A shape kept in the frame; its text is in the frame's text store.
+struct Kept {
+  std::uint8_t kind;
+  std::uint8_t colour;
+  std::uint8_t font;
+  int x;
+  int y;
+  int x2;
+  int y2;
+  std::uint16_t text_at;  // offset into Frame::text
+  std::uint16_t length;
+  Box box;  // what it can touch
+};
+
+// The full repaint being recorded (open_frame to close_frame).
+struct Frame {
+  bool open;                                        // a frame is being recorded
+  int kept_count;                                   // shapes kept so far
+  int text_used;                                    // bytes of text kept so far
+  std::array<Kept, FRAME_SHAPES> kept;              // in the order drawn
+  std::array<char, FRAME_TEXT> text;                // the texts of the kept shapes
+  std::array<std::uint64_t, TILE_COUNT> signature;  // each tile's, so far
+};
+
+// What the face pixmap holds.
+struct FaceState {
+  bool shown;                                       // it holds a frame (after the first)
+  std::array<std::uint64_t, TILE_COUNT> signature;  // that frame's, by tile
+};
+
+// The drawing contexts by colour and font (context_for).
+struct Contexts {
+  std::array<std::array<GC, FONT_COUNT>, PALETTE_SIZE> gc;  // all made with the face
+};
+
+// The working space of one redraw of the face (redraw_face).
+struct Redraw {
+  std::array<bool, TILE_COUNT> changed;           // the tiles to draw again
+  std::array<std::uint16_t, FRAME_SHAPES> order;  // kept shapes to draw, in drawing order
+  std::array<std::uint16_t, FRAME_SHAPES> level;  // by kept index: the round it is drawn in
+  std::array<XRectangle, TILE_COUNT> clip;        // the changed tiles, as runs along each row
+  std::array<std::array<bool, FONT_COUNT>, PALETTE_SIZE> clipped;  // contexts given the clip
+};
+
+Frame frame = {};
+FaceState face = {};
+Contexts contexts = {};
+Redraw redraw = {};
+
+Box box_of(const Shape& s) {
+  Box b = {};
+  switch (s.kind) {
+    case SHAPE_FILL:
+      b = {s.x, s.y, s.x + s.x2, s.y + s.y2};
+      break;
+    case SHAPE_LINE: {
+      // A thin line sets both of its end points; a wide one (above scale 1)
+      // reaches less than its width beyond them.
+      const int reach = scale.factor > 1 ? scale.factor : 0;
+      b = {std::min(s.x, s.x2) - reach, std::min(s.y, s.y2) - reach,
+           std::max(s.x, s.x2) + 1 + reach, std::max(s.y, s.y2) + 1 + reach};
+      break;
+    }
+    default: {
+      if (s.length <= 0) {
+        return {0, 0, 0, 0};
+      }
+      const FontBounds& f = font_bounds(s.font);
+      b = {s.x + f.left, s.y - f.ascent, s.x + (s.length - 1) * f.advance + f.right,
+           s.y + f.descent};
+      break;
+    }
+  }
+  return {std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, face_width()),
+          std::min(b.bottom, face_height())};
+}
+
+std::uint64_t mix(std::uint64_t hash, long value) {
+  // Eight bytes of the value, low byte first.
+  auto v = static_cast<unsigned long>(value);
+  for (int i = 0; i < 8; ++i) {
+    hash = (hash ^ (v & 0xffu)) * FNV_PRIME;
+    v >>= 8;
+  }
+  return hash;
+}
+
+std::uint64_t hash_of(const Shape& s) {
+  std::uint64_t h = FNV_BASIS;
+  for (const int v : {s.kind, s.colour, s.font, s.x, s.y, s.x2, s.y2, s.length}) {
+    h = mix(h, v);
+  }
+  for (int i = 0; i < s.length; ++i) {
+    h = (h ^ static_cast<unsigned char>(s.text[i])) * FNV_PRIME;
+  }
+  return h;
+}
+
+// Folds the shape into the signature of every tile its box touches.  A fill
+// that covers a whole tile hides everything drawn there before it, so the
+// tile's signature starts again from the fill.
+void sign_tiles(const Shape& s, const Box& b) {
+  const std::uint64_t h = hash_of(s);
+  const int t = tile_side();
+  for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
+    for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
+      const Box tile = {column * t, row * t, std::min((column + 1) * t, face_width()),
+                        std::min((row + 1) * t, face_height())};
+      const bool covered = s.kind == SHAPE_FILL && b.left <= tile.left && b.top <= tile.top &&
+                           b.right >= tile.right && b.bottom >= tile.bottom;
+      std::uint64_t& signature =
+          frame.signature[static_cast<std::size_t>(row * TILE_COLUMNS + column)];
+      signature = covered ? h : mix(signature, static_cast<long>(h));
+    }
+  }
+}
+
+// Keeps the shape in the frame; false when the frame has no room for it.
+bool keep(const Shape& s) {
+  const Box b = box_of(s);
+  if (empty(b)) {
+    return true;  // it draws nothing in the window
+  }
+  if (frame.kept_count >= FRAME_SHAPES || s.length > FRAME_TEXT - frame.text_used) {
+    return false;
+  }
+  Kept& k = frame.kept[static_cast<std::size_t>(frame.kept_count++)];
+  k.kind = static_cast<std::uint8_t>(s.kind);
+  k.colour = static_cast<std::uint8_t>(s.colour);
+  k.font = static_cast<std::uint8_t>(s.font);
+  k.x = s.x;
+  k.y = s.y;
+  k.x2 = s.x2;
+  k.y2 = s.y2;
+  k.text_at = static_cast<std::uint16_t>(frame.text_used);
+  k.length = static_cast<std::uint16_t>(s.length);
+  k.box = b;
+  std::copy_n(s.text, s.length, frame.text.begin() + frame.text_used);
+  frame.text_used += s.length;
+  sign_tiles(s, b);
+  return true;
+}
+
+Shape shape_of(const Kept& k) {
+  return {k.kind, k.colour, k.font, k.x, k.y, k.x2, k.y2, frame.text.data() + k.text_at, k.length};
+}
+
+bool touches_changed(const Box& b) {
+  const int t = tile_side();
+  for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
+    for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
+      if (redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The changed tiles as rectangles, each a run of neighbours along a row,
+// rows from top to bottom: the banded order the server's clip takes.
+int changed_runs() {
+  const int t = tile_side();
+  int runs = 0;
+  for (int row = 0; row < TILE_ROWS; ++row) {
+    for (int column = 0; column < TILE_COLUMNS;) {
+      if (!redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < TILE_COLUMNS &&
+             redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+        ++column;
+      }
+      const int top = row * t;
+      redraw.clip[static_cast<std::size_t>(runs++)] = {
+          static_cast<short>(first * t), static_cast<short>(top),
+          static_cast<unsigned short>(std::min(column * t, face_width()) - first * t),
+          static_cast<unsigned short>(std::min(top + t, face_height()) - top)};
+    }
+  }
+  return runs;
+}
+
+// Draws again, into the face, the kept shapes that touch a changed tile;
+// clipped to the changed tiles unless every tile changed.
+void redraw_face(bool everything) {
+  Display* d = connection.display;
+  int count = 0;
+  for (int i = 0; i < frame.kept_count; ++i) {
+    if (touches_changed(frame.kept[static_cast<std::size_t>(i)].box)) {
+      redraw.order[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(i);
+    }
+  }
+  // A shape is drawn in the round after the last earlier shape of another
+  // colour that it overlaps; shapes of one colour may meet in any order.
+  for (int a = 0; a < count; ++a) {
+    const Kept& k = frame.kept[redraw.order[static_cast<std::size_t>(a)]];
+    std::uint16_t round = 0;
+    for (int b = 0; b < a; ++b) {
+      const std::uint16_t j = redraw.order[static_cast<std::size_t>(b)];
+      const Kept& earlier = frame.kept[j];
+      if (earlier.colour != k.colour && overlap(earlier.box, k.box)) {
+        round = std::max(round, static_cast<std::uint16_t>(redraw.level[j] + 1));
+      }
+    }
+    redraw.level[redraw.order[static_cast<std::size_t>(a)]] = round;
+  }
+  auto drawing_order = [](std::uint16_t i, std::uint16_t j) {
+    const Kept& a = frame.kept[i];
+    const Kept& b = frame.kept[j];
+    if (redraw.level[i] != redraw.level[j]) return redraw.level[i] < redraw.level[j];
+    if (a.colour != b.colour) return a.colour < b.colour;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.font != b.font) return a.font < b.font;
+    return i < j;
+  };
+  std::sort(redraw.order.begin(), redraw.order.begin() + count, drawing_order);
+
+  const int runs = everything ? 0 : changed_runs();
+  redraw.clipped = {};
+  for (int a = 0; a < count; ++a) {
+    const Kept& k = frame.kept[redraw.order[static_cast<std::size_t>(a)]];
+    const GC gc = context_for(k.colour, k.font);
+    bool& clipped = redraw.clipped[k.colour][k.font];
+    if (!everything && !clipped) {
+      XSetClipRectangles(d, gc, 0, 0, redraw.clip.data(), runs, YXBanded);
+      clipped = true;
+    }
+    draw_shape(windows.face, shape_of(k));
+  }
+  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
+    for (int font = 0; font < FONT_COUNT; ++font) {
+      if (redraw.clipped[static_cast<std::size_t>(colour)][static_cast<std::size_t>(font)]) {
+        XSetClipMask(d, context_for(colour, font), None);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+GC context_for(int colour, int font) {
+  GC& gc = contexts.gc[static_cast<std::size_t>(colour)][static_cast<std::size_t>(font)];
+  if (gc == nullptr) {
+    Display* d = connection.display;
+    XGCValues values = {};
+    values.function = GXcopy;
+    values.foreground = pixel_of(colour);
+    values.background = connection.white_pixel;
+    values.font = fonts.loaded[static_cast<std::size_t>(font)];
+    // A copy from the face never lacks pixels, so it needs no exposures.
+    values.graphics_exposures = False;
+    unsigned long set = GCFunction | GCForeground | GCBackground | GCFont | GCGraphicsExposures;
+    // Above scale 1 the only lines drawn as lines are slanted ones (draw.cpp
+    // fills the others), N pixels wide and reaching over their end points'
+    // blocks.
+    if (scale.factor > 1) {
+      values.line_width = scale.factor;
+      values.cap_style = CapProjecting;
+      set |= GCLineWidth | GCCapStyle;
+    }
+    gc = XCreateGC(d, RootWindow(d, connection.screen), set, &values);
+  }
+  return gc;
+}
+
+void draw_shape(Window window, const Shape& s) {
+  Display* d = connection.display;
+  const GC gc = context_for(s.colour, s.font);
+  switch (s.kind) {
+    case SHAPE_FILL:
+      XFillRectangle(d, window, gc, s.x, s.y, static_cast<unsigned>(s.x2),
+                     static_cast<unsigned>(s.y2));
+      break;
+    case SHAPE_LINE:
+      XDrawLine(d, window, gc, s.x, s.y, s.x2, s.y2);
+      break;
+    default:
+      XDrawString(d, window, gc, s.x, s.y, s.text, s.length);
+      break;
+  }
+}
+
+bool face_shown() { return face.shown; }
+
+void create_face() {
+  Display* d = connection.display;
+  windows.face =
+      XCreatePixmap(d, windows.main_window, static_cast<unsigned>(face_width()),
+                    static_cast<unsigned>(face_height()), static_cast<unsigned>(connection.depth));
+  // Every context is made now, with the windows: a context first needed in
+  // the middle of the run would be a new server resource and an allocation
+  // inside Xlib while an event is handled.  They cost requests, not waits.
+  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
+    for (int font = 0; font < FONT_COUNT; ++font) {
+      context_for(colour, font);
+    }
+  }
+}
+
+void open_frame(int colour) {
+  // A second clear within one frame hides all that came before it.
+  frame.open = true;
+  frame.kept_count = 0;
+  frame.text_used = 0;
+  frame.signature.fill(FNV_BASIS);
+  keep({SHAPE_FILL, colour, FONT_NORMAL, 0, 0, face_width(), face_height(), nullptr, 0});
+}
+
+void draw_on_main(const Shape& s) {
+  if (frame.open && keep(s)) {
+    return;
+  }
+  if (frame.open) {
+    close_frame();
+  }
+  draw_shape(windows.main_window, s);
+}
+
+void close_frame() {
+  if (!frame.open) {
+    return;
+  }
+  frame.open = false;
+  int changed = 0;
+  for (std::size_t t = 0; t < redraw.changed.size(); ++t) {
+    redraw.changed[t] = !face.shown || frame.signature[t] != face.signature[t];
+    changed += redraw.changed[t] ? 1 : 0;
+  }
+  if (changed > 0) {
+    redraw_face(changed == TILE_COUNT);
+  }
+  XCopyArea(connection.display, windows.face, windows.main_window,
+            context_for(COLOUR_WHITE, FONT_NORMAL), 0, 0, static_cast<unsigned>(face_width()),
+            static_cast<unsigned>(face_height()), 0, 0);
+  face.signature = frame.signature;
+  face.shown = true;
+}
+
+}  // namespace abacor::xlayer
