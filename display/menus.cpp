@@ -36,8 +36,8 @@ void constant_choice(char, int digit, Line& line) {
   const Constant& constant = calc.constants[static_cast<std::size_t>(digit)];
   write_line(line, digit, format_register_value(constant.value));
   if (constant.description[0] != '\0') {
-    std::strncat(line, "  ", sizeof line - std::strlen(line) - 1);
-    std::strncat(line, constant.description, sizeof line - std::strlen(line) - 1);
+    append_text(line, "  ");
+    append_text(line, constant.description);
   }
 }
 
@@ -59,9 +59,9 @@ void function_choice(char, int digit, Line& line) {
     copy_text(caption, key_caption(*k));
     caption[std::strcspn(caption, " ")] = '\0';
     if (k != function.keys) {
-      std::strncat(line, " ", sizeof line - std::strlen(line) - 1);
+      append_text(line, " ");
     }
-    std::strncat(line, caption, sizeof line - std::strlen(line) - 1);
+    append_text(line, caption);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace abacor {
 
@@ -21,6 +22,13 @@ constexpr std::size_t TEXT_SIZE = 256;
 template <std::size_t N>
 void copy_text(char (&dst)[N], const char* src) {
   std::snprintf(dst, N, "%s", src);
+}
+
+// Adds src to the end of the text in the fixed buffer dst, cutting it to fit.
+template <std::size_t N>
+void append_text(char (&dst)[N], const char* src) {
+  const std::size_t used = std::strlen(dst);
+  std::snprintf(dst + used, N - used, "%s", src);
 }
 
 enum Base : int { BASE_BIN = 0, BASE_OCT = 1, BASE_DEC = 2, BASE_HEX = 3 };

@@ -22,11 +22,6 @@ bool below_entry_limit() {
          static_cast<std::size_t>(MAX_ENTRY_LENGTH[static_cast<std::size_t>(calc.base)]);
 }
 
-void append_text(const char* tail) {
-  const std::size_t used = text_length();
-  std::snprintf(calc.display_text + used, sizeof calc.display_text - used, "%s", tail);
-}
-
 void start_text(const char* text) {
   copy_text(calc.display_text, text);
   calc.new_input = false;
@@ -57,7 +52,7 @@ void enter_digit() {
   if (calc.new_input) {
     start_text(digit);
   } else if (below_entry_limit()) {
-    append_text(digit);
+    append_text(calc.display_text, digit);
   }
   show_entry();
   calc.number_entered = true;
@@ -68,7 +63,7 @@ void enter_point() {
     if (calc.new_input) {
       start_text(".");
     } else if (below_entry_limit()) {
-      append_text(".");
+      append_text(calc.display_text, ".");
     }
     // Also at the limit: this number gets no point any more.
     calc.has_point = true;
@@ -82,10 +77,10 @@ void enter_exponent() {
     calc.has_point = true;
     calc.number_entered = true;
   } else if (!calc.has_point) {
-    append_text(". +");
+    append_text(calc.display_text, ". +");
     calc.has_point = true;
   } else if (!calc.has_exponent) {
-    append_text(" +");
+    append_text(calc.display_text, " +");
   }
   calc.has_exponent = true;
   // CHS flips the sign found here; a text without one leaves it nothing to

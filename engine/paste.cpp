@@ -6,6 +6,7 @@
 // refusal.  enter_pasted_text then carries the keys out through process_item,
 // the road of every typed key, or rings the bell once and changes nothing.
 // Read the rules in the order parse_pasted_number applies them.
+#include <cctype>
 #include <cstring>
 
 #include "display/display.h"
@@ -16,9 +17,8 @@ namespace abacor {
 
 namespace {
 
-bool is_blank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
-}
+// The program keeps the C locale, where these are the six blanks of C.
+bool is_blank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 // The key of ch as a digit of radix, or 0 when it is none.  Hex digits may
 // come in either case; their keys are the lower-case letters.
