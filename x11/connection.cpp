@@ -72,8 +72,6 @@ struct Questions {
 
 Questions questions = {};
 
-xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
-
 // A text's box when the font's metrics are not known: the whole window at
 // any scale, so that a full repaint never takes a tile for unchanged that the
 // text touched.

@@ -171,8 +171,8 @@ int translate() {
     case SelectionNotify:
       return handle_selection_event(e);
     case ClientMessage:
-      if (e.xclient.message_type == windows.wm_protocols &&
-          static_cast<Atom>(e.xclient.data.l[0]) == windows.wm_delete_window) {
+      if (e.xclient.message_type == atom(ATOM_WM_PROTOCOLS) &&
+          static_cast<Atom>(e.xclient.data.l[0]) == atom(ATOM_WM_DELETE_WINDOW)) {
         close_window(e.xclient.window);
       }
       return EV_IGNORE;

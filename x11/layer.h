@@ -6,6 +6,7 @@
 // comment; the others only read it.
 #pragma once
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 
 #include <array>
@@ -58,9 +59,6 @@ const FontBounds& font_bounds(int font);
 struct Windows {
   Window main_window;     // the calculator, 309 x 387
   Window regs_window;     // the memory registers, 309 x 200
-  Atom wm_protocols;      // "WM_PROTOCOLS", compared by the event translation
-  Atom wm_delete_window;  // "WM_DELETE_WINDOW", likewise
-  Atom wm_change_state;   // "WM_CHANGE_STATE", the type of OFF's request
   Pixmap face;            // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;     // the main window's icon
   Cursor normal_cursor;   // the top-left arrow
@@ -76,10 +74,13 @@ struct LastPress {
   unsigned button;    // the button pressed, whose release ends a menu
 };
 
-// The atoms of the selections and of the desktop properties, by AtomId
-// (properties.cpp).  They are interned together with the window manager's
-// two, in one round trip.
+// The atoms of the window manager's protocols, the selections and the
+// desktop properties, by AtomId (properties.cpp), interned together in one
+// round trip.
 enum AtomId : int {
+  ATOM_WM_PROTOCOLS,      // the protocols a window takes part in
+  ATOM_WM_DELETE_WINDOW,  // the close request, compared by the event translation
+  ATOM_WM_CHANGE_STATE,   // the type of OFF's request
   ATOM_CLIPBOARD,       // the CLIPBOARD selection
   ATOM_TARGETS,         // the list of targets an owner converts to
   ATOM_UTF8_STRING,     // UTF-8 text
@@ -103,6 +104,10 @@ extern LastPress last_press;
 extern Atoms atoms;
 
 inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; }
+
+// The XCB connection under the display connection, through which requests
+// are pipelined and their answers read later.
+inline xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
 
 // Sends every question start-up has for the server at once; the answers
 // come back in one round trip and are read where they are needed: by

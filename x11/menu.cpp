@@ -55,7 +55,6 @@ using Text = char[TEXT_SIZE];
 
 struct Menu {
   bool resource_read;                  // create_menu has looked at "Menus"
-  bool wanted;                         // "Menus" is on, true or yes
   Window window;                       // the menu, 0 while menus are off
   XFontStruct* font;                   // FONT_NORMAL's metrics, asked for once
   int line_height;                     // a line of text and a pixel above and below
@@ -292,8 +291,7 @@ void create_menu(int) {
   using namespace xlayer;
   if (!menu.resource_read) {
     menu.resource_read = true;
-    menu.wanted = menus_wanted();
-    if (menu.wanted) {
+    if (menus_wanted()) {
       make_window();
     }
   }

@@ -34,22 +34,21 @@ namespace {
 constexpr char WINDOW_NAME[] = "abacor";
 constexpr char CLASS_NAME[] = "Abacor";
 
-// The atoms' names: the window manager's three, then those of AtomId in order.
-constexpr int WM_ATOMS = 3;
+// The atoms' names, in AtomId order.
 // clang-format off
-constexpr std::array<const char*, WM_ATOMS + ATOM_COUNT> ATOM_NAMES = {
-    "WM_PROTOCOLS",
-    "WM_DELETE_WINDOW",
-    "WM_CHANGE_STATE",
-    "CLIPBOARD",      // ATOM_CLIPBOARD
-    "TARGETS",        // ATOM_TARGETS
-    "UTF8_STRING",    // ATOM_UTF8_STRING
-    "TEXT",           // ATOM_TEXT
-    "TIMESTAMP",      // ATOM_TIMESTAMP
-    "_ABACOR_PASTE",  // ATOM_PASTE_PROPERTY
-    "_NET_WM_NAME",   // ATOM_NET_WM_NAME
-    "_NET_WM_ICON",   // ATOM_NET_WM_ICON
-    "_NET_WM_PID",    // ATOM_NET_WM_PID
+constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
+    "WM_PROTOCOLS",      // ATOM_WM_PROTOCOLS
+    "WM_DELETE_WINDOW",  // ATOM_WM_DELETE_WINDOW
+    "WM_CHANGE_STATE",   // ATOM_WM_CHANGE_STATE
+    "CLIPBOARD",         // ATOM_CLIPBOARD
+    "TARGETS",           // ATOM_TARGETS
+    "UTF8_STRING",       // ATOM_UTF8_STRING
+    "TEXT",              // ATOM_TEXT
+    "TIMESTAMP",         // ATOM_TIMESTAMP
+    "_ABACOR_PASTE",     // ATOM_PASTE_PROPERTY
+    "_NET_WM_NAME",      // ATOM_NET_WM_NAME
+    "_NET_WM_ICON",      // ATOM_NET_WM_ICON
+    "_NET_WM_PID",       // ATOM_NET_WM_PID
 };
 // clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
@@ -78,7 +77,7 @@ void set_text(Window w, Atom property, Atom type, const char* text) {
 }  // namespace
 
 void ask_atoms() {
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  xcb_connection_t* c = xcb();
   for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
     atom_questions[i] = xcb_intern_atom(
         c, 0, static_cast<std::uint16_t>(std::strlen(ATOM_NAMES[i])), ATOM_NAMES[i]);
@@ -86,19 +85,12 @@ void ask_atoms() {
 }
 
 void intern_atoms() {
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
-  std::array<Atom, ATOM_NAMES.size()> interned = {};
+  xcb_connection_t* c = xcb();
   for (std::size_t i = 0; i < ATOM_NAMES.size(); ++i) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, atom_questions[i], nullptr);
-    interned[i] = reply != nullptr ? reply->atom : 0;
+    atoms.interned[i] = reply != nullptr ? reply->atom : 0;
     // The library allocated the answer; atoms are read once at start-up.
     std::free(reply);
-  }
-  windows.wm_protocols = interned[0];
-  windows.wm_delete_window = interned[1];
-  windows.wm_change_state = interned[2];
-  for (std::size_t i = 0; i < atoms.interned.size(); ++i) {
-    atoms.interned[i] = interned[WM_ATOMS + i];
   }
 }
 

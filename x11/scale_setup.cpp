@@ -100,8 +100,6 @@ alignas(8) char mono_icon_bits[ICON_SIZE * MAX_SCALE / 8 * ICON_SIZE * MAX_SCALE
 // A cursor picture's runs of set pixels, each as a scaled rectangle.
 std::array<xcb_rectangle_t, MAX_RUNS> runs;
 
-xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
-
 xcb_window_t root_window() {
   return static_cast<xcb_window_t>(RootWindow(connection.display, connection.screen));
 }

@@ -75,13 +75,13 @@ int selection_id(Atom a) {
 // requests, so every other error still reaches Xlib's handler, and without
 // waiting for the server.
 void discard_errors(xcb_void_cookie_t request) {
-  xcb_discard_reply(XGetXCBConnection(connection.display), request.sequence);
+  xcb_discard_reply(xcb(), request.sequence);
 }
 
 void put_property(const XSelectionRequestEvent& request, Atom property, Atom type, int format,
                   const void* data, int count) {
   discard_errors(xcb_change_property_checked(
-      XGetXCBConnection(connection.display), XCB_PROP_MODE_REPLACE,
+      xcb(), XCB_PROP_MODE_REPLACE,
       static_cast<xcb_window_t>(request.requestor), static_cast<xcb_atom_t>(property),
       static_cast<xcb_atom_t>(type), static_cast<std::uint8_t>(format),
       static_cast<std::uint32_t>(count), data));
@@ -101,7 +101,7 @@ void send_notify(const XSelectionRequestEvent& request, Atom property) {
   event.notify.selection = static_cast<xcb_atom_t>(request.selection);
   event.notify.target = static_cast<xcb_atom_t>(request.target);
   event.notify.property = static_cast<xcb_atom_t>(property);
-  xcb_connection_t* c = XGetXCBConnection(connection.display);
+  xcb_connection_t* c = xcb();
   discard_errors(xcb_send_event_checked(c, 0, static_cast<xcb_window_t>(request.requestor),
                                         XCB_EVENT_MASK_NO_EVENT, event.bytes));
   xcb_flush(c);

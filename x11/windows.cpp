@@ -165,7 +165,7 @@ void create_normal_cursor() {
     return;
   }
   Display* d = connection.display;
-  xcb_connection_t* c = XGetXCBConnection(d);
+  xcb_connection_t* c = xcb();
   const auto font = static_cast<xcb_font_t>(XLoadFont(d, "cursor"));
   const xcb_cursor_t cursor = xcb_generate_id(c);
   // The cursor font keeps each shape's mask in the glyph after it; the
@@ -232,8 +232,8 @@ void create_windows(int argc, char** argv) {
                          &hints);
   // The register window can be closed too: that only hides it.
   for (const Window w : {windows.main_window, windows.regs_window}) {
-    XChangeProperty(d, w, windows.wm_protocols, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&windows.wm_delete_window), 1);
+    XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   }
   set_wm_hints();
   set_desktop_properties();
@@ -280,7 +280,7 @@ void iconify_main_window() {
   XEvent event = {};
   event.xclient.type = ClientMessage;
   event.xclient.window = windows.main_window;
-  event.xclient.message_type = windows.wm_change_state;
+  event.xclient.message_type = atom(ATOM_WM_CHANGE_STATE);
   event.xclient.format = 32;
   event.xclient.data.l[0] = IconicState;
   XSendEvent(d, RootWindow(d, connection.screen), False,
