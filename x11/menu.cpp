@@ -201,10 +201,10 @@ Bool is_menu_event(Display*, XEvent* event, XPointer) {
 
 // Digits choose, Up and Down move the highlight, Return chooses it and
 // Escape closes; 0 keeps the menu up.  Other keys are kept for afterwards.
-int menu_key(XKeyEvent& key) {
+int menu_key(XEvent& e) {
   char text[1] = {0};
   KeySym sym = NoSymbol;
-  XLookupString(&key, text, sizeof text, &sym, nullptr);
+  XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
   if (text[0] >= '0' && text[0] <= '9') {
     return text[0] - '0' + 1;
   }
@@ -224,7 +224,7 @@ int menu_key(XKeyEvent& key) {
     case XK_Escape:
       return MENU_DISMISSED;
     default:
-      menu.held[menu.held_count++] = menu.event;
+      menu.held[menu.held_count++] = e;
       return 0;
   }
 }
@@ -252,7 +252,7 @@ int run_menu() {
         }
         break;
       case KeyPress: {
-        const int result = menu_key(e.xkey);
+        const int result = menu_key(e);
         if (result != 0) {
           return result;
         }
