@@ -88,9 +88,9 @@ constexpr int    PICTURE_PERIOD  = 20;
 // clang-format on
 
 struct Options {
-  int runs = 9;           // starts per program and locale; the median is shown
-  int keys = 10000;       // key presses of the growth measurement
-  double idle_s = 3;      // how long the idle CPU is watched
+  int runs = 9;               // starts per program and locale; the median is shown
+  int keys = 10000;           // key presses of the growth measurement
+  double idle_s = 3;          // how long the idle CPU is watched
   std::string out_dir = ".";  // traces and program logs go here
   std::string remote;         // the display of the server behind the link, "" for none
   int remote_port = 0;        // its TCP port
@@ -120,12 +120,12 @@ struct Session {
   Display* control = nullptr;  // XTEST, window queries, structure events of the root
   Display* data = nullptr;     // the recording connection
   XRecordContext context = 0;
-  bool recording = false;      // the server has started the record stream
-  XID client = 0;              // resource base of the one client recorded
+  bool recording = false;  // the server has started the record stream
+  XID client = 0;          // resource base of the one client recorded
   std::vector<Recorded> requests;
   double last_request = 0;
-  pid_t pid = 0;               // the child, leader of its own process group
-  Window window = 0;           // first top-level window mapped
+  pid_t pid = 0;      // the child, leader of its own process group
+  Window window = 0;  // first top-level window mapped
   bool ok = true;
 };
 
@@ -237,13 +237,13 @@ void pump(Session& s, double wait_ms) {
   while (XPending(s.control) > 0) {
     XEvent e;
     XNextEvent(s.control, &e);
-    if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(s.control) &&
-        s.window == 0 && !e.xmap.override_redirect) {
+    if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(s.control) && s.window == 0 &&
+        !e.xmap.override_redirect) {
       s.window = e.xmap.window;
     }
   }
-  std::array<pollfd, 2> fds = {{{ConnectionNumber(s.data), POLLIN, 0},
-                                {ConnectionNumber(s.control), POLLIN, 0}}};
+  std::array<pollfd, 2> fds = {
+      {{ConnectionNumber(s.data), POLLIN, 0}, {ConnectionNumber(s.control), POLLIN, 0}}};
   const auto ns = static_cast<long>(wait_ms * 1e6);
   const timespec wait = {ns / 1000000000L, ns % 1000000000L};
   if (ppoll(fds.data(), fds.size(), &wait, nullptr) > 0) {
@@ -480,11 +480,11 @@ void expose_all(Session& s) {
   XGetWindowAttributes(s.control, s.window, &a);
   XSetWindowAttributes attrs = {};
   attrs.override_redirect = True;
-  const Window cover = XCreateWindow(
-      s.control, DefaultRootWindow(s.control), a.x, a.y,
-      static_cast<unsigned>(a.width + 2 * a.border_width),
-      static_cast<unsigned>(a.height + 2 * a.border_width), 0, CopyFromParent, InputOutput,
-      CopyFromParent, CWOverrideRedirect, &attrs);
+  const Window cover =
+      XCreateWindow(s.control, DefaultRootWindow(s.control), a.x, a.y,
+                    static_cast<unsigned>(a.width + 2 * a.border_width),
+                    static_cast<unsigned>(a.height + 2 * a.border_width), 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
   XMapRaised(s.control, cover);
   XSync(s.control, False);
   XDestroyWindow(s.control, cover);
@@ -518,7 +518,7 @@ struct StartResult {
   long idle_requests = -1;
   long startup_requests = 0;
   unsigned long hash = 0;
-  long growth_kb = 0;   // VmRSS after the key presses minus before
+  long growth_kb = 0;  // VmRSS after the key presses minus before
   long keys_rss_before = 0;
   std::string libraries;  // the shared objects mapped once idle
   long waits = 0;         // over a delayed link: round trips before the first frame
@@ -541,7 +541,9 @@ long waits_before_frame(const Session& s, double rtt_ms) {
   return waits;
 }
 
-std::string log_name(const Options& o, const Program& p) { return o.out_dir + "/" + p.name + ".log"; }
+std::string log_name(const Options& o, const Program& p) {
+  return o.out_dir + "/" + p.name + ".log";
+}
 
 // One start; with idle_s > 0 also the idle CPU, with keys > 0 the growth.
 StartResult measure_start(const Options& o, const Program& p, const std::string& locale,
@@ -1069,9 +1071,8 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
                    c.word.empty() ? format(c.value, row.decimals).c_str() : c.word.c_str());
     }
     auto versus = [&](int peer_index) {
-      return peer_index < 0
-                 ? std::string()
-                 : ratio(row.cells[0], row.cells[static_cast<std::size_t>(peer_index)]);
+      return peer_index < 0 ? std::string()
+                            : ratio(row.cells[0], row.cells[static_cast<std::size_t>(peer_index)]);
     };
     std::fprintf(out, " %9s %9s  %-30s %s\n", versus(floor).c_str(), versus(xcalc).c_str(),
                  row.target.c_str(), row.met.c_str());
@@ -1316,8 +1317,9 @@ int main(int argc, char** argv) {
       std::istringstream words(arg.substr(arg.find('=') + 1));
       for (std::string w; words >> w;) {
         // Leading NAME=value words are the program's environment, as in a shell.
-        const bool assignment = p.argv.empty() && w.find('=') != std::string::npos &&
-                                (std::isalpha(static_cast<unsigned char>(w[0])) != 0 || w[0] == '_');
+        const bool assignment =
+            p.argv.empty() && w.find('=') != std::string::npos &&
+            (std::isalpha(static_cast<unsigned char>(w[0])) != 0 || w[0] == '_');
         (assignment ? p.environment : p.argv).push_back(w);
       }
       if (p.argv.empty()) {

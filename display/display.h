@@ -64,10 +64,10 @@ constexpr int ITEM_COUNT = 7;
 constexpr std::size_t ITEM_TEXT_SIZE = 60;
 
 struct PanelItem {
-  int font;                    // FONT_SMALL or FONT_NORMAL
-  int x;                       // start of the text; computed for ITEM_DISPLAY
-  int y;                       // baseline
-  char text[ITEM_TEXT_SIZE];   // the text now shown
+  int font;                   // FONT_SMALL or FONT_NORMAL
+  int x;                      // start of the text; computed for ITEM_DISPLAY
+  int y;                      // baseline
+  char text[ITEM_TEXT_SIZE];  // the text now shown
 };
 extern std::array<PanelItem, ITEM_COUNT> panel_items;
 

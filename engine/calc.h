@@ -51,47 +51,47 @@ constexpr char KEY_RETURN = 0x0d;
 constexpr char KEY_DEL = 0x7f;
 
 struct Constant {
-  double value;                  // recalled by CON
-  char description[TEXT_SIZE];   // what the constant is, for the reader
+  double value;                 // recalled by CON
+  char description[TEXT_SIZE];  // what the constant is, for the reader
 };
 
 struct UserFunction {
-  char keys[TEXT_SIZE];          // key characters replayed by FUN
-  char description[TEXT_SIZE];   // what the function does, for the reader
+  char keys[TEXT_SIZE];         // key characters replayed by FUN
+  char description[TEXT_SIZE];  // what the function does, for the reader
 };
 
 struct CalcState {
-  int base;                  // Base: the radix of entry and display
-  int display_type;          // DisplayType: FIX or SCI
-  int trig_type;             // TrigType: the angle unit
-  int accuracy;              // digits shown after the point, 0..9
-  double display_value;      // the value the display stands for
+  int base;                      // Base: the radix of entry and display
+  int display_type;              // DisplayType: FIX or SCI
+  int trig_type;                 // TrigType: the angle unit
+  int accuracy;                  // digits shown after the point, 0..9
+  double display_value;          // the value the display stands for
   char display_text[TEXT_SIZE];  // the display as typed or as formatted
-  bool new_input;            // the next digit or point starts a new text
-  bool has_point;            // the text being typed holds (or refuses) a point
-  bool has_exponent;         // the text being typed has an exponent part
-  bool number_entered;       // a digit or EXP came since the last binary operation
-  int exp_sign_pos;          // index of the exponent's sign, or NO_POSITION
-  char cur_key;              // key of the button being processed, aliases mapped
-  char pending_key;          // key of the operation waiting for a key, 0 for none
-  char pending_mode;         // '=' started, + - x / under STO/RCL, '?' help shown, 0 done
-  char pending_op;           // binary operator waiting for its right operand, '?' none
-  char last_op;              // key with which binary_operation last ran
-  double accumulator;        // left operand and running result
-  double last_operand;       // right operand of the last operation, for a repeated '='
-  bool hyperbolic;           // HYP is on
-  bool inverse;              // INV is on
-  bool error_state;          // an error stands in the display; only ERROR_KEYS work
-  std::array<double, REGISTER_COUNT> memory_regs;          // registers 0..9
-  std::array<Constant, REGISTER_COUNT> constants;          // constants 0..9
-  std::array<UserFunction, REGISTER_COUNT> user_functions; // user functions 0..9
+  bool new_input;                // the next digit or point starts a new text
+  bool has_point;                // the text being typed holds (or refuses) a point
+  bool has_exponent;             // the text being typed has an exponent part
+  bool number_entered;           // a digit or EXP came since the last binary operation
+  int exp_sign_pos;              // index of the exponent's sign, or NO_POSITION
+  char cur_key;                  // key of the button being processed, aliases mapped
+  char pending_key;              // key of the operation waiting for a key, 0 for none
+  char pending_mode;             // '=' started, + - x / under STO/RCL, '?' help shown, 0 done
+  char pending_op;               // binary operator waiting for its right operand, '?' none
+  char last_op;                  // key with which binary_operation last ran
+  double accumulator;            // left operand and running result
+  double last_operand;           // right operand of the last operation, for a repeated '='
+  bool hyperbolic;               // HYP is on
+  bool inverse;                  // INV is on
+  bool error_state;              // an error stands in the display; only ERROR_KEYS work
+  std::array<double, REGISTER_COUNT> memory_regs;           // registers 0..9
+  std::array<Constant, REGISTER_COUNT> constants;           // constants 0..9
+  std::array<UserFunction, REGISTER_COUNT> user_functions;  // user functions 0..9
   std::array<double, 3> trig_results;  // last trigonometric result in DEG, GRAD, RAD
-  int cur_row;               // current button: row 0..5 (6 and above: none)
-  int cur_column;            // current button: column 0..5
-  int cur_half;              // current button: 0 upper, 1 lower
-  bool registers_visible;    // the register window is mapped
-  bool show_key_captions;    // button faces show key characters, not labels
-  int help_state;            // HelpState; above HELP_NEVER_SHOWN once shown
+  int cur_row;                         // current button: row 0..5 (6 and above: none)
+  int cur_column;                      // current button: column 0..5
+  int cur_half;                        // current button: 0 upper, 1 lower
+  bool registers_visible;              // the register window is mapped
+  bool show_key_captions;              // button faces show key characters, not labels
+  int help_state;                      // HelpState; above HELP_NEVER_SHOWN once shown
 };
 
 // The one calculator state, for the whole run.
@@ -139,16 +139,16 @@ enum OpDisplay : int {
 using ButtonHandler = void (*)();
 
 struct ButtonDef {
-  const char* label;     // caption: four characters, blank-padded
-  char key;              // the key character that identifies the button
-  OpDisplay op_display;  // what happens to the operator item
-  int colour;            // palette index of the face; digits change at run time
-  ButtonHandler handler; // the operation
+  const char* label;      // caption: four characters, blank-padded
+  char key;               // the key character that identifies the button
+  OpDisplay op_display;   // what happens to the operator item
+  int colour;             // palette index of the face; digits change at run time
+  ButtonHandler handler;  // the operation
 };
 
-constexpr int BUTTON_COUNT = 77;      // entries of button_table
-constexpr int SCREEN_BUTTONS = 72;    // entries 0..71 are on the screen
-constexpr int FIX_SCI_BUTTON = 10;    // the entry whose label is writable
+constexpr int BUTTON_COUNT = 77;    // entries of button_table
+constexpr int SCREEN_BUTTONS = 72;  // entries 0..71 are on the screen
+constexpr int FIX_SCI_BUTTON = 10;  // the entry whose label is writable
 
 // Entries 0..71 are on screen at index 12 * row + 2 * column + half; 72..76
 // are keyboard aliases.  Not const: the digit colours change with the base.

@@ -3,11 +3,10 @@
 // Read the table first: every button and key of the calculator is one row,
 // and process_item is the single road by which a click, a typed key or a
 // replayed user-function key reaches its handler.
-#include "engine/calc.h"
-
 #include <iterator>
 
 #include "display/display.h"
+#include "engine/calc.h"
 #include "x11/window.h"
 
 namespace abacor {

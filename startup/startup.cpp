@@ -4,12 +4,13 @@
 // no display, the window system, the state defaults, the first display, and
 // then the loop, which never returns.  Each step is an operation of another
 // file; only their order lives here.
+#include "startup/startup.h"
+
 #include <cstdarg>
 #include <cstdlib>
 
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {

@@ -18,14 +18,22 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 
 TEST(BinaryOperation, ChainsWithoutPrecedence) {
   const DisplayCase rows[] = {
-      {"2+3x4=", "20.00", false},     {"2++", "4.00", false},  // the second + adds the displayed 2
-                                                               // again
-      {"2+3==", "8.00", false},                                // a repeated = adds 3 again
-      {"2+3===", "11.00", false},     {"2+3=x4=", "20.00", false},  // an operator after = starts
-                                                                    // from the display
-      {"9/2=", "4.50", false},        {"5=", "5.00", false},       {"5==", "5.00", false},
-      {"2X3=", "6.00", false},        {"2*3=", "6.00", false},     {"2+3\r", "5.00", false},
-      {"200%15=", "30.00", false},    {"2Y10=", "1024.00", false}, {"2Y.5=", "1.41", false},
+      {"2+3x4=", "20.00", false},
+      {"2++", "4.00", false},    // the second + adds the displayed 2
+                                 // again
+      {"2+3==", "8.00", false},  // a repeated = adds 3 again
+      {"2+3===", "11.00", false},
+      {"2+3=x4=", "20.00", false},  // an operator after = starts
+                                    // from the display
+      {"9/2=", "4.50", false},
+      {"5=", "5.00", false},
+      {"5==", "5.00", false},
+      {"2X3=", "6.00", false},
+      {"2*3=", "6.00", false},
+      {"2+3\r", "5.00", false},
+      {"200%15=", "30.00", false},
+      {"2Y10=", "1024.00", false},
+      {"2Y.5=", "1.41", false},
       {"Hff+1=", "100.00", false},  // the arithmetic does not depend on the base
       {"B101x11=", "1111.00", false},
   };

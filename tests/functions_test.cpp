@@ -243,11 +243,8 @@ TEST(InverseHyperbolic, NegativeSineArgumentsKeepTheirPrecision) {
     double asinh;  // the inverse hyperbolic sine, computed independently
   };
   const Row rows[] = {
-      {-1.3e19, -44.704628211914304},
-      {-1e9, -21.416413017506354},
-      {-1e4, -9.903487555036127},
-      {-0.5, -0.48121182505960347},
-      {0.5, 0.48121182505960347},
+      {-1.3e19, -44.704628211914304}, {-1e9, -21.416413017506354}, {-1e4, -9.903487555036127},
+      {-0.5, -0.48121182505960347},   {0.5, 0.48121182505960347},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.x);
@@ -466,12 +463,8 @@ TEST(Trigonometry, DropsThePendingBinaryOperator) {
 
 TEST(Bases, ShowTheSameValueInEachBase) {
   const DisplayCase rows[] = {
-      {"255H", "ff.00", false},
-      {"255HD", "255.00", false},
-      {"2.5B", "10.10", false},
-      {"2.5BD", "2.50", false},
-      {"8O", "10.00", false},
-      {"H7C", "-7.00", false},
+      {"255H", "ff.00", false}, {"255HD", "255.00", false}, {"2.5B", "10.10", false},
+      {"2.5BD", "2.50", false}, {"8O", "10.00", false},     {"H7C", "-7.00", false},
   };
   expect_displays(rows);
 }

@@ -233,9 +233,9 @@ Snapshot snapshot() {
 TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
   type_keys("9s15+1.2");  // 9 in register 1, then 5 + 1.2 typed
   const Snapshot before = snapshot();
-  for (const std::string& text : {std::string("1.5"), std::string("abc"), std::string(""),
-                                  one_nul_two(), std::string("1234567890123"),
-                                  std::string("\xff")}) {
+  for (const std::string& text :
+       {std::string("1.5"), std::string("abc"), std::string(""), one_nul_two(),
+        std::string("1234567890123"), std::string("\xff")}) {
     recording::clear_calls();
     paste(text);
     const auto calls = recorded_calls();

@@ -111,7 +111,9 @@ TEST(Memory, StoreDividedByZeroKeepsTheInfinityInTheRegister) {
 
 TEST(Memory, RecallIgnoresAnArithmeticKey) {
   reset_calculator();
-  type("5s3\x7f" "r+3");
+  type(
+      "5s3\x7f"
+      "r+3");
   EXPECT_STREQ(shown_display(), "5.00");
   EXPECT_EQ(calc.display_value, 5.0);
   EXPECT_EQ(calc.pending_key, 0);
@@ -213,11 +215,10 @@ void define_sample_functions() {
 
 TEST(UserFunctions, DefinedUndefinedAndNested) {
   const DisplayCase rows[] = {
-      {"_F5", "6.00", false},
-      {"7_F4", "7.00", false},  // undefined: only the value shown again
-      {"7_F+", "7.00", false},  // no digit: nothing replayed
-      {"_F1", "42.00", false},  // a function that runs another one
-      {"_F3", "5.00", false},   // ends with a pending STO, which is dropped
+      {"_F5", "6.00", false},  {"7_F4", "7.00", false},  // undefined: only the value shown again
+      {"7_F+", "7.00", false},                           // no digit: nothing replayed
+      {"_F1", "42.00", false},                           // a function that runs another one
+      {"_F3", "5.00", false},  // ends with a pending STO, which is dropped
   };
   expect_displays(rows, DEFAULT_ACCURACY, define_sample_functions);
   EXPECT_STREQ(shown_op(), "");
@@ -240,7 +241,9 @@ TEST(UserFunctions, AnErrorStopsAllButTheErrorKeys) {
   EXPECT_STREQ(shown_op(), "CLR");
 
   reset_calculator();
-  define_function(1, "5/0=\x7f" "3");
+  define_function(1,
+                  "5/0=\x7f"
+                  "3");
   type("_F1");
   EXPECT_STREQ(shown_display(), "3.00");  // the end of FUN shows the value
   EXPECT_FALSE(calc.error_state);
@@ -276,7 +279,9 @@ TEST(UserFunctions, AFunctionThatCallsItselfManyTimesStillEnds) {
   std::string keys = "+1";
   for (int i = 0; i < 100; ++i) keys += "_F0";
   define_function(0, keys.c_str());
-  type_keys("\x06" "0=");
+  type_keys(
+      "\x06"
+      "0=");
   EXPECT_EQ(calc.pending_key, 0);
   EXPECT_FALSE(calc.error_state);
   // Every replay began with its "+1"; together they stay within the budget.
@@ -285,7 +290,9 @@ TEST(UserFunctions, AFunctionThatCallsItselfManyTimesStillEnds) {
   // The budget is per FUN: the next one runs in full again.
   define_function(1, "+1_F2_F2");
   define_function(2, "+1");
-  type("\x7f" "_F1=");
+  type(
+      "\x7f"
+      "_F1=");
   EXPECT_STREQ(shown_display(), "3.00");
 }
 
@@ -404,8 +411,8 @@ bool digit_drawn_in(char key, int colour, std::size_t from) {
   const int column = (index % 12) / 2;
   for (std::size_t i = from; i < recording::call_count(); ++i) {
     const Call& c = recording::call(i);
-    if (c.kind == recording::CALL_FILL_RECT && c.x == 49 * column + 17 &&
-        c.y == 57 * row + 68 && c.colour == colour) {
+    if (c.kind == recording::CALL_FILL_RECT && c.x == 49 * column + 17 && c.y == 57 * row + 68 &&
+        c.colour == colour) {
       return true;
     }
   }

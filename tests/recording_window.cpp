@@ -27,12 +27,12 @@ struct ScriptedEvent {
 };
 
 struct Recorder {
-  std::array<Call, MAX_CALLS> calls;   // the calls kept, oldest first
-  std::size_t count = 0;               // calls made, kept or not
-  std::array<ScriptedEvent, 1024> events;  // the script for get_next_event
-  std::size_t event_count = 0;         // events scripted
-  std::size_t next_event = 0;          // the next event to hand out
-  int menu_choice = 0;                 // show_menu's next result
+  std::array<Call, MAX_CALLS> calls;                  // the calls kept, oldest first
+  std::size_t count = 0;                              // calls made, kept or not
+  std::array<ScriptedEvent, 1024> events;             // the script for get_next_event
+  std::size_t event_count = 0;                        // events scripted
+  std::size_t next_event = 0;                         // the next event to hand out
+  int menu_choice = 0;                                // show_menu's next result
   char menu_texts[MENU_CHOICES + 1][TEXT_SIZE] = {};  // set_menu_text's last texts
 };
 

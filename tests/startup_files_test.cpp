@@ -192,12 +192,12 @@ TEST_F(StartupFiles, ALongLineIsReadInPiecesOf255) {
 TEST_F(StartupFiles, TheTextAfterAConstantOrFunctionDescribesIt) {
   write_file(home_ + "/.abacorrc",
              "c3 3.14159   pi, more or less  \r\n"
-             "c4 2.54\n"                  // no text: the built-in description goes too
+             "c4 2.54\n"                    // no text: the built-in description goes too
              "c5 abc       not a number\n"  // no entry: the description stays
              "c6 12km      kilometres\n"    // the text right after the number
              "f2 x2=\tdoubles the display\n"
              "f3 \\s\n"
-             "f4  \n"                      // no word: nothing changes
+             "f4  \n"  // no word: nothing changes
              "r1 5         registers have no description\n");
   copy_text(calc.user_functions[4].description, "kept");
   read_startup_file((home_ + "/.abacorrc").c_str());

@@ -106,10 +106,10 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
       }
     }
     if (n == 3 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t put = (fds[2].revents & POLLOUT) != 0
-                              ? write(in_pipe[1], options.input.data() + written,
-                                      options.input.size() - written)
-                              : -1;
+      const ssize_t put =
+          (fds[2].revents & POLLOUT) != 0
+              ? write(in_pipe[1], options.input.data() + written, options.input.size() - written)
+              : -1;
       if (put > 0) written += static_cast<std::size_t>(put);
       if (put <= 0 || written == options.input.size()) {
         close(in_pipe[1]);
@@ -139,8 +139,8 @@ std::string report_field(const std::string& report, const std::string& name) {
   while ((pos = report.find(key, pos)) != std::string::npos) {
     if (pos == 0 || report[pos - 1] == '\n') {
       const auto end = report.find('\n', pos);
-      found = report.substr(pos + key.size(), end == std::string::npos ? std::string::npos
-                                                                       : end - pos - key.size());
+      found = report.substr(pos + key.size(),
+                            end == std::string::npos ? std::string::npos : end - pos - key.size());
     }
     pos += key.size();
   }

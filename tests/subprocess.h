@@ -8,14 +8,14 @@
 namespace abacor::testing {
 
 struct RunResult {
-  int status;          // exit status, or 128 + signal number
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int status;       // exit status, or 128 + signal number
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 struct RunOptions {
-  std::string input;                 // fed to standard input, then closed
-  std::string directory;             // working directory; empty: the test's own
+  std::string input;      // fed to standard input, then closed
+  std::string directory;  // working directory; empty: the test's own
   // Environment changes: a name with a value sets it, a name alone
   // ("NAME" with no "=") removes it.
   std::vector<std::string> environment;

@@ -9,8 +9,8 @@
 // of start-up: load_fonts (the scale's answers first), then load_colours
 // (called first by create_windows), then the atoms.  Every failure here ends
 // the process before any window exists.
-#include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 

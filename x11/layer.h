@@ -57,21 +57,21 @@ const FontBounds& font_bounds(int font);
 
 // The windows and what draws into them (windows.cpp).
 struct Windows {
-  Window main_window;     // the calculator, 309 x 387
-  Window regs_window;     // the memory registers, 309 x 200
-  Pixmap face;            // the main window's picture as of the last full repaint (face.cpp)
-  Pixmap icon_pixmap;     // the main window's icon
-  Cursor normal_cursor;   // the top-left arrow
-  Cursor help_cursor;     // the question mark, 0 until first used
-  bool main_mapped;       // map_main_window has run: drawing there can be seen
+  Window main_window;    // the calculator, 309 x 387
+  Window regs_window;    // the memory registers, 309 x 200
+  Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
+  Pixmap icon_pixmap;    // the main window's icon
+  Cursor normal_cursor;  // the top-left arrow
+  Cursor help_cursor;    // the question mark, 0 until first used
+  bool main_mapped;      // map_main_window has run: drawing there can be seen
 };
 
 // The last mouse-button press, read by the menus to place themselves at it
 // (events.cpp).
 struct LastPress {
-  int root_x;         // the pointer on the root window
+  int root_x;  // the pointer on the root window
   int root_y;
-  unsigned button;    // the button pressed, whose release ends a menu
+  unsigned button;  // the button pressed, whose release ends a menu
 };
 
 // The atoms of the window manager's protocols, the selections and the
@@ -81,15 +81,15 @@ enum AtomId : int {
   ATOM_WM_PROTOCOLS,      // the protocols a window takes part in
   ATOM_WM_DELETE_WINDOW,  // the close request, compared by the event translation
   ATOM_WM_CHANGE_STATE,   // the type of OFF's request
-  ATOM_CLIPBOARD,       // the CLIPBOARD selection
-  ATOM_TARGETS,         // the list of targets an owner converts to
-  ATOM_UTF8_STRING,     // UTF-8 text
-  ATOM_TEXT,            // text in an encoding the owner chooses
-  ATOM_TIMESTAMP,       // the time ownership was taken
-  ATOM_PASTE_PROPERTY,  // the main window's property a paste arrives in
-  ATOM_NET_WM_NAME,     // the window's name in UTF-8
-  ATOM_NET_WM_ICON,     // the icon as ARGB images
-  ATOM_NET_WM_PID,      // the process
+  ATOM_CLIPBOARD,         // the CLIPBOARD selection
+  ATOM_TARGETS,           // the list of targets an owner converts to
+  ATOM_UTF8_STRING,       // UTF-8 text
+  ATOM_TEXT,              // text in an encoding the owner chooses
+  ATOM_TIMESTAMP,         // the time ownership was taken
+  ATOM_PASTE_PROPERTY,    // the main window's property a paste arrives in
+  ATOM_NET_WM_NAME,       // the window's name in UTF-8
+  ATOM_NET_WM_ICON,       // the icon as ARGB images
+  ATOM_NET_WM_PID,        // the process
   ATOM_COUNT,
 };
 struct Atoms {

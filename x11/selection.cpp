@@ -42,15 +42,15 @@ long monotonic_ms() {
 constexpr long PASTE_WAIT_MS = 2000;
 
 struct Selection {
-  char owned_text[TEXT_SIZE];     // the text copied last; every request gets it
-  int owned_length;               // its length in bytes
-  Time owned_time;                // when the selections were taken
-  std::array<bool, 2> owned;      // by SelectionId: the selection is still ours
-  Time input_time;                // the time of the last key or button event
-  Atom paste_selection;           // the selection a paste awaits, None for none
-  Atom paste_target;              // what it was asked for: UTF8_STRING, then STRING
-  Time paste_time;                // the time it was asked with
-  long paste_asked;               // when it was first asked for, in monotonic_ms
+  char owned_text[TEXT_SIZE];  // the text copied last; every request gets it
+  int owned_length;            // its length in bytes
+  Time owned_time;             // when the selections were taken
+  std::array<bool, 2> owned;   // by SelectionId: the selection is still ours
+  Time input_time;             // the time of the last key or button event
+  Atom paste_selection;        // the selection a paste awaits, None for none
+  Atom paste_target;           // what it was asked for: UTF8_STRING, then STRING
+  Time paste_time;             // the time it was asked with
+  long paste_asked;            // when it was first asked for, in monotonic_ms
 };
 
 Selection selections = {};
@@ -74,17 +74,14 @@ int selection_id(Atom a) {
 // Their errors are dropped through their own cookies: for exactly these
 // requests, so every other error still reaches Xlib's handler, and without
 // waiting for the server.
-void discard_errors(xcb_void_cookie_t request) {
-  xcb_discard_reply(xcb(), request.sequence);
-}
+void discard_errors(xcb_void_cookie_t request) { xcb_discard_reply(xcb(), request.sequence); }
 
 void put_property(const XSelectionRequestEvent& request, Atom property, Atom type, int format,
                   const void* data, int count) {
   discard_errors(xcb_change_property_checked(
-      xcb(), XCB_PROP_MODE_REPLACE,
-      static_cast<xcb_window_t>(request.requestor), static_cast<xcb_atom_t>(property),
-      static_cast<xcb_atom_t>(type), static_cast<std::uint8_t>(format),
-      static_cast<std::uint32_t>(count), data));
+      xcb(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(request.requestor),
+      static_cast<xcb_atom_t>(property), static_cast<xcb_atom_t>(type),
+      static_cast<std::uint8_t>(format), static_cast<std::uint32_t>(count), data));
 }
 
 // The one answer every request gets: the property holding the conversion,

@@ -40,24 +40,24 @@ enum ColourIndex : int {
 
 // The codes get_next_event hands to handle_event.
 enum EventCode : int {
-  EV_REPAINT = 100,       // the main window needs a full repaint
-  EV_REPAINT_REGS = 101,  // never produced: the layer repaints that window itself
-  EV_ENTER = 102,         // the pointer entered the main window
-  EV_LEAVE = 103,         // the pointer left the main window
-  EV_KEY = 104,           // a key was typed; event_char holds its character
-  EV_LEFT_DOWN = 105,     // mouse button 1 pressed at pointer_x, pointer_y
-  EV_LEFT_UP = 106,       // mouse button 1 released
-  EV_MIDDLE_DOWN = 107,   // mouse button 2 pressed
-  EV_MIDDLE_UP = 108,     // mouse button 2 released
-  EV_RIGHT_DOWN = 109,    // mouse button 3 pressed
-  EV_RIGHT_UP = 110,      // mouse button 3 released
-  EV_UNUSED_111 = 111,    // reserved; never produced by this window system
-  EV_UNUSED_112 = 112,    // reserved; never produced by this window system
-  EV_QUIT = 113,          // end the program; never produced by this window system
-  EV_IGNORE = 114,        // everything else
-  EV_COPY = 115,          // Ctrl+Insert or a Copy key: copy the display
+  EV_REPAINT = 100,          // the main window needs a full repaint
+  EV_REPAINT_REGS = 101,     // never produced: the layer repaints that window itself
+  EV_ENTER = 102,            // the pointer entered the main window
+  EV_LEAVE = 103,            // the pointer left the main window
+  EV_KEY = 104,              // a key was typed; event_char holds its character
+  EV_LEFT_DOWN = 105,        // mouse button 1 pressed at pointer_x, pointer_y
+  EV_LEFT_UP = 106,          // mouse button 1 released
+  EV_MIDDLE_DOWN = 107,      // mouse button 2 pressed
+  EV_MIDDLE_UP = 108,        // mouse button 2 released
+  EV_RIGHT_DOWN = 109,       // mouse button 3 pressed
+  EV_RIGHT_UP = 110,         // mouse button 3 released
+  EV_UNUSED_111 = 111,       // reserved; never produced by this window system
+  EV_UNUSED_112 = 112,       // reserved; never produced by this window system
+  EV_QUIT = 113,             // end the program; never produced by this window system
+  EV_IGNORE = 114,           // everything else
+  EV_COPY = 115,             // Ctrl+Insert or a Copy key: copy the display
   EV_PASTE_CLIPBOARD = 116,  // Shift+Insert or a Paste key: paste the clipboard
-  EV_PASTE = 117,         // a pasted text arrived: pasted_text, pasted_length
+  EV_PASTE = 117,            // a pasted text arrived: pasted_text, pasted_length
 };
 
 // Selection selectors: the two selections the calculator copies to and

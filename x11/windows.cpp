@@ -8,8 +8,8 @@
 // desktop's properties of both windows (properties.cpp); then the face and
 // the cursor that drawing needs.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <xcb/xcb.h>
@@ -64,9 +64,9 @@ Pixmap make_colour_icon() {
   const int size = scaled(ICON_SIZE);
   const auto width = static_cast<unsigned>(scaled(COLOUR_ICON_WIDTH));
   // Only the icon's own columns: the stored rows are square.
-  XImage* image = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth),
-                               ZPixmap, 0, colour_icon_data, width, static_cast<unsigned>(size),
-                               32, 0);
+  XImage* image =
+      XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth), ZPixmap, 0,
+                   colour_icon_data, width, static_cast<unsigned>(size), 32, 0);
   // No X depth stores more than 32 bits a pixel; should one, it gets the
   // monochrome icon rather than an overrun buffer.
   const bool fits = image != nullptr && static_cast<std::size_t>(image->bytes_per_line) *
@@ -219,10 +219,10 @@ void create_windows(int argc, char** argv) {
                           connection.black_pixel, connection.white_pixel);
   // Beside the main window, as far as the protocol's range allows.
   const int regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
-  windows.regs_window = XCreateSimpleWindow(d, root, regs_x, hints.y,
-                                            static_cast<unsigned>(scaled(REGS_WIDTH)),
-                                            static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
-                                            connection.black_pixel, connection.white_pixel);
+  windows.regs_window =
+      XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
+                          static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
+                          connection.black_pixel, connection.white_pixel);
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for

@@ -26,8 +26,8 @@ int pasted_length = -1;
 
 namespace {
 
-bool repainted = false;    // the first event, the map's repaint, was given
-bool key_given = false;    // a key was handed out, so a trace line is owed
+bool repainted = false;  // the first event, the map's repaint, was given
+bool key_given = false;  // a key was handed out, so a trace line is owed
 
 void print_trace() {
   if (headless::trace && key_given) {

@@ -184,8 +184,8 @@ class MenuTest : public XServerTest {
     std::string difference;
     wait_for([&] {
       const RgbImage shown = line_image(line);
-      difference = compare_region(shown, expected_line(text, shown.width), 0, 0, shown.width,
-                                  shown.height);
+      difference =
+          compare_region(shown, expected_line(text, shown.width), 0, 0, shown.width, shown.height);
       return difference.empty();
     });
     return difference;

@@ -64,7 +64,6 @@ class ScaleTest : public XServerTest {
     register_window = 0;
     main_mapped = regs_mapped = false;
   }
-
 };
 
 struct Box {

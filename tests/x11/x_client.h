@@ -228,22 +228,22 @@ class XServerTest : public ::testing::Test {
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
-  int scale = 1;                        // the factor the program is expected to run at
-  ExpectedFonts fonts;                  // the fonts it draws with at that factor
-  Window main_window = 0;               // the program's main window, once mapped
-  Window register_window = 0;           // the program's register window, once seen
-  bool window_manager = false;          // the test redirects the root's substructure
-  pid_t pid = -1;                       // the program, while it runs
-  int error_pipe = -1;                  // its standard error
-  std::string errors;                   // what came from it
-  std::vector<XEvent> client_messages;  // sent to the root, caught as window manager
-  std::vector<XEvent> selection_events; // SelectionRequest, SelectionNotify and SelectionClear
-  int bells = 0;                        // keyboard bells rung, once watch_bells has run
-  int xkb_event_base = -1;              // XKB's event code, once watch_bells has run
-  bool main_mapped = false;             // the main window is mapped
-  bool regs_mapped = false;             // the register window is mapped
-  bool main_destroyed = false;          // the main window was destroyed
-  bool regs_destroyed = false;          // the register window was destroyed
+  int scale = 1;                         // the factor the program is expected to run at
+  ExpectedFonts fonts;                   // the fonts it draws with at that factor
+  Window main_window = 0;                // the program's main window, once mapped
+  Window register_window = 0;            // the program's register window, once seen
+  bool window_manager = false;           // the test redirects the root's substructure
+  pid_t pid = -1;                        // the program, while it runs
+  int error_pipe = -1;                   // its standard error
+  std::string errors;                    // what came from it
+  std::vector<XEvent> client_messages;   // sent to the root, caught as window manager
+  std::vector<XEvent> selection_events;  // SelectionRequest, SelectionNotify and SelectionClear
+  int bells = 0;                         // keyboard bells rung, once watch_bells has run
+  int xkb_event_base = -1;               // XKB's event code, once watch_bells has run
+  bool main_mapped = false;              // the main window is mapped
+  bool regs_mapped = false;              // the register window is mapped
+  bool main_destroyed = false;           // the main window was destroyed
+  bool regs_destroyed = false;           // the register window was destroyed
 
  private:
   void handle(const XEvent& event);
