@@ -4,9 +4,13 @@
 // the windows themselves.
 //
 // create_windows runs once, in the order the window manager expects to find
-// things: colours, icon, position, windows, properties, hints, and the
-// desktop's properties of both windows (properties.cpp); then the face and
-// the cursor that drawing needs.
+// things: colours, position, windows, properties, hints, and the desktop's
+// properties of the main window (properties.cpp); then the face and the
+// cursor that drawing needs.  Only what the first frame needs goes before
+// it: the icons, some 42 kB, follow it in the first idle moment
+// (send_icons), and the register window is described when it is first
+// shown.  A window that starts as an icon shows its icon first, so it gets
+// them at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -37,9 +41,8 @@ namespace {
 
 constexpr int BORDER_WIDTH = 2;
 
-// The images in X bitmap order, for XCreatePixmapFromBitmapData.
+// The monochrome icon in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
-constexpr auto HELP_CURSOR_BITS = x_bitmap(HELP_CURSOR);
 
 // The colour icon's image, at the default visual's own bits per pixel: one
 // byte a pixel at depth 8, four at depth 24.  Big enough for 32 bits a pixel
@@ -136,9 +139,10 @@ void place_from_geometry(XSizeHints& hints) {
   }
 }
 
+// The hints name the icon pixmap once it exists.
 void set_wm_hints() {
   XWMHints hints = {};
-  hints.flags = InputHint | IconPixmapHint;
+  hints.flags = InputHint | (windows.icon_pixmap != 0 ? IconPixmapHint : 0);
   hints.input = True;
   hints.icon_pixmap = windows.icon_pixmap;
   hints.icon_x = icon_position.x;
@@ -153,6 +157,24 @@ void set_wm_hints() {
     hints.initial_state = IconicState;
   }
   XSetWMHints(connection.display, windows.main_window, &hints);
+}
+
+void give_icons() {
+  windows.icons_sent = true;
+  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
+  set_wm_hints();
+  set_desktop_icon(windows.main_window);
+}
+
+// The register window's properties, as the main window's desktop ones, and
+// its protocols: it can be closed too, which only hides it.
+void describe_register_window() {
+  windows.regs_described = true;
+  XChangeProperty(connection.display, windows.regs_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32,
+                  PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  set_desktop_properties(windows.regs_window);
+  set_desktop_icon(windows.regs_window);
 }
 
 // The arrow is made with the core request itself.  Xlib's cursor calls
@@ -177,24 +199,15 @@ void create_normal_cursor() {
 
 }  // namespace
 
-// Made on first use: a one-bit pixmap also brings in the cursor-theme
-// library, and the help pointer is wanted only when ? is pressed.
-void create_help_cursor() {
-  windows.help_cursor = make_scaled_help_cursor();
-  if (windows.help_cursor != 0) {
-    return;
+// Made on first use: the help pointer is wanted only when ? is pressed.
+void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
+
+bool send_icons() {
+  if (windows.icons_sent || !face_shown()) {
+    return false;
   }
-  Display* d = connection.display;
-  // The bitmap is both source and mask, so on the one-bit pixmap a set pixel
-  // must be 1 and a clear one 0 whatever the screen's black and white pixels
-  // are: the question mark is drawn black and the rest is transparent.
-  const Pixmap bitmap = XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen),
-                                                    const_cast<char*>(HELP_CURSOR_BITS.data()),
-                                                    CURSOR_SIZE, CURSOR_SIZE, 1, 0, 1);
-  XColor black = {};
-  XColor white = {};
-  white.red = white.green = white.blue = 65535;
-  windows.help_cursor = XCreatePixmapCursor(d, bitmap, bitmap, &black, &white, 0, 0);
+  give_icons();
+  return true;
 }
 
 }  // namespace xlayer
@@ -202,7 +215,6 @@ void create_help_cursor() {
 void create_windows(int argc, char** argv) {
   using namespace xlayer;
   load_colours();
-  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
 
   XSizeHints hints = {};
   hints.flags = PPosition | PSize | PMinSize | PMaxSize;
@@ -228,15 +240,15 @@ void create_windows(int argc, char** argv) {
   // property is written directly: XSetWMProtocols would ask the server for
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
-  XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
-                         &hints);
-  // The register window can be closed too: that only hides it.
-  for (const Window w : {windows.main_window, windows.regs_window}) {
-    XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  XSetStandardProperties(d, windows.main_window, "abacor", nullptr, None, argv, argc, &hints);
+  XChangeProperty(d, windows.main_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  if (start_iconic) {
+    give_icons();
+  } else {
+    set_wm_hints();
   }
-  set_wm_hints();
-  set_desktop_properties();
+  set_desktop_properties(windows.main_window);
 
   create_face();
   create_normal_cursor();
@@ -259,6 +271,9 @@ void toggle_register_window() {
   calc.registers_visible = !calc.registers_visible;
   // The content is drawn when the window's exposure arrives.
   if (calc.registers_visible) {
+    if (!windows.regs_described) {
+      describe_register_window();
+    }
     XMapWindow(connection.display, windows.regs_window);
   } else {
     XUnmapWindow(connection.display, windows.regs_window);

@@ -22,7 +22,16 @@
 namespace abacor::xtest {
 namespace {
 
-using DesktopTest = XServerTest;
+class DesktopTest : public XServerTest {
+ protected:
+  // The main window gets its icons once idle, the register window its
+  // properties when it is first shown.
+  void show_both() {
+    ASSERT_TRUE(wait_for_icons());
+    type("M");
+    ASSERT_TRUE(wait_for_register_window(true));
+  }
+};
 
 // The pixels of a size x size PNG file as 0xAARRGGBB, fully transparent
 // ones as 0; empty when it cannot be read or has another size.
@@ -70,6 +79,7 @@ std::string host_name() {
 TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
   start();
   ASSERT_NE(register_window, 0u);
+  ASSERT_NO_FATAL_FAILURE(show_both());
   const std::string expected =
       "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
       "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
@@ -88,6 +98,7 @@ TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
 
 TEST_F(DesktopTest, TheClassHintsInstanceIsResourceNameWhenSet) {
   start({.environment = {"RESOURCE_NAME=pocket"}});
+  ASSERT_NO_FATAL_FAILURE(show_both());
   for (const Window w : {main_window, register_window}) {
     XClassHint hint = {};
     ASSERT_NE(XGetClassHint(display, w, &hint), 0);
@@ -120,6 +131,7 @@ std::vector<unsigned long> net_icon_of(Display* display, Window w) {
 
 TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize) {
   start();
+  ASSERT_NO_FATAL_FAILURE(show_both());
   XWMHints* hints = XGetWMHints(display, main_window);
   ASSERT_NE(hints, nullptr);
   const RgbImage pixmap = capture(hints->icon_pixmap);
@@ -161,6 +173,36 @@ TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize
       at += static_cast<std::size_t>(size * size);
     }
   }
+}
+
+// Only what the first frame needs comes before it: the register window,
+// not shown yet, is not described, and the main window gets its icons
+// without any input once the first frame is drawn.  Once shown, the register
+// window carries every property it ever has, and keeps them hidden again.
+TEST_F(DesktopTest, TheRegisterWindowIsDescribedWhenFirstShown) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  ASSERT_TRUE(wait_for_icons());
+  const std::vector<std::string> names = {"WM_CLASS",          "_NET_WM_NAME", "_NET_WM_PID",
+                                          "WM_CLIENT_MACHINE", "WM_PROTOCOLS", "_NET_WM_ICON"};
+  for (const std::string& name : names) {
+    EXPECT_FALSE(has_property(register_window, XInternAtom(display, name.c_str(), False))) << name;
+  }
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(false));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(has_property(register_window, XInternAtom(display, name.c_str(), False))) << name;
+    EXPECT_TRUE(has_property(main_window, XInternAtom(display, name.c_str(), False))) << name;
+  }
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_NE(XGetWMProtocols(display, register_window, &protocols, &count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XFree(protocols);
+  EXPECT_EQ(net_icon_of(display, register_window), net_icon_of(display, main_window));
 }
 
 }  // namespace

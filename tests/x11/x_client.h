@@ -109,7 +109,8 @@ std::vector<int> round_trips(const std::vector<RecordedRequest>& requests);
 
 // Records every request of one client of the test server.
 struct RequestRecording {
-  // Starts recording the client that owns resource.
+  // Starts recording the client that owns resource; with resource 0, the
+  // next client to connect, from its first request.
   bool start(Display* control, const std::string& display_name, unsigned long resource);
   // Stops, and returns what was recorded, in order.
   std::vector<RecordedRequest> stop();
@@ -118,7 +119,8 @@ struct RequestRecording {
   Display* data = nullptr;     // the connection the recorded data arrives on
   unsigned long context = 0;   // the RECORD context
   std::vector<RecordedRequest> requests;
-  bool ended = false;  // the end of the recorded data was seen
+  unsigned long client_base = 0;  // the resource base of the client recorded, once seen
+  bool ended = false;             // the end of the recorded data was seen
 };
 
 // The fonts the program draws its texts with, by the names the test draws
@@ -217,6 +219,14 @@ class XServerTest : public ::testing::Test {
 
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
+  // Waits until the main window has its icons: the hints name the icon
+  // pixmap and _NET_WM_ICON is set.  They follow the first frame.
+  ::testing::AssertionResult wait_for_icons(int timeout_ms = 5000);
+  // Whether window has the property, of any type.
+  bool has_property(Window window, Atom property);
+  // The file names of what the program has mapped (libraries, files), each
+  // between blanks.
+  std::string mapped_objects();
 
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
