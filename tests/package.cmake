@@ -3,9 +3,6 @@
 # private Xvfb (see package/check_package.sh).  It needs dpkg-dev, debhelper
 # and lintian, so it is there only with ABACOR_PACKAGE_TEST, which
 # scripts/test turns on where dpkg-buildpackage is installed.
-add_executable(abacor_installed_program_test package/installed_program_test.cpp)
-target_link_libraries(abacor_installed_program_test PRIVATE abacor_x_client GTest::gtest_main)
-
 add_test(NAME package_builds_lints_installs_and_starts
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package/check_package.sh
           ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/package-test ${ABACOR_XVFB_SCRIPT}

@@ -121,6 +121,11 @@ target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${AB
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
 
+# An installed program showing its help, on a server that its installation's
+# test starts (install_test.cmake, package/check_package.sh, debian/tests).
+add_executable(abacor_installed_program_test installed_program_test.cpp)
+target_link_libraries(abacor_installed_program_test PRIVATE abacor_x_client GTest::gtest_main)
+
 # The event storm, on the depth-24 server alone: it sends 200,000 events,
 # and runs by itself, so that the load it makes cannot slow other tests
 # past their waits.

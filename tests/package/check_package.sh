@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the Debian package twice from copies of the sources, as from an
 # unpacked source tree: once with its tests, as a distribution's build
-# machine does (they must pass and their X servers take no display number
-# below FIRST_DISPLAY), and once with nocheck, which must run no test and
+# machine does (they must pass, and their X servers, told FIRST_DISPLAY
+# through the environment, take no display number below it), and once with nocheck, which must run no test and
 # give a package of the same files.  Then the package is checked with
 # lintian, unpacked into a folder of its own with dpkg -x, and the program it
 # installs is started on a private Xvfb (installed_program_test, with the
@@ -36,7 +36,8 @@ build() {
   mkdir -p "$copy"
   (cd "$source_dir" && tar --exclude='./build*' --exclude=./.git --exclude=./Testing \
     --exclude='./obj-*' -cf - .) | tar -C "$copy" -xf -
-  (cd "$copy" && DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b ${3:-}) \
+  (cd "$copy" && ABACOR_X_FIRST_DISPLAY=$first_display DEB_BUILD_OPTIONS="$2" \
+    dpkg-buildpackage -us -uc -b ${3:-}) \
     >"$work/$1/build.log" 2>&1 || { tail -n 60 "$work/$1/build.log"; fail "dpkg-buildpackage failed ($1)"; }
   [ -f "$work/$1/abacor_${version}_$arch.deb" ] || fail "no abacor_${version}_$arch.deb was built ($1)"
 }
