@@ -196,7 +196,7 @@ execute_process(
           ABACOR_INSTALLED_PROGRAM=${prefix}/bin/abacor ABACOR_INSTALLED_HELP=${help}
           ABACOR_INSTALLED_RUNNER=${AS_USER} ABACOR_INSTALLED_HOME=${home} ${CLIENT}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "PASSED  \\] 1 test")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\\[  PASSED  \\] 1 test")
   fail("the user's installed program does not show its help:\n${out}")
 endif()
 execute_process(COMMAND ${XVFB_SCRIPT} stop ${xvfb_state})

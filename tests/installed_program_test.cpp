@@ -1,6 +1,6 @@
 // An installed program, started on a private Xvfb without -h: it finds its
 // help file where its installation put it, says nothing about a missing
-// one, and ? shows that file's text.
+// one, calculates what a few keys ask, and ? shows that file's text.
 //
 // The program and its help file are named by the environment, so that the
 // same test checks a source installation (install_test.cmake), the Debian
@@ -65,6 +65,9 @@ TEST_F(InstalledProgramTest, FindsItsHelpFileAndShowsItsText) {
   start(options);
   ASSERT_TRUE(wait_for_start_screen());
   EXPECT_EQ(program_errors().find("not found"), std::string::npos) << program_errors();
+  // It calculates: left to right, as the display shows.
+  type("2+3x4=");
+  EXPECT_TRUE(wait_for_display("20.00"));
   // The first ? of a run explains ? itself at once, on the button's
   // colour, the controls' 5.
   type("?");
