@@ -1,6 +1,6 @@
 #!/bin/sh
 # Renders each manual page given with groff and with man, and fails on any
-# warning either prints.  Each page's sections that man-pages(7) names must
+# warning either prints or when lexgrog cannot read its NAME line.  Each page's sections that man-pages(7) names must
 # come in its order, and each table must render without a blank line among
 # its rows at the usual terminal widths.
 status=0
@@ -11,6 +11,8 @@ for page in "$@"; do
   [ -z "$out" ] || { printf '%s (groff):\n%s\n' "$page" "$out"; status=1; }
   out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || status=1
   [ -z "$out" ] || { printf '%s (man):\n%s\n' "$page" "$out"; status=1; }
+  # The NAME line that apropos and whatis index.
+  lexgrog "$page" | grep -q ": \"abacor - " || { lexgrog "$page"; status=1; }
 
   out=$(awk -v order="$order" '
     BEGIN { n = split(order, names, "|"); for (i = 1; i <= n; i++) rank[names[i]] = i }

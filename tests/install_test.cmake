@@ -30,8 +30,8 @@
 # AS_USER (as_user.sh), XVFB_SCRIPT, FONT_PATH, FIRST_DISPLAY and CLIENT
 # (installed_program_test) for the user's installation.
 
-# A failure stops the user's server and removes the user's folder (which
-# root could not otherwise tell from a leftover) before it ends the test.
+# A failure stops the user's server and removes the user's folder under
+# /tmp before it ends the test, so that a failed run leaves nothing there.
 function(fail)
   string(JOIN "" message ${ARGN})
   if(DEFINED xvfb_state)
