@@ -23,7 +23,9 @@
 # error shows whether it was found.  With the help file removed the same
 # run must report it missing, which shows the check can fail.  Uninstalling
 # the real installation and then the staged one must leave the folders that
-# were there before, and nothing else, in each.
+# were there before, and nothing else, in each.  Last, the user's build
+# folder is configured again, for a new prefix and with a help file name of
+# its own.
 #
 # Variables: SOURCE_DIR, BUILD_DIR, WORK_DIR, HELP_FILE, BINDIR, MANDIR,
 # DOCDIR, DATADIR (the full install directories of the build under test);
@@ -242,6 +244,20 @@ file(GLOB_RECURSE left LIST_DIRECTORIES true ${user_stage}/*)
 if(left)
   fail("the staged uninstall left: ${left}")
 endif()
+
+# The default help file name follows a new prefix; a name set by hand stays
+# through one.
+function(expect_help_file expected)
+  file(STRINGS ${build}/CMakeCache.txt line REGEX "^ABACOR_HELP_FILE:")
+  if(NOT line STREQUAL "ABACOR_HELP_FILE:STRING=${expected}")
+    fail("the help file name should be ${expected}, the cache has: ${line}")
+  endif()
+endfunction()
+as_user(${user_cmake} -S ${source} -B ${build} -DCMAKE_INSTALL_PREFIX=${user_dir}/other)
+expect_help_file(${user_dir}/other/share/abacor/abacor.help)
+as_user(${user_cmake} -S ${source} -B ${build} -DABACOR_HELP_FILE=/xfree86/lib/abacor.help)
+as_user(${user_cmake} -S ${source} -B ${build} -DCMAKE_INSTALL_PREFIX=${prefix})
+expect_help_file(/xfree86/lib/abacor.help)
 
 file(REMOVE_RECURSE ${user_dir})
 file(REMOVE_RECURSE ${WORK_DIR})
