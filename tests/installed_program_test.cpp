@@ -30,9 +30,15 @@ std::vector<std::string> question_mark_section(const std::string& path) {
   std::string line;
   bool inside = false;
   while (std::getline(in, line)) {
-    if (inside && !line.empty() && line[0] == '_') break;
-    if (inside) lines.push_back(line);
-    if (line == "_?   _") inside = true;
+    if (inside && !line.empty() && line[0] == '_') {
+      break;
+    }
+    if (inside) {
+      lines.push_back(line);
+    }
+    if (line == "_?   _") {
+      inside = true;
+    }
   }
   return lines;
 }
@@ -42,27 +48,35 @@ std::string environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-using InstalledProgramTest = XServerTest;
-
-TEST_F(InstalledProgramTest, FindsItsHelpFileAndShowsItsText) {
-  const std::string program = environment("ABACOR_INSTALLED_PROGRAM");
-  const std::string help = environment("ABACOR_INSTALLED_HELP");
+// The start of the program the environment names, through its runner if
+// one is named.
+StartOptions installed_start(const std::string& program) {
+  StartOptions options;
   const std::string runner = environment("ABACOR_INSTALLED_RUNNER");
   const std::string home = environment("ABACOR_INSTALLED_HOME");
-  ASSERT_FALSE(program.empty()) << "ABACOR_INSTALLED_PROGRAM names no installed program";
-  ASSERT_FALSE(help.empty()) << "ABACOR_INSTALLED_HELP names no installed help file";
-  const std::vector<std::string> section = question_mark_section(help);
-  ASSERT_GT(section.size(), 2u) << "the installed help file " << help << " has no section for ?";
-
-  StartOptions options;
   if (runner.empty()) {
     options.program = program;
   } else {
     options.program = runner;
     options.args = {program};
   }
-  if (!home.empty()) options.environment = {"HOME=" + home};
-  start(options);
+  if (!home.empty()) {
+    options.environment = {"HOME=" + home};
+  }
+  return options;
+}
+
+using InstalledProgramTest = XServerTest;
+
+TEST_F(InstalledProgramTest, FindsItsHelpFileAndShowsItsText) {
+  const std::string program = environment("ABACOR_INSTALLED_PROGRAM");
+  const std::string help = environment("ABACOR_INSTALLED_HELP");
+  ASSERT_FALSE(program.empty()) << "ABACOR_INSTALLED_PROGRAM names no installed program";
+  ASSERT_FALSE(help.empty()) << "ABACOR_INSTALLED_HELP names no installed help file";
+  const std::vector<std::string> section = question_mark_section(help);
+  ASSERT_GT(section.size(), 2U) << "the installed help file " << help << " has no section for ?";
+
+  start(installed_start(program));
   ASSERT_TRUE(wait_for_start_screen());
   EXPECT_EQ(program_errors().find("not found"), std::string::npos) << program_errors();
   // It calculates: left to right, as the display shows.
