@@ -228,9 +228,13 @@ TEST_F(WindowTest, TheFirstHelpWaitsForNoReplyAndLoadsNoCursorLibrary) {
   std::ofstream(help) << "_abacor.help_\n_?   _\nTwo lines\nof help.\n_SIN _\nThe sine.\n";
   start({.args = {"-h", help}});
   ASSERT_TRUE(wait_for_start_screen());
-  // The keyboard's map is fetched in the first idle moment, before the icons.
+  // The keyboard's map is fetched in the first idle moment, before the
+  // icons; the first key of the test's keyboard may have Xlib ask for it
+  // again, as the first key does in every test.
   ASSERT_TRUE(wait_for_icons());
   move_to(150, 200);
+  type("1\x7f");
+  ASSERT_TRUE(wait_for_display("0.00"));
   RequestRecording recording;
   ASSERT_TRUE(recording.start(display, display_name, main_window));
   type("?");
