@@ -196,12 +196,8 @@ TEST_F(DesktopTest, TheRegisterWindowIsDescribedWhenFirstShown) {
     EXPECT_TRUE(has_property(register_window, XInternAtom(display, name.c_str(), False))) << name;
     EXPECT_TRUE(has_property(main_window, XInternAtom(display, name.c_str(), False))) << name;
   }
-  Atom* protocols = nullptr;
-  int count = 0;
-  ASSERT_NE(XGetWMProtocols(display, register_window, &protocols, &count), 0);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XFree(protocols);
+  EXPECT_EQ(wm_protocols(register_window),
+            std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
   EXPECT_EQ(net_icon_of(display, register_window), net_icon_of(display, main_window));
 }
 

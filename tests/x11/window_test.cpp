@@ -60,12 +60,8 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   EXPECT_NE(hints->icon_pixmap, 0u);
   XFree(hints);
 
-  Atom* protocols = nullptr;
-  int count = 0;
-  ASSERT_NE(XGetWMProtocols(display, main_window, &protocols, &count), 0);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XFree(protocols);
+  EXPECT_EQ(wm_protocols(main_window),
+            std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
 
   // The register window has none of these; the properties both windows
   // carry for desktops are tested in desktop_test.cpp.

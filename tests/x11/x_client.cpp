@@ -858,6 +858,17 @@ bool XServerTest::has_property(Window window, Atom property) {
   return read && type != None;
 }
 
+std::vector<Atom> XServerTest::wm_protocols(Window window) {
+  Atom* protocols = nullptr;
+  int count = 0;
+  std::vector<Atom> found;
+  if (XGetWMProtocols(display, window, &protocols, &count) != 0) {
+    found.assign(protocols, protocols + count);
+    XFree(protocols);
+  }
+  return found;
+}
+
 std::string XServerTest::mapped_objects() {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   std::string names;

@@ -224,6 +224,8 @@ class XServerTest : public ::testing::Test {
   ::testing::AssertionResult wait_for_icons(int timeout_ms = 5000);
   // Whether window has the property, of any type.
   bool has_property(Window window, Atom property);
+  // The protocols of window's WM_PROTOCOLS; empty without it.
+  std::vector<Atom> wm_protocols(Window window);
   // The file names of what the program has mapped (libraries, files), each
   // between blanks.
   std::string mapped_objects();
