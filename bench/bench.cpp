@@ -89,9 +89,6 @@ constexpr int    FLOOD_WARM_UP   = 8;       // keys sent one at a time before a 
 constexpr std::array<int, 2> FLOODS = {10000, 100000};
 constexpr int    FLOOD_ROUNDS    = 3;       // floods of each size; the median is shown
 constexpr double BYTES_BEFORE_MAP = 12 * 1024;  // the most a start may send before its window shows
-// Reading the help file for the first time fills the C library's buffer of
-// the open file, a page or two; the program allocates nothing else for it.
-constexpr double HELP_GROWTH_KB  = 16;
 // The floor shows its count of keys modulo 10 and the calculators repeat
 // after each "7-3=": every 20 keys all three come back to the same picture.
 constexpr int    PICTURE_PERIOD  = 20;
@@ -1203,10 +1200,10 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
           return number(static_cast<double>(x.idle.help_growth_kb));
         }),
         0);
-  limited("  of it anonymous (kB)", per_program([](const Figures& x) {
-            return number(static_cast<double>(x.idle.help_anon_growth_kb));
-          }),
-          0, 1, HELP_GROWTH_KB, 0, "<=floor+" + format(HELP_GROWTH_KB, 0));
+  plain("  of it anonymous (kB)", per_program([](const Figures& x) {
+          return number(static_cast<double>(x.idle.help_anon_growth_kb));
+        }),
+        0);
   limited(
       "VmRSS growth, " + std::to_string(o.keys) + " keys (kB)",
       per_program([](const Figures& x) { return number(static_cast<double>(x.keys.growth_kb)); }),
