@@ -159,6 +159,12 @@ void set_wm_hints() {
   XSetWMHints(connection.display, windows.main_window, &hints);
 }
 
+// The protocols a window takes part in: the close request.
+void set_protocols(Window w) {
+  XChangeProperty(connection.display, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+}
+
 void give_icons() {
   windows.icons_sent = true;
   windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
@@ -170,9 +176,7 @@ void give_icons() {
 // its protocols: it can be closed too, which only hides it.
 void describe_register_window() {
   windows.regs_described = true;
-  XChangeProperty(connection.display, windows.regs_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32,
-                  PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  set_protocols(windows.regs_window);
   set_desktop_properties(windows.regs_window);
   set_desktop_icon(windows.regs_window);
 }
@@ -241,8 +245,7 @@ void create_windows(int argc, char** argv) {
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, None, argv, argc, &hints);
-  XChangeProperty(d, windows.main_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  set_protocols(windows.main_window);
   if (start_iconic) {
     give_icons();
   } else {
