@@ -351,25 +351,34 @@ bool at_result_exponent(const char* p) {
 // The digit at p that belongs to the mantissa, or -1.
 int mantissa_digit(const char* p) { return at_result_exponent(p) ? -1 : digit_value(*p); }
 
-// Reads the mantissa's digits and point from p onwards.  In DEC strtod reads
-// them, which gives the double nearest to the decimal: a typed number then
-// keeps exactly the digits typed, where adding each digit's tenth, hundredth
-// and so on would round at every step.  In the other bases each digit's
-// power of the radix is exact.
-double read_mantissa(const char*& p) {
-  if (calc.base == BASE_DEC) {
-    char digits[TEXT_SIZE];
-    std::size_t n = 0;
-    bool point = false;
-    for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
-      point = point || *p == '.';
-      if (n + 1 < sizeof digits) {
-        digits[n++] = *p;
-      }
+// Copies a DEC mantissa's digits and point from p onwards into digits, for
+// strtod to read with the exponents that follow.
+void copy_decimal_mantissa(const char*& p, char (&digits)[TEXT_SIZE]) {
+  std::size_t n = 0;
+  bool point = false;
+  for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+    point = point || *p == '.';
+    if (n + 1 < sizeof digits) {
+      digits[n++] = *p;
     }
-    digits[n] = '\0';
-    return std::strtod(digits, nullptr);
   }
+  digits[n] = '\0';
+}
+
+// A DEC number read whole: strtod of the mantissa's text with the power of
+// ten after it gives the double nearest to the decimal, where rounding the
+// mantissa and the power apart and multiplying them would round three
+// times.  An exponent beyond the doubles gives an infinity or 0, as strtod
+// reads it, and 0 with any exponent stays 0.
+double decimal_value(const char* mantissa, long long exponent) {
+  char text[TEXT_SIZE + 24];  // the mantissa, "e" and a 64-bit exponent
+  std::snprintf(text, sizeof text, "%se%lld", mantissa, exponent);
+  return std::strtod(text, nullptr);
+}
+
+// Reads the mantissa's digits and point from p onwards in BIN, OCT or HEX,
+// where each digit's power of the radix is exact.
+double read_mantissa(const char*& p) {
   const int r = radix();
   double value = 0;
   for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
@@ -399,6 +408,36 @@ int read_signed_exponent(const char*& p, int r) {
   const int sign = *p == '-' ? -1 : 1;
   ++p;
   return sign * read_exponent(p, r);
+}
+
+// The powers of the radix that follow a mantissa.
+struct Exponents {
+  int shown;  // a formatted result's own exponent, 0 for none
+  int typed;  // the exponent typed after EXP, 0 while the entry has none
+};
+
+// Reads the exponents from p onwards.  The exponent of a formatted result
+// always counts: it is part of the value the text shows.  The exponent being
+// typed after EXP (a blank, a sign, digits) counts only while the entry has
+// one; whatever stands there is read as the sign.
+Exponents read_exponents(const char*& p, int r) {
+  Exponents e{0, 0};
+  if (at_result_exponent(p)) {
+    ++p;
+    const int sign = *p == '-' ? -1 : 1;
+    if (*p == '+' || *p == '-') {
+      ++p;
+    }
+    e.shown = sign * read_exponent(p, r);
+  }
+  while (*p == ' ') {
+    ++p;
+  }
+  if (*p != '\0') {
+    const int typed = read_signed_exponent(p, r);
+    e.typed = calc.has_exponent ? typed : 0;
+  }
+  return e;
 }
 
 // The error form: a value that is no number ends the entry in the error state.
@@ -488,34 +527,18 @@ double parse_display() {
     ++p;
   }
 
-  double value = read_mantissa(p);
-  if (negative) {
-    value = -value;
+  double value = 0;
+  if (calc.base == BASE_DEC) {
+    char mantissa[TEXT_SIZE];
+    copy_decimal_mantissa(p, mantissa);
+    const Exponents e = read_exponents(p, r);
+    value = decimal_value(mantissa, static_cast<long long>(e.shown) + e.typed);
+  } else {
+    value = read_mantissa(p);
+    const Exponents e = read_exponents(p, r);
+    value = value * std::pow(r, e.shown) * std::pow(r, e.typed);
   }
-
-  // The exponent of a formatted result always counts: it is part of the
-  // value the text shows.
-  if (at_result_exponent(p)) {
-    ++p;
-    const int exp_sign = *p == '-' ? -1 : 1;
-    if (*p == '+' || *p == '-') {
-      ++p;
-    }
-    value = value * std::pow(r, exp_sign * read_exponent(p, r));
-  }
-
-  // The exponent being typed after EXP: a blank, a sign, digits.  It counts
-  // only while the entry has one; whatever stands there is read as the sign.
-  while (*p == ' ') {
-    ++p;
-  }
-  if (*p != '\0') {
-    const int exp = read_signed_exponent(p, r);
-    if (calc.has_exponent) {
-      value = value * std::pow(r, exp);
-    }
-  }
-  return value;
+  return negative ? -value : value;
 }
 
 void clear_display() {

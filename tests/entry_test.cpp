@@ -2,7 +2,13 @@
 // clr, with the display text and the value each sequence leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iomanip>
+#include <random>
+#include <string>
 
 #include "display/display.h"
 #include "tests/fixture.h"
@@ -156,6 +162,95 @@ TEST(EnterExponent, ChsFlipsTheSignItRemembered) {
       {"1E5CC", "-1.00e-05", -1e-5},
   };
   expect_entries(rows);
+}
+
+// A typed number with an exponent is the double nearest to the decimal
+// typed, the one the compiler makes of the same literal; out of range an
+// infinity or, below the smallest double, a subnormal or 0.
+TEST(EnterExponent, TheValueIsTheDoubleNearestToTheTypedDecimal) {
+  const EntryCase rows[] = {
+      {"16.4E9", "16.4 +9", 16.4e9},
+      {"1.64E7", "1.64 +7", 1.64e7},
+      {"9.7016877E8", "9.7016877 +8", 9.7016877e8},
+      {"1E23", "1. +23", 1e23},
+      {"E22", "1.0 +22", 1e22},
+      {"0E999", "0. +999", 0},
+      {".1E309", ".1 +309", 1e308},
+      {"123.45E306", "123.45 +306", 123.45e306},
+      {"2.4E324C", "0.00", 0},  // below half the smallest double: 0
+  };
+  for (const EntryCase& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_STREQ(calc.display_text, row.display);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+  // Beyond the largest double: an infinity, shown as the error form once the
+  // entry ends.
+  reset_calculator();
+  type("1.8E308");
+  EXPECT_EQ(calc.display_value, INFINITY);
+  type("=");
+  EXPECT_STREQ(shown_display(), "Error");
+}
+
+// Random typed numbers of every shape, with exponents of both signs that
+// reach past both ends of the doubles, each against strtod of the same
+// decimal.
+TEST(EnterExponent, RandomTypedNumbersAreTheNearestDouble) {
+  std::mt19937_64 random(19081977);
+  int wrong = 0;
+  for (int n = 0; n < 12000; ++n) {
+    // The mantissa: none (EXP alone starts "1.0"), whole, with a fraction, or
+    // a fraction alone; leading zeros now and then.
+    std::string mantissa;
+    const auto shape = random() % 4;
+    if (shape != 0) {
+      const auto digits = 1 + random() % 7;
+      for (std::size_t i = 0; i < digits; ++i) {
+        mantissa += static_cast<char>(
+            '0' + (i == 0 && random() % 4 != 0 ? 1 + random() % 9 : random() % 10));
+      }
+      if (shape == 2) {
+        mantissa.insert(1 + random() % mantissa.size(), ".");
+      } else if (shape == 3) {
+        mantissa.insert(0, ".");
+      }
+    }
+    // What EXP makes of it, and the exponent: up to three digits, as many as
+    // the entry limit leaves.
+    std::string entry = mantissa.empty() ? "1.0 +" : mantissa;
+    if (!mantissa.empty()) {
+      entry += mantissa.find('.') == std::string::npos ? ". +" : " +";
+    }
+    const int exponent = static_cast<int>(random() % 330);
+    std::string exponent_digits = std::to_string(exponent);
+    exponent_digits.resize(std::min(exponent_digits.size(), 12 - entry.size()));
+    entry += exponent_digits;
+    const bool negative = random() % 2 == 0;
+
+    const std::string keys = mantissa + "E" + exponent_digits + (negative ? "C" : "");
+    const std::string decimal = (mantissa.empty() ? "1.0" : mantissa) + "e" +
+                                (negative ? "-" : "") +
+                                (exponent_digits.empty() ? "0" : exponent_digits);
+    const double expected = std::strtod(decimal.c_str(), nullptr);
+
+    reset_calculator();
+    type_keys(mantissa.c_str());
+    type_keys("E");
+    type_keys(exponent_digits.c_str());
+    EXPECT_EQ(calc.display_text, entry) << keys;
+    if (negative) {
+      type_keys("C");
+    }
+    if (calc.display_value != expected && ++wrong <= 10) {
+      ADD_FAILURE() << keys << " reads as " << std::setprecision(17) << calc.display_value
+                    << ", the nearest double to " << decimal << " is " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Backspace, RemovesTheLastCharacterAndAnExponentWithItsSign) {

@@ -542,6 +542,19 @@ TEST(ParseDisplay, TypedDecimalsAreTheNearestDouble) {
       {"2.675", 2.675},
       {"123456789.12", 123456789.12},
       {"1.5 +3", 1500},
+      // Mantissa and exponent read together.
+      {"16.4 +9", 16.4e9},
+      {"9.7016877 +8", 9.7016877e8},
+      {"1. +23", 1e23},
+      {".2368 -32", .2368e-32},
+      {"748511. +83", 748511e83},
+      {"0. +999", 0},
+      {".1 +309", .1e309},
+      {"1. -310", 1e-310},
+      {"2.5 -324", 2.5e-324},  // just above half the smallest double: rounds up to it
+      {"1.79769 +308", 1.79769e308},
+      {"1.50e+303", 1.5e303},
+      {"-4.94e-324", -4.94e-324},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -564,7 +577,11 @@ TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
       {BASE_HEX, "1. -" + many, 0},
       {BASE_HEX, "1.00e+" + many, INF},
       {BASE_OCT, "1. +" + std::string(240, '7'), INF},
-      {BASE_DEC, "0. +" + std::string(240, '9'), NOT_A_NUMBER},  // 0 times an infinity
+      {BASE_DEC, "0. +" + std::string(240, '9'), 0},  // 0 with any exponent
+      {BASE_DEC, "1. +" + std::string(240, '9'), INF},
+      {BASE_DEC, "1. -" + std::string(240, '9'), 0},
+      {BASE_DEC, "1.00e+" + std::string(240, '9'), INF},
+      {BASE_DEC, "1.00e-" + std::string(240, '9'), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 8));
@@ -572,12 +589,7 @@ TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
     calc.base = c.base;
     calc.has_exponent = true;
     copy_text(calc.display_text, c.text.c_str());
-    const double value = parse_display();
-    if (std::isnan(c.value)) {
-      EXPECT_TRUE(std::isnan(value));
-    } else {
-      EXPECT_EQ(value, c.value);
-    }
+    EXPECT_EQ(parse_display(), c.value);
   }
 }
 

@@ -163,6 +163,38 @@ TEST_F(HeadlessReport, ShowsTheTrueDigits) {
   }
 }
 
+// Results whose exact value is known, typed into the driver at the accuracy
+// where a wrong last digit would show.  The expected texts are the exact
+// values (by hand, or Python's integers and fractions) written in the form of
+// the display; the values are Python's '%.17g' of the nearest double.
+TEST_F(HeadlessReport, ShowsTheExactResultCorrectlyRounded) {
+  struct Case {
+    const char* keys;
+    const char* accuracy;
+    const char* display;
+    const char* value;
+  };
+  const Case cases[] = {
+      // A typed number with an exponent is the double nearest to it.
+      {"16.4E9=", "6", "16400000000.000000", "16400000000"},
+      {"1.64E7I", "2", "16400000.00", "16400000"},
+      {"1.64E7]", "2", "16000.00", "16000"},  // 16400000 AND 0xffff
+      {"9.7016877E8=", "7", "970168770.0000000", "970168770"},
+      {"1E23=", "2", "100000000000000000000000.00", "9.9999999999999992e+22"},
+      {"0E999=", "2", "0.00", "0"},
+      {".1E309=", "2", "1.00e+308", "1e+308"},
+      {"1.8E308=", "2", "Error", "inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.keys << " at accuracy " << c.accuracy);
+    const RunResult r = run(c.keys, {"-a", c.accuracy});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(report_field(r.out, "display"), c.display);
+    EXPECT_EQ(report_field(r.out, "value"), c.value);
+    EXPECT_EQ(report_field(r.out, "error"), std::strcmp(c.display, "Error") == 0 ? "1" : "0");
+  }
+}
+
 TEST_F(HeadlessReport, TracePrintsTheItemsAfterEveryKey) {
   // Two lines for each key, QUIT's included, then the report as without
   // --trace.
