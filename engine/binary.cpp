@@ -39,7 +39,7 @@ double apply_pending(char op, double a, double d) {
     case '%':
       return (0.01 * d) * a;
     case 'Y':
-      return std::pow(a, d);
+      return a == 10 ? power_of_ten(d) : std::pow(a, d);
     case '&':
       return from_word32(to_word32(a) & to_word32(d));
     case '|':

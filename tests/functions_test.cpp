@@ -41,6 +41,63 @@ TEST(ImmediateFunctions, FactorialOverflowLeavesZero) {
   EXPECT_EQ(calc.display_value, 0.0);
 }
 
+// The results are the doubles nearest to the exact values.  The expected
+// literals are Python's repr of float(math.factorial(n)) and of 10.0**n and
+// float(10**n), each correctly rounded from the exact integer or fraction.
+struct NearestCase {
+  const char* keys;
+  double value;
+};
+
+TEST(ImmediateFunctions, FactorialsAreTheExactProductRoundedOnce) {
+  const NearestCase rows[] = {
+      {"22!", 1.1240007277776077e+21},  {"23!", 2.585201673888498e+22},
+      {"24!", 6.204484017332394e+23},   {"25!", 1.5511210043330986e+25},
+      {"26!", 4.0329146112660565e+26},  {"27!", 1.0888869450418352e+28},
+      {"28!", 3.0488834461171387e+29},  {"29!", 8.841761993739702e+30},
+      {"30!", 2.6525285981219107e+32},  {"31!", 8.222838654177922e+33},
+      {"32!", 2.631308369336935e+35},   {"33!", 8.683317618811886e+36},
+      {"33E0!", 8.683317618811886e+36},  // the same whole number typed otherwise
+  };
+  for (const NearestCase& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+}
+
+TEST(ImmediateFunctions, WholePowersOfTenAreTheNearestDouble) {
+  const NearestCase rows[] = {
+      {"22}", 1e22},
+      {"23}", 1e+23},
+      {"210}", 1e+210},
+      {"308}", 1e+308},
+      {"23C}", 1e-23},
+      {"210C}", 1e-210},
+      {"323C}", 1e-323},
+      {"324C}", 0},
+      {"10Y23=", 1e+23},
+      {"10Y210=", 1e+210},
+      {"10Y23C=", 1e-23},
+      {"10Y22=", 1e22},
+      {"2+21=}", 1e+23},            // a whole power that was computed
+      {".5}", 3.1622776601683795},  // not whole: the library's power
+      {"10Y.5=", 3.1622776601683795},
+  };
+  for (const NearestCase& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+  // Past the largest double an infinity, shown as the error form.
+  const DisplayCase errors[] = {{"309}", "Error", true}, {"10Y309=", "Error", true}};
+  expect_displays(errors);
+}
+
 TEST(ImmediateFunctions, PowersRootsAndLogarithms) {
   const DisplayCase rows[] = {
       {"3@", "9.00", false},
