@@ -466,6 +466,60 @@ TEST(Trigonometry, MultiplesOfThirtyDegreesAndFiftyGrads) {
   }
 }
 
+// Where the exact value is a simple number, the result is that number's
+// nearest double: the tangent at 45 degrees and its odd multiples of 45 is
+// exactly 1 or -1, the sine and cosine at 30 and 60 exactly a half.  The
+// roots are Python's repr of math.sqrt(3) / 2, math.sqrt(0.5) and
+// math.sqrt(3), each the nearest double to the exact root.
+TEST(Trigonometry, ExactValuesAtTheHalfAndThirdOfAQuadrant) {
+  struct Row {
+    const char* keys;
+    double value;
+  };
+  const Row rows[] = {
+      {"45_T", 1},
+      {"135_T", -1},
+      {"225_T", 1},
+      {"315_T", -1},
+      {"405_T", 1},
+      {"45=C_T", -1},
+      {"9E14+45=_T", 1},  // 45 and 2500000000000 full circles
+      {"_G50_T", 1},
+      {"_G150_T", -1},
+      {"_G250=C_T", -1},
+      {"45_S", 0.7071067811865476},
+      {"45_C", 0.7071067811865476},
+      {"135_C", -0.7071067811865476},
+      {"_G50_S", 0.7071067811865476},
+      {"30_S", 0.5},
+      {"150_S", 0.5},
+      {"210_S", -0.5},
+      {"390_S", 0.5},
+      {"30=C_S", -0.5},
+      {"60_C", 0.5},
+      {"120_C", -0.5},
+      {"300_C", 0.5},
+      {"30_C", 0.8660254037844386},
+      {"60_S", 0.8660254037844386},
+      {"60_T", 1.7320508075688772},
+      {"240_T", 1.7320508075688772},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+  // So the scientific form shows the plain 1, not a mantissa that carried.
+  const DisplayCase shown[] = {
+      {"_N45_T", "1e+00", false},
+      {"_N135_T", "-1e+00", false},
+      {"_N_G50_T", "1e+00", false},
+  };
+  expect_displays(shown, 0);
+}
+
 TEST(Trigonometry, ResultsShownAndOutOfRangeArguments) {
   const DisplayCase rows[] = {
       {"30_S", "0.500000000", false},
