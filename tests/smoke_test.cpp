@@ -213,6 +213,9 @@ TEST_F(HeadlessReport, ShowsTheExactResultCorrectlyRounded) {
       {"45\x14", "9", "1.000000000", "1"},
       {"30\x13", "2", "0.50", "0.5"},
       {"60\x03", "2", "0.50", "0.5"},
+      // Percent: 7 percent of 1E15.
+      {"1E15%7=", "2", "70000000000000.00", "70000000000000"},
+      {"3%7=", "9", "0.210000000", "0.20999999999999999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.keys << " at accuracy " << c.accuracy);
