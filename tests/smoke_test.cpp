@@ -216,6 +216,12 @@ TEST_F(HeadlessReport, ShowsTheExactResultCorrectlyRounded) {
       // Percent: 7 percent of 1E15.
       {"1E15%7=", "2", "70000000000000.00", "70000000000000"},
       {"3%7=", "9", "0.210000000", "0.20999999999999999"},
+      // HEX and OCT: the exact digits correctly rounded; BIN as before.
+      {"2Y53=-1=H", "0", "1fffffffffffff", "9007199254740991"},
+      {"2Y53=-1=O", "0", "377777777777777777", "9007199254740991"},
+      {"2Y53=-1=B", "2", "10.00e+110100", "9007199254740991"},
+      {"200000/3=H", "9", "1046a.aaaaaaaab", "66666.666666666672"},
+      {"200000/3=O", "9", "202152.525252525", "66666.666666666672"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.keys << " at accuracy " << c.accuracy);
