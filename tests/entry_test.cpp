@@ -177,7 +177,9 @@ TEST(EnterExponent, TheValueIsTheDoubleNearestToTheTypedDecimal) {
       {"0E999", "0. +999", 0},
       {".1E309", ".1 +309", 1e308},
       {"123.45E306", "123.45 +306", 123.45e306},
-      {"2.4E324C", "0.00", 0},  // below half the smallest double: 0
+      {"1E323C", "1.00e-323", 1e-323},
+      {"2.5E324C", "5.00e-324", 2.5e-324},  // just above half the smallest double
+      {"2.4E324C", "0.00", 0},              // below half the smallest double: 0
   };
   for (const EntryCase& row : rows) {
     SCOPED_TRACE(row.keys);

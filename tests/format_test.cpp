@@ -114,6 +114,13 @@ const FormatCase FORMAT_CASES[] = {
     {BASE_OCT, TYPE_FIX, 9, 200000.0 / 3, "202152.525252525"},
     {BASE_HEX, TYPE_FIX, 9, 0.1, "0.19999999a"},
     {BASE_OCT, TYPE_FIX, 9, 0.1, "0.063146315"},
+    // A subnormal number shows the shortest decimal that reads back as it,
+    // here Python's repr of the same double.
+    {BASE_DEC, TYPE_SCI, 2, 1e-323, "1.00e-323"},
+    {BASE_DEC, TYPE_FIX, 2, 1e-310, "1.00e-310"},
+    {BASE_DEC, TYPE_SCI, 9, 5e-324, "5.000000000e-324"},
+    {BASE_DEC, TYPE_SCI, 3, 1.5e-320, "1.500e-320"},
+    {BASE_DEC, TYPE_SCI, 9, 2.225073858507201e-308, "2.225073859e-308"},  // the largest
     // Above the large limit FIX turns scientific.
     {BASE_DEC, TYPE_FIX, 2, 1e37, "1.00e+37"},
     {BASE_DEC, TYPE_FIX, 2, -1e37, "-1.00e+37"},
@@ -207,7 +214,7 @@ TEST(FormatFixed, ShowsEveryIntegerDigitUpToTheLargeLimit) {
 }
 
 // The digits a value should show, worked out here on strings.  In DEC: the
-// shortest of %.15g, %.16g and %.17g that strtod reads back as the value.  In
+// shortest of %.1g to %.17g that strtod reads back as the value.  In
 // BIN, OCT and HEX: every digit of the value, from the bits of printf's %a.
 // Either is rounded half up at the accuracy by addition on the digits.
 struct ExpectedDecimal {
@@ -227,7 +234,7 @@ int leading_exponent(const std::string& digits, long place) {
 
 ExpectedDecimal expected_decimal(double m) {
   std::string text;
-  for (int precision = 15; precision <= 17; ++precision) {
+  for (int precision = 1; precision <= 17; ++precision) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*g", precision, m);
     text = buffer;
@@ -386,8 +393,8 @@ std::string expected_scientific(double value, int accuracy) {
 
 // Random doubles of every kind: any bit pattern, decimals with few digits as
 // typed (ties among them), whole numbers past 2^53, values near a power of
-// ten; then, for the other bases, values whose bits end in a long run of
-// ones, which lie just below a half of the last digit shown.
+// ten; subnormal numbers; then, for the other bases, values whose bits end
+// in a long run of ones, which lie just below a half of the last digit shown.
 TEST(FormatDecimal, DigitsAreTheShortestDecimalRoundedHalfUp) {
   std::mt19937_64 random(20240614);
   std::vector<double> values = {
@@ -433,9 +440,26 @@ TEST(FormatDecimal, DigitsAreTheShortestDecimalRoundedHalfUp) {
     }
   }
 
+  // Subnormal doubles, of every magnitude down to the smallest: their
+  // shortest decimal may have fewer than 15 digits.
+  set_notation(BASE_DEC, TYPE_SCI, 0);
+  for (int n = 0; n < 600; ++n) {
+    const std::uint64_t bits = (random() >> 12) >> (random() % 52);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    v = random() % 2 == 0 ? v : -v;
+    const ExpectedDecimal digits = expected_decimal(std::fabs(v));
+    for (int accuracy = 0; accuracy <= 9; ++accuracy) {
+      calc.accuracy = accuracy;
+      EXPECT_EQ(format_scientific(v), expected_scientific(v < 0, digits, accuracy))
+          << std::setprecision(17) << v << " at accuracy " << accuracy;
+    }
+    values.push_back(v);
+  }
+
   values.insert(values.end(), {9007199254740991.0, 200000.0 / 3, 0x1.fffffffffffffp-1, 0x7.8p0,
                                0x0.fffffffffffffp-1022});
-  while (values.size() < 6000) {
+  while (values.size() < 7000) {
     const std::uint64_t ones = (std::uint64_t{1} << 53) - 1 - random() % 4096;
     const double v = std::ldexp(static_cast<double>(ones >> (random() % 48)),
                                 static_cast<int>(random() % 200) - 100);

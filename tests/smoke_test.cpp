@@ -222,6 +222,10 @@ TEST_F(HeadlessReport, ShowsTheExactResultCorrectlyRounded) {
       {"2Y53=-1=B", "2", "10.00e+110100", "9007199254740991"},
       {"200000/3=H", "9", "1046a.aaaaaaaab", "66666.666666666672"},
       {"200000/3=O", "9", "202152.525252525", "66666.666666666672"},
+      // Subnormal numbers: the shortest decimal that reads back.
+      {"1E323C", "2", "1.00e-323", "9.8813129168249309e-324"},
+      {"1E323C", "9", "1.000000000e-323", "9.8813129168249309e-324"},
+      {"1E310C", "2", "1.00e-310", "9.9999999999999694e-311"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.keys << " at accuracy " << c.accuracy);
