@@ -198,6 +198,50 @@ TEST(EnterExponent, TheValueIsTheDoubleNearestToTheTypedDecimal) {
   EXPECT_STREQ(shown_display(), "Error");
 }
 
+// A number typed with an exponent, and what it stands for.
+struct RandomEntry {
+  std::string mantissa;         // the keys before EXP
+  std::string exponent_digits;  // the keys after it
+  bool negative;                // CHS follows, for a negative exponent
+  std::string entry;            // the display text before CHS
+  std::string decimal;          // the same number as strtod reads it
+};
+
+RandomEntry random_entry(std::mt19937_64& random) {
+  RandomEntry e;
+  // The mantissa: none (EXP alone starts "1.0"), whole, with a fraction, or
+  // a fraction alone; leading zeros now and then.
+  const auto shape = random() % 4;
+  if (shape != 0) {
+    const auto digits = 1 + random() % 7;
+    for (std::size_t i = 0; i < digits; ++i) {
+      const auto leading = i == 0 && random() % 4 != 0;
+      e.mantissa += static_cast<char>('0' + (leading ? 1 + random() % 9 : random() % 10));
+    }
+    if (shape == 2) {
+      e.mantissa.insert(1 + random() % e.mantissa.size(), ".");
+    } else if (shape == 3) {
+      e.mantissa.insert(0, ".");
+    }
+  }
+  // What EXP makes of it, and the exponent: up to three digits, as many as
+  // the entry limit leaves.
+  if (e.mantissa.empty()) {
+    e.entry = "1.0 +";
+  } else {
+    e.entry = e.mantissa;
+    e.entry += e.mantissa.find('.') == std::string::npos ? ". +" : " +";
+  }
+  e.exponent_digits = std::to_string(random() % 330);
+  e.exponent_digits.resize(std::min(e.exponent_digits.size(), 12 - e.entry.size()));
+  e.entry += e.exponent_digits;
+  e.negative = random() % 2 == 0;
+  e.decimal = e.mantissa.empty() ? "1.0" : e.mantissa;
+  e.decimal += e.negative ? "e-" : "e";
+  e.decimal += e.exponent_digits;
+  return e;
+}
+
 // Random typed numbers of every shape, with exponents of both signs that
 // reach past both ends of the doubles, each against strtod of the same
 // decimal.
@@ -205,51 +249,20 @@ TEST(EnterExponent, RandomTypedNumbersAreTheNearestDouble) {
   std::mt19937_64 random(19081977);
   int wrong = 0;
   for (int n = 0; n < 12000; ++n) {
-    // The mantissa: none (EXP alone starts "1.0"), whole, with a fraction, or
-    // a fraction alone; leading zeros now and then.
-    std::string mantissa;
-    const auto shape = random() % 4;
-    if (shape != 0) {
-      const auto digits = 1 + random() % 7;
-      for (std::size_t i = 0; i < digits; ++i) {
-        mantissa += static_cast<char>(
-            '0' + (i == 0 && random() % 4 != 0 ? 1 + random() % 9 : random() % 10));
-      }
-      if (shape == 2) {
-        mantissa.insert(1 + random() % mantissa.size(), ".");
-      } else if (shape == 3) {
-        mantissa.insert(0, ".");
-      }
-    }
-    // What EXP makes of it, and the exponent: up to three digits, as many as
-    // the entry limit leaves.
-    std::string entry = mantissa.empty() ? "1.0 +" : mantissa;
-    if (!mantissa.empty()) {
-      entry += mantissa.find('.') == std::string::npos ? ". +" : " +";
-    }
-    const int exponent = static_cast<int>(random() % 330);
-    std::string exponent_digits = std::to_string(exponent);
-    exponent_digits.resize(std::min(exponent_digits.size(), 12 - entry.size()));
-    entry += exponent_digits;
-    const bool negative = random() % 2 == 0;
-
-    const std::string keys = mantissa + "E" + exponent_digits + (negative ? "C" : "");
-    const std::string decimal = (mantissa.empty() ? "1.0" : mantissa) + "e" +
-                                (negative ? "-" : "") +
-                                (exponent_digits.empty() ? "0" : exponent_digits);
-    const double expected = std::strtod(decimal.c_str(), nullptr);
-
+    const RandomEntry e = random_entry(random);
+    const double expected = std::strtod(e.decimal.c_str(), nullptr);
     reset_calculator();
-    type_keys(mantissa.c_str());
+    type_keys(e.mantissa.c_str());
     type_keys("E");
-    type_keys(exponent_digits.c_str());
-    EXPECT_EQ(calc.display_text, entry) << keys;
-    if (negative) {
+    type_keys(e.exponent_digits.c_str());
+    EXPECT_EQ(calc.display_text, e.entry) << e.decimal;
+    if (e.negative) {
       type_keys("C");
     }
     if (calc.display_value != expected && ++wrong <= 10) {
-      ADD_FAILURE() << keys << " reads as " << std::setprecision(17) << calc.display_value
-                    << ", the nearest double to " << decimal << " is " << expected;
+      ADD_FAILURE() << e.entry << (e.negative ? " CHS" : "") << " reads as "
+                    << std::setprecision(17) << calc.display_value << ", the nearest double to "
+                    << e.decimal << " is " << expected;
     }
   }
   EXPECT_EQ(wrong, 0);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/display.h"
@@ -223,7 +224,7 @@ struct ExpectedDecimal {
   int exponent;          // the power of the radix of the leading significant digit
 };
 
-const std::string DIGITS = "0123456789abcdef";
+constexpr std::string_view DIGITS = "0123456789abcdef";
 
 // The power of the radix of the first non-zero digit of integer + fraction,
 // where the point stands after place digits.
