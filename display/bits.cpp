@@ -238,9 +238,16 @@ void update_bits() {
   if (changed != 0) {
     draw_cells(now, changed);
   }
+  // The erasures first, so that they go as one request.
+  bool line_changed[BIT_READINGS] = {};
   for (int line = 0; line < BIT_READINGS; ++line) {
-    if (std::strcmp(now.readings[line], view.shown.readings[line]) != 0) {
+    line_changed[line] = std::strcmp(now.readings[line], view.shown.readings[line]) != 0;
+    if (line_changed[line]) {
       erase_reading(line);
+    }
+  }
+  for (int line = 0; line < BIT_READINGS; ++line) {
+    if (line_changed[line]) {
       draw_reading(now, line);
     }
   }
