@@ -233,6 +233,7 @@ struct RefusedCase {
   const char* into;
   const char* out;
   const char* display;
+  int bit = 0;  // the cell clicked
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -244,7 +245,7 @@ TEST_P(RefusedClickTest, ChangesNothingAndRingsNoBell) {
   start_shown();
   watch_bells();
   type(std::string("\x7f") + c.into);
-  click_bit(0);
+  click_bit(c.bit);
   type(c.out);
   EXPECT_TRUE(wait_for_display(c.display));
   EXPECT_EQ(bells, 0);
@@ -257,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Pending, RefusedClickTest,
                                            RefusedCase{"Function", "5\x06", "0", "5.00"},
                                            RefusedCase{"Accuracy", "5A", "3", "5.000"},
                                            RefusedCase{"ShiftLeft", "5<", "1", "10.00"},
-                                           RefusedCase{"ShiftRight", "5>", "1", "2.00"},
+                                           RefusedCase{"ShiftRight", "5>", "1", "2.00", 1},
                                            RefusedCase{"Exchange", "5\x05", "0\x7fr0", "5.00"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
