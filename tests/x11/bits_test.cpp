@@ -10,13 +10,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#include "tests/subprocess.h"
 
 namespace abacor::xtest {
 namespace {
@@ -384,18 +380,6 @@ INSTANTIATE_TEST_SUITE_P(Values, BitsResourceTest,
                                   (test.param.shown ? "Shows" : "Hides");
                          });
 
-std::string window_id(Window w) {
-  char id[32];
-  std::snprintf(id, sizeof id, "0x%lx", w);
-  return id;
-}
-
-std::string host_name() {
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  return host;
-}
-
 TEST_F(BitsTest, TheWindowCarriesTheClassNameProtocolsAndSize) {
   start_shown();
   const std::string expected =
@@ -403,10 +387,8 @@ TEST_F(BitsTest, TheWindowCarriesTheClassNameProtocolsAndSize) {
       "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
       "_NET_WM_PID(CARDINAL) = " +
       std::to_string(pid) + "\nWM_CLIENT_MACHINE(STRING) = \"" + host_name() + "\"\n";
-  EXPECT_EQ(abacor::testing::run_program(
-                "/usr/bin/xprop", {"-display", display_name, "-id", window_id(bit_window),
-                                   "WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"})
-                .out,
+  EXPECT_EQ(xprop(display_name, bit_window,
+                  {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"}),
             expected);
   Atom* protocols = nullptr;
   int count = 0;
@@ -427,13 +409,7 @@ TEST_F(BitsTest, TheWindowCarriesTheClassNameProtocolsAndSize) {
 TEST_F(BitsTest, TheCloseRequestHidesTheWindowAndQuitDestroysIt) {
   start_shown();
   type("12+");
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = bit_window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
+  XEvent close = delete_window_message(display, bit_window);
   XSendEvent(display, bit_window, False, NoEventMask, &close);
   XSync(display, False);
   EXPECT_TRUE(wait_for_bit_window(false));

@@ -388,13 +388,7 @@ TEST_F(WindowTest, CloseRequestOnTheRegisterWindowHidesItLikeMem) {
   XFree(protocols);
 
   type("12+");
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = register_window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(delete_window);
-  close.xclient.data.l[1] = CurrentTime;
+  XEvent close = delete_window_message(display, register_window);
   XSendEvent(display, register_window, False, NoEventMask, &close);
   XSync(display, False);
   EXPECT_TRUE(wait_for_register_window(false));

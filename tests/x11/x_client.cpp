@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/subprocess.h"
+
 namespace abacor::xtest {
 
 const Rgb PALETTE[16] = {
@@ -305,6 +307,32 @@ bool write_png(const std::string& path, const RgbImage& image) {
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
   return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+std::string xprop(const std::string& display_name, Window w,
+                  const std::vector<std::string>& names) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", w);
+  std::vector<std::string> args = {"-display", display_name, "-id", id};
+  args.insert(args.end(), names.begin(), names.end());
+  return abacor::testing::run_program("/usr/bin/xprop", args).out;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+XEvent delete_window_message(Display* display, Window w) {
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  return close;
 }
 
 std::string program_home() {

@@ -268,6 +268,15 @@ class XServerTest : public ::testing::Test {
   bool burst_ = false;  // type is sending a burst: no synchronisation per key
 };
 
+// What xprop prints for the named properties of window w on the server
+// display_name.
+std::string xprop(const std::string& display_name, Window w, const std::vector<std::string>& names);
+// This machine's name, as WM_CLIENT_MACHINE gives it.
+std::string host_name();
+// The window manager's close request for w: WM_PROTOCOLS with
+// WM_DELETE_WINDOW, ready for XSendEvent.
+XEvent delete_window_message(Display* display, Window w);
+
 // The directory the program runs in, with HOME pointing there too, so that
 // no start-up file of the machine is read.
 std::string program_home();
