@@ -111,8 +111,10 @@ void draw_cells(const BitPicture& p, std::uint32_t mask) {
   for (int bit = 0; bit < WORD_BITS; ++bit) {
     if ((mask >> bit & 1u) != 0 && p.cells[bit] != BLANK_CELL) {
       const char digit[2] = {p.cells[bit], '\0'};
+      // On a monochrome screen a set cell is black, and its digit white.
+      const bool inverted = p.cells[bit] == '1' && colour_display == 0;
       draw_text(cell_left(bit) + DIGIT_X, cell_top(bit) + DIGIT_BASELINE, WIN_BITS, FONT_NORMAL,
-                COLOUR_BLACK, digit);
+                inverted ? COLOUR_WHITE : COLOUR_BLACK, digit);
     }
   }
 }

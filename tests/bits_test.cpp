@@ -136,6 +136,49 @@ TEST_F(BitWindowTest, AKeyRedrawsOnlyTheCellsThatChanged) {
   EXPECT_EQ(bit_window_calls(), 0u);
 }
 
+// Each cell's digit as drawn, by the cell's left edge and row: its text and
+// colour, and the colour of the fill inside the cell's outline.
+struct DrawnCell {
+  char digit;
+  int digit_colour;
+  int inside_colour;
+};
+
+TEST_F(BitWindowTest, OnAMonochromeScreenASetCellIsBlackWithAWhiteDigit) {
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    testing::reset_calculator(DEFAULT_ACCURACY, colour);
+    toggle_bit_window();
+    type_keys("2");
+    draw_bits();
+    // Bit 1 is set, bit 0 is not; both in the lower row.
+    const int bit0 = 33 + 15 * 14 + 3 * 6;
+    const int bit1 = 33 + 14 * 14 + 3 * 6;
+    DrawnCell cells[2] = {};
+    for (std::size_t i = 0; i < recording::call_count(); ++i) {
+      const recording::Call& c = recording::call(i);
+      if (c.window != WIN_BITS || c.y < 34) continue;
+      for (int b = 0; b < 2; ++b) {
+        const int left = b == 0 ? bit0 : bit1;
+        if (c.kind == recording::CALL_FILL_RECT && c.x == left + 1 && c.width == 11) {
+          cells[b].inside_colour = c.colour;
+        } else if (c.kind == recording::CALL_DRAW_TEXT && c.x == left + 4) {
+          cells[b].digit = c.text[0];
+          cells[b].digit_colour = c.colour;
+        }
+      }
+    }
+    EXPECT_EQ(cells[0].digit, '0');
+    EXPECT_EQ(cells[0].inside_colour, COLOUR_WHITE);
+    EXPECT_EQ(cells[0].digit_colour, COLOUR_BLACK);
+    EXPECT_EQ(cells[1].digit, '1');
+    // Colour 9 is black on a monochrome screen, so its digit is white there.
+    EXPECT_EQ(cells[1].inside_colour, 9);
+    EXPECT_EQ(cells[1].digit_colour, colour ? COLOUR_BLACK : COLOUR_WHITE);
+    hide_bit_window();
+  }
+}
+
 TEST_F(BitWindowTest, TheWindowIsShownAndHiddenThroughTheLayer) {
   toggle_bit_window();
   toggle_bit_window();
