@@ -166,7 +166,8 @@ TEST(EnterExponent, ChsFlipsTheSignItRemembered) {
 
 // A typed number with an exponent is the double nearest to the decimal
 // typed, the one the compiler makes of the same literal; out of range an
-// infinity or, below the smallest double, a subnormal or 0.
+// infinity or, below the smallest double, a subnormal or 0.  Compared to
+// the last bit, where expect_entries allows four units in the last place.
 TEST(EnterExponent, TheValueIsTheDoubleNearestToTheTypedDecimal) {
   const EntryCase rows[] = {
       {"16.4E9", "16.4 +9", 16.4e9},

@@ -41,13 +41,28 @@ TEST(ImmediateFunctions, FactorialOverflowLeavesZero) {
   EXPECT_EQ(calc.display_value, 0.0);
 }
 
-// The results are the doubles nearest to the exact values.  The expected
-// literals are Python's repr of float(math.factorial(n)) and of 10.0**n and
-// float(10**n), each correctly rounded from the exact integer or fraction.
+// A key sequence and the value it leaves, to the last bit.
 struct NearestCase {
   const char* keys;
   double value;
 };
+
+// Types each row into a fresh calculator and checks the value it leaves,
+// without an error.
+template <std::size_t N>
+void expect_values(const NearestCase (&rows)[N]) {
+  for (const NearestCase& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+}
+
+// The results are the doubles nearest to the exact values.  The expected
+// literals are Python's repr of float(math.factorial(n)) and of 10.0**n and
+// float(10**n), each correctly rounded from the exact integer or fraction.
 
 TEST(ImmediateFunctions, FactorialsAreTheExactProductRoundedOnce) {
   const NearestCase rows[] = {
@@ -59,13 +74,7 @@ TEST(ImmediateFunctions, FactorialsAreTheExactProductRoundedOnce) {
       {"32!", 2.631308369336935e+35},   {"33!", 8.683317618811886e+36},
       {"33E0!", 8.683317618811886e+36},  // the same whole number typed otherwise
   };
-  for (const NearestCase& row : rows) {
-    SCOPED_TRACE(row.keys);
-    reset_calculator();
-    type(row.keys);
-    EXPECT_EQ(calc.display_value, row.value);
-    EXPECT_FALSE(calc.error_state);
-  }
+  expect_values(rows);
 }
 
 TEST(ImmediateFunctions, WholePowersOfTenAreTheNearestDouble) {
@@ -86,13 +95,7 @@ TEST(ImmediateFunctions, WholePowersOfTenAreTheNearestDouble) {
       {".5}", 3.1622776601683795},  // not whole: the library's power
       {"10Y.5=", 3.1622776601683795},
   };
-  for (const NearestCase& row : rows) {
-    SCOPED_TRACE(row.keys);
-    reset_calculator();
-    type(row.keys);
-    EXPECT_EQ(calc.display_value, row.value);
-    EXPECT_FALSE(calc.error_state);
-  }
+  expect_values(rows);
   // Past the largest double an infinity, shown as the error form.
   const DisplayCase errors[] = {{"309}", "Error", true}, {"10Y309=", "Error", true}};
   expect_displays(errors);
@@ -472,11 +475,7 @@ TEST(Trigonometry, MultiplesOfThirtyDegreesAndFiftyGrads) {
 // roots are Python's repr of math.sqrt(3) / 2, math.sqrt(0.5) and
 // math.sqrt(3), each the nearest double to the exact root.
 TEST(Trigonometry, ExactValuesAtTheHalfAndThirdOfAQuadrant) {
-  struct Row {
-    const char* keys;
-    double value;
-  };
-  const Row rows[] = {
+  const NearestCase rows[] = {
       {"45_T", 1},
       {"135_T", -1},
       {"225_T", 1},
@@ -504,13 +503,7 @@ TEST(Trigonometry, ExactValuesAtTheHalfAndThirdOfAQuadrant) {
       {"60_T", 1.7320508075688772},
       {"240_T", 1.7320508075688772},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.keys);
-    reset_calculator();
-    type(row.keys);
-    EXPECT_EQ(calc.display_value, row.value);
-    EXPECT_FALSE(calc.error_state);
-  }
+  expect_values(rows);
   // So the scientific form shows the plain 1, not a mantissa that carried.
   const DisplayCase shown[] = {
       {"_N45_T", "1e+00", false},
