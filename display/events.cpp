@@ -183,6 +183,8 @@ void handle_event(int code) {
     case EV_PASTE:
       enter_pasted_text(pasted_text, pasted_length);
       break;
+    case EV_WINDOW_GONE:
+      end_without_main_window();
     case EV_QUIT:
       quit_program();
     default:

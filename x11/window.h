@@ -58,6 +58,7 @@ enum EventCode : int {
   EV_COPY = 115,             // Ctrl+Insert or a Copy key: copy the display
   EV_PASTE_CLIPBOARD = 116,  // Shift+Insert or a Paste key: paste the clipboard
   EV_PASTE = 117,            // a pasted text arrived: pasted_text, pasted_length
+  EV_WINDOW_GONE = 119,      // another program destroyed the main window: the program ends
 };
 
 // Selection selectors: the two selections the calculator copies to and
