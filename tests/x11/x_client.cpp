@@ -411,8 +411,12 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
           main_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
+        } else if (event.xcreatewindow.height == 200 * scale &&
+                   (register_window == 0 || regs_destroyed)) {
+          // The first, or the one made after it was destroyed.
           register_window = event.xcreatewindow.window;
+          regs_destroyed = false;
+          regs_mapped = false;
         }
       }
       break;
@@ -451,6 +455,9 @@ void XServerTest::handle(const XEvent& event) {
     case SelectionNotify:
     case SelectionClear:
       selection_events.push_back(event);
+      break;
+    case PropertyNotify:
+      property_events.push_back(event);
       break;
     default:
       if (event.type == xkb_event_base &&

@@ -231,13 +231,15 @@ class XServerTest : public ::testing::Test {
   int scale = 1;                         // the factor the program is expected to run at
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
-  Window register_window = 0;            // the program's register window, once seen
+  Window register_window = 0;            // the program's register window, once seen; the
+                                         // newest one when it was destroyed and made again
   bool window_manager = false;           // the test redirects the root's substructure
   pid_t pid = -1;                        // the program, while it runs
   int error_pipe = -1;                   // its standard error
   std::string errors;                    // what came from it
   std::vector<XEvent> client_messages;   // sent to the root, caught as window manager
   std::vector<XEvent> selection_events;  // SelectionRequest, SelectionNotify and SelectionClear
+  std::vector<XEvent> property_events;   // PropertyNotify of the windows the test watches
   int bells = 0;                         // keyboard bells rung, once watch_bells has run
   int xkb_event_base = -1;               // XKB's event code, once watch_bells has run
   bool main_mapped = false;              // the main window is mapped
