@@ -24,6 +24,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -244,15 +245,7 @@ void watch_windows() {
 }
 
 bool window_gone(Window window) {
-  if (window == 0) {
-    return false;
-  }
-  for (const Window w : gone.windows) {
-    if (w == window) {
-      return true;
-    }
-  }
-  return false;
+  return window != 0 && std::ranges::find(gone.windows, window) != gone.windows.end();
 }
 
 }  // namespace xlayer

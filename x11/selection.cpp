@@ -186,38 +186,51 @@ void ask_owner() {
 // read_paste's result for an answer that comes in pieces.
 constexpr int IN_PIECES = -2;
 
+// The main window's paste property as XGetWindowProperty gives it: at most
+// `units` 32-bit units, deleted when `erase` is set and all of it was read.
+// The data, when there is any, is Xlib's, for XFree.
+struct PropertyRead {
+  int status;
+  Atom type;
+  int format;
+  unsigned long count;
+  unsigned long after;
+  unsigned char* data;
+};
+
+PropertyRead read_paste_property(long units, bool erase) {
+  PropertyRead r = {Success, None, 0, 0, 0, nullptr};
+  r.status = XGetWindowProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY),
+                                0, units, erase ? True : False, AnyPropertyType, &r.type, &r.format,
+                                &r.count, &r.after, &r.data);
+  return r;
+}
+
 // Moves the pasted text out of the main window's property into pasted_text
 // and deletes the property; returns its length, -1 for an offer that is not
 // text in 8-bit characters or does not fit, or IN_PIECES.
 int read_paste() {
-  Display* d = connection.display;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
   // The length is counted in 32-bit units: PASTE_SIZE bytes in all.  What
-  // is left after them is an offer that does not fit.
-  const int status =
-      XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0, PASTE_SIZE / 4, True,
-                         AnyPropertyType, &type, &format, &count, &after, &data);
+  // is left after them is an offer that does not fit.  Reading the whole
+  // deletes it; an offer in pieces (INCR) is one number, and its deletion
+  // asks the owner for the first piece.
+  const PropertyRead r = read_paste_property(PASTE_SIZE / 4, true);
   int length = -1;
-  const bool text = type == atom(ATOM_UTF8_STRING) || type == XA_STRING;
-  if (status == Success && data != nullptr && text && format == 8 && after == 0 &&
-      count <= PASTE_SIZE) {
-    std::memcpy(pasted_text, data, count);
-    length = static_cast<int>(count);
+  const bool text = r.type == atom(ATOM_UTF8_STRING) || r.type == XA_STRING;
+  if (r.status == Success && r.data != nullptr && text && r.format == 8 && r.after == 0 &&
+      r.count <= PASTE_SIZE) {
+    std::memcpy(pasted_text, r.data, r.count);
+    length = static_cast<int>(r.count);
   }
-  // The property goes only when all of it was read.  Deleting an offer in
-  // pieces (INCR) asks its owner for the first piece.
-  if (status == Success && after > 0) {
-    XDeleteProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY));
+  // The property goes also when not all of it was read.
+  if (r.status == Success && r.after > 0) {
+    XDeleteProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY));
   }
   // Xlib allocated the data for this one answer.
-  if (data != nullptr) {
-    XFree(data);
+  if (r.data != nullptr) {
+    XFree(r.data);
   }
-  return status == Success && type == atom(ATOM_INCR) ? IN_PIECES : length;
+  return r.status == Success && r.type == atom(ATOM_INCR) ? IN_PIECES : length;
 }
 
 // A piece of an answer in pieces has arrived in the property.  It is only
@@ -230,19 +243,13 @@ int follow_piece(const XPropertyEvent& event) {
       event.atom != property || event.state != PropertyNewValue) {
     return EV_IGNORE;
   }
-  Display* d = connection.display;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(d, windows.main_window, property, 0, 0, False,
-                                        AnyPropertyType, &type, &format, &count, &after, &data);
-  if (data != nullptr) {
-    XFree(data);
+  // Nothing is read but the length that follows the first 0 units.
+  const PropertyRead r = read_paste_property(0, false);
+  if (r.data != nullptr) {
+    XFree(r.data);
   }
-  XDeleteProperty(d, windows.main_window, property);
-  if (status != Success || type == None || after > 0) {
+  XDeleteProperty(connection.display, windows.main_window, property);
+  if (r.status != Success || r.type == None || r.after > 0) {
     return EV_IGNORE;
   }
   selections.paste_in_pieces = false;

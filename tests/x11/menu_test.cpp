@@ -386,10 +386,7 @@ TEST_P(MenuGrabEndTest, TheMenuClosesAsIfDismissedAndKeysAreCarriedOut) {
   if (HasFatalFailure()) return;
   Window frame = 0;
   if (end == UNMAP_FRAME) {
-    frame = XCreateSimpleWindow(display, root, 0, 0, 400, 450, 0, 0, 0);
-    XReparentWindow(display, main_window, frame, 0, 0);
-    XMapWindow(display, frame);
-    XSync(display, False);
+    frame = frame_main_window();
     ASSERT_TRUE(wait_for_start_screen());
   }
   // Where the focus follows the pointer, leaving the window loses nothing:

@@ -339,17 +339,8 @@ void answer(Display* display, const XSelectionRequestEvent& request, const std::
 TEST_F(SelectionTest, APasteWaitsInTheEventLoopAndAnAnswerAfterTwoSecondsIsIgnored) {
   XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
   const auto next_request = [&](XSelectionRequestEvent& request) {
-    selection_events.clear();
-    click(PANEL_X, PANEL_Y, 2);
-    return wait_for([&] {
-      for (const XEvent& e : selection_events) {
-        if (e.type == SelectionRequest) {
-          request = e.xselectionrequest;
-          return true;
-        }
-      }
-      return false;
-    });
+    paste_request(request);
+    return !HasFatalFailure();
   };
   // Asked with the click's time, for UTF-8 text; an answer in time is entered.
   XSelectionRequestEvent request = {};

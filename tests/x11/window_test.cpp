@@ -424,20 +424,16 @@ TEST_F(WindowTest, ACloseRequestCountsOnlyIn32BitItems) {
   start();
   ASSERT_TRUE(wait_for_start_screen());
   const auto atom = static_cast<std::uint32_t>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = main_window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 8;
-  std::memcpy(close.xclient.data.b, &atom, sizeof atom);
-  XSendEvent(display, main_window, False, NoEventMask, &close);
-  close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = main_window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 16;
-  std::memcpy(close.xclient.data.s, &atom, sizeof atom);
-  XSendEvent(display, main_window, False, NoEventMask, &close);
+  for (const int format : {8, 16}) {
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = main_window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = format;
+    // The first four bytes, as the receiver's data.l[0] overlays them.
+    std::memcpy(close.xclient.data.b, &atom, sizeof atom);
+    XSendEvent(display, main_window, False, NoEventMask, &close);
+  }
   type("4");
   EXPECT_TRUE(wait_for_display("4"));
   EXPECT_EQ(wait_exit(200), -1) << "the program ended";
@@ -520,10 +516,7 @@ TEST_P(MainWindowLossTest, EndsTheProgramWithStatusZeroAndOneLine) {
   ASSERT_TRUE(wait_for_start_screen());
   Window doomed = main_window;
   if (end == DESTROY_PARENT) {
-    doomed = XCreateSimpleWindow(display, root, 0, 0, 400, 450, 0, 0, 0);
-    XReparentWindow(display, main_window, doomed, 0, 0);
-    XMapWindow(display, doomed);
-    XSync(display, False);
+    doomed = frame_main_window();
     ASSERT_TRUE(wait_for_start_screen());
   }
   type("M");

@@ -563,6 +563,14 @@ Window XServerTest::cover(int x, int y, int width, int height) {
   return w;
 }
 
+Window XServerTest::frame_main_window() {
+  const Window frame = XCreateSimpleWindow(display, root, 0, 0, 400, 450, 0, 0, 0);
+  XReparentWindow(display, main_window, frame, 0, 0);
+  XMapWindow(display, frame);
+  XSync(display, False);
+  return frame;
+}
+
 void XServerTest::move_to_root(int x, int y) {
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XSync(display, False);

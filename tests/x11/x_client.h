@@ -221,6 +221,9 @@ class XServerTest : public ::testing::Test {
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
   Window cover(int x, int y, int width, int height);
+  // A mapped window of the test's own that the main window is moved into,
+  // as a reparenting window manager's frame.
+  Window frame_main_window();
 
   // From now on the keyboard bells of every client are counted in bells.
   void watch_bells();
