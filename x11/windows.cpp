@@ -287,11 +287,13 @@ void toggle_register_window() {
   }
 }
 
+// A request naming any other window, such as a register window destroyed
+// since, does nothing.
 void xlayer::close_window(Window window) {
-  if (window != windows.regs_window) {
+  if (window == windows.main_window) {
     std::exit(0);
   }
-  if (calc.registers_visible) {
+  if (window == windows.regs_window && calc.registers_visible) {
     toggle_register_window();
   }
 }

@@ -473,9 +473,16 @@ TEST_P(RegisterWindowLossTest, TheNextMemMakesANewOne) {
   XSync(display, False);
   if (c.mem_on_its_way) kill(pid, SIGCONT);
   ASSERT_TRUE(wait_for([&] { return regs_destroyed; }));
-  type(
-      "\x7f"
-      "7");
+  // A close request for the window that is gone, as a window manager may
+  // still send one, closes nothing.
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = old;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, main_window, False, NoEventMask, &close);
+  type(std::string("\x7f") + "7");
   EXPECT_TRUE(wait_for_display("7")) << "the program does not take keys: " << program_errors();
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
