@@ -196,6 +196,8 @@ void handle_event(int code) {
     case EV_BITS_UP:
       release_bit(pointer_x, pointer_y);
       break;
+    case EV_WINDOW_GONE:
+      end_without_main_window();
     case EV_QUIT:
       quit_program();
     default:

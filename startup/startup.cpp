@@ -7,6 +7,7 @@
 #include "startup/startup.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "display/display.h"
@@ -43,6 +44,11 @@ void run_event_loop() {
   for (;;) {
     handle_event(get_next_event());
   }
+}
+
+void end_without_main_window() {
+  std::fprintf(stderr, "%s: the main window was destroyed\n", program_name);
+  std::exit(0);
 }
 
 void start_calculator(int argc, char** argv) {

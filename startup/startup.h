@@ -23,6 +23,9 @@ extern char program_name[TEXT_SIZE];
 void init_calculator_state();
 // Hands every event code to handle_event, for ever.
 [[noreturn]] void run_event_loop();
+// The end of the program when another program has destroyed the main
+// window (EV_WINDOW_GONE): one line on standard error, status 0.
+[[noreturn]] void end_without_main_window();
 
 // Ends the process with status 1 after a start-up failure, the message
 // written to standard error as given.

@@ -35,8 +35,10 @@ namespace {
 
 // Drawing into the main window before it is first mapped is lost: the
 // server keeps no content for it, and the map's exposure repaints it all.
-// Such drawing (the start-up clear, the digit colours) is not sent.
-bool drawable(Window w) { return w != windows.main_window || windows.main_mapped; }
+// Such drawing (the start-up clear, the digit colours) is not sent.  Nor is
+// drawing into a register window that another program destroyed (0 until
+// MEM makes a new one).
+bool drawable(Window w) { return w != 0 && (w != windows.main_window || windows.main_mapped); }
 
 // A line of the layer's interface in the window's pixels.  Above scale 1 a
 // horizontal or vertical line (all the lines the calculator draws) is the

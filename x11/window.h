@@ -62,6 +62,7 @@ enum EventCode : int {
   EV_BITS = 118,             // Ctrl+B: show or hide the bit window
   EV_BITS_DOWN = 119,        // mouse button 1 pressed in the bit window at pointer_x, pointer_y
   EV_BITS_UP = 120,          // mouse button 1 released in the bit window
+  EV_WINDOW_GONE = 121,      // another program destroyed the main window: the program ends
 };
 
 // Selection selectors: the two selections the calculator copies to and

@@ -439,10 +439,17 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
           main_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
+        } else if (event.xcreatewindow.height == 200 * scale &&
+                   (register_window == 0 || regs_destroyed)) {
+          // The first, or the one made after it was destroyed.
           register_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 130 * scale && bit_window == 0) {
+          regs_destroyed = false;
+          regs_mapped = false;
+        } else if (event.xcreatewindow.height == 130 * scale &&
+                   (bit_window == 0 || bits_destroyed)) {
           bit_window = event.xcreatewindow.window;
+          bits_destroyed = false;
+          bits_mapped = false;
         }
       }
       break;
@@ -484,6 +491,9 @@ void XServerTest::handle(const XEvent& event) {
     case SelectionNotify:
     case SelectionClear:
       selection_events.push_back(event);
+      break;
+    case PropertyNotify:
+      property_events.push_back(event);
       break;
     default:
       if (event.type == xkb_event_base &&
@@ -588,6 +598,14 @@ Window XServerTest::cover(int x, int y, int width, int height) {
   XMapRaised(display, w);
   XSync(display, False);
   return w;
+}
+
+Window XServerTest::frame_main_window() {
+  const Window frame = XCreateSimpleWindow(display, root, 0, 0, 400, 450, 0, 0, 0);
+  XReparentWindow(display, main_window, frame, 0, 0);
+  XMapWindow(display, frame);
+  XSync(display, False);
+  return frame;
 }
 
 void XServerTest::move_to_root(int x, int y) {
