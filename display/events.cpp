@@ -7,7 +7,6 @@
 // still held.  Both end in process_item with a button_table index.
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {

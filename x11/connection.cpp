@@ -21,7 +21,7 @@
 #include <cstring>
 #include <limits>
 
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/palette.h"
 #include "x11/scale.h"

@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "engine/calc.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/window.h"
 

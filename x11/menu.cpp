@@ -23,8 +23,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/window.h"

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/calc.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/window.h"
 

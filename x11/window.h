@@ -10,6 +10,8 @@
 // driver (both in tests/).
 #pragma once
 
+#include "common.h"
+
 namespace abacor {
 
 // Window selectors.
@@ -100,6 +102,18 @@ extern int pointer_y;
 constexpr int PASTE_SIZE = 256;
 extern char pasted_text[PASTE_SIZE];
 extern int pasted_length;
+
+// The options the layer starts with, set by the command line
+// (startup/options.cpp) before init_window_system.
+struct IconPosition {
+  int x;
+  int y;
+};
+extern char display_name[TEXT_SIZE];  // -d; empty for the default display
+extern char geometry[TEXT_SIZE];      // -g, else the "Geometry" resource
+extern bool start_iconic;             // -Wi
+extern IconPosition icon_position;    // -WP x y
+extern bool icon_position_given;      // -WP was given
 
 // Start-up, in this order.  init_window_system opens the display and fills
 // in the default geometry; it returns 0 or ends the process itself.

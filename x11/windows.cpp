@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
