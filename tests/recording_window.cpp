@@ -8,14 +8,6 @@
 
 namespace abacor {
 
-int colour_display = 1;
-int char_width = 6;
-int event_char = 0;
-int pointer_x = 0;
-int pointer_y = 0;
-char pasted_text[PASTE_SIZE] = {};
-int pasted_length = -1;
-
 namespace recording {
 namespace {
 

@@ -30,9 +30,6 @@
 
 namespace abacor {
 
-int colour_display = 0;
-int char_width = 6;
-
 namespace xlayer {
 
 Connection connection = {};

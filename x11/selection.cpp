@@ -22,9 +22,6 @@
 
 namespace abacor {
 
-char pasted_text[PASTE_SIZE] = {};
-int pasted_length = -1;
-
 namespace xlayer {
 
 namespace {

@@ -81,24 +81,14 @@ constexpr int REGS_X_OFFSET = 324;
 // draw_display_text draws this much further right than the x it is given.
 constexpr int DISPLAY_SHIFT = 100;
 
-// 1 when colour indices map to the 16-colour palette, 0 for monochrome
-// drawing (index 0 white, every other index black).  Fixed at start-up.
+// The two drawing settings fixed at start-up and the data that comes with
+// each event: defined, with what each means, in x11/window_data.cpp, which
+// the program and both test layers link.
 extern int colour_display;
-
-// The width the display panel assumes for one character; the constant 6.
 extern int char_width;
-
-// Data recorded with the last event: the typed character as a signed 8-bit
-// value (0 when the key gives none), and the pointer position at the last key
-// or mouse-button event, relative to the main window.
 extern int event_char;
 extern int pointer_x;
 extern int pointer_y;
-
-// The text of the last EV_PASTE: pasted_length bytes at pasted_text, as
-// the other program offered them (not terminated, possibly holding NULs);
-// pasted_length is -1 when nothing usable came: no owner, a refusal, an
-// offer too long for the buffer or of a type that is not text.
 constexpr int PASTE_SIZE = 256;
 extern char pasted_text[PASTE_SIZE];
 extern int pasted_length;
