@@ -17,7 +17,9 @@ namespace abacor {
 
 char program_name[TEXT_SIZE] = "";
 
-void die(const char* format, ...) {
+// A printf-like list, so that the compiler checks each message against its
+// arguments.
+void die(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);

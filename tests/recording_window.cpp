@@ -111,7 +111,7 @@ int get_next_event() {
   }
   const auto& e = r.events[r.next_event++];
   if (e.code == EV_KEY) {
-    event_char = static_cast<signed char>(e.key);
+    event_char = event_char_value(e.key);
   } else if (e.code >= EV_KEY && e.code <= EV_RIGHT_UP) {
     pointer_x = e.x;
     pointer_y = e.y;

@@ -66,6 +66,12 @@ struct Box {
   int bottom;
 };
 
+// The index of the tile at row, column in the signatures and the changed
+// flags, computed in std::size_t so that no product can overflow an int.
+std::size_t tile_index(int row, int column) {
+  return static_cast<std::size_t>(row) * TILE_COLUMNS + static_cast<std::size_t>(column);
+}
+
 bool empty(const Box& b) { return b.left >= b.right || b.top >= b.bottom; }
 
 bool overlap(const Box& a, const Box& b) {
@@ -153,7 +159,7 @@ std::uint64_t mix(std::uint64_t hash, long value) {
   // Eight bytes of the value, low byte first.
   auto v = static_cast<unsigned long>(value);
   for (int i = 0; i < 8; ++i) {
-    hash = (hash ^ (v & 0xffu)) * FNV_PRIME;
+    hash = (hash ^ (v & 0xFFU)) * FNV_PRIME;
     v >>= 8;
   }
   return hash;
@@ -182,8 +188,7 @@ void sign_tiles(const Shape& s, const Box& b) {
                         std::min((row + 1) * t, face_height())};
       const bool covered = s.kind == SHAPE_FILL && b.left <= tile.left && b.top <= tile.top &&
                            b.right >= tile.right && b.bottom >= tile.bottom;
-      std::uint64_t& signature =
-          frame.signature[static_cast<std::size_t>(row * TILE_COLUMNS + column)];
+      std::uint64_t& signature = frame.signature[tile_index(row, column)];
       signature = covered ? h : mix(signature, static_cast<long>(h));
     }
   }
@@ -223,7 +228,7 @@ bool touches_changed(const Box& b) {
   const int t = tile_side();
   for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
     for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
-      if (redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+      if (redraw.changed[tile_index(row, column)]) {
         return true;
       }
     }
@@ -238,13 +243,12 @@ int changed_runs() {
   int runs = 0;
   for (int row = 0; row < TILE_ROWS; ++row) {
     for (int column = 0; column < TILE_COLUMNS;) {
-      if (!redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+      if (!redraw.changed[tile_index(row, column)]) {
         ++column;
         continue;
       }
       const int first = column;
-      while (column < TILE_COLUMNS &&
-             redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+      while (column < TILE_COLUMNS && redraw.changed[tile_index(row, column)]) {
         ++column;
       }
       const int top = row * t;
@@ -257,18 +261,21 @@ int changed_runs() {
   return runs;
 }
 
-// Draws again, into the face, the kept shapes that touch a changed tile;
-// clipped to the changed tiles unless every tile changed.
-void redraw_face(bool everything) {
-  Display* d = connection.display;
+// Puts the kept shapes that touch a changed tile into redraw.order, in the
+// order drawn, and returns how many.
+int collect_changed_shapes() {
   int count = 0;
   for (int i = 0; i < frame.kept_count; ++i) {
     if (touches_changed(frame.kept[static_cast<std::size_t>(i)].box)) {
       redraw.order[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(i);
     }
   }
-  // A shape is drawn in the round after the last earlier shape of another
-  // colour that it overlaps; shapes of one colour may meet in any order.
+  return count;
+}
+
+// A shape is drawn in the round after the last earlier shape of another
+// colour that it overlaps; shapes of one colour may meet in any order.
+void assign_rounds(int count) {
   for (int a = 0; a < count; ++a) {
     const Kept& k = frame.kept[redraw.order[static_cast<std::size_t>(a)]];
     std::uint16_t round = 0;
@@ -281,16 +288,35 @@ void redraw_face(bool everything) {
     }
     redraw.level[redraw.order[static_cast<std::size_t>(a)]] = round;
   }
-  auto drawing_order = [](std::uint16_t i, std::uint16_t j) {
-    const Kept& a = frame.kept[i];
-    const Kept& b = frame.kept[j];
-    if (redraw.level[i] != redraw.level[j]) return redraw.level[i] < redraw.level[j];
-    if (a.colour != b.colour) return a.colour < b.colour;
-    if (a.kind != b.kind) return a.kind < b.kind;
-    if (a.font != b.font) return a.font < b.font;
-    return i < j;
-  };
-  std::sort(redraw.order.begin(), redraw.order.begin() + count, drawing_order);
+}
+
+// The redraw's order of kept shapes i and j: by round, then colour, kind
+// and font, so that one context's requests follow each other.
+bool drawn_before(std::uint16_t i, std::uint16_t j) {
+  const Kept& a = frame.kept[i];
+  const Kept& b = frame.kept[j];
+  if (redraw.level[i] != redraw.level[j]) {
+    return redraw.level[i] < redraw.level[j];
+  }
+  if (a.colour != b.colour) {
+    return a.colour < b.colour;
+  }
+  if (a.kind != b.kind) {
+    return a.kind < b.kind;
+  }
+  if (a.font != b.font) {
+    return a.font < b.font;
+  }
+  return i < j;
+}
+
+// Draws again, into the face, the kept shapes that touch a changed tile;
+// clipped to the changed tiles unless every tile changed.
+void redraw_face(bool everything) {
+  Display* d = connection.display;
+  const int count = collect_changed_shapes();
+  assign_rounds(count);
+  std::sort(redraw.order.begin(), redraw.order.begin() + count, drawn_before);
 
   const int runs = everything ? 0 : changed_runs();
   redraw.clipped = {};

@@ -89,7 +89,7 @@ int translate_key(unsigned long symbol, unsigned state, char text) {
       break;
     }
   }
-  event_char = static_cast<signed char>(key);
+  event_char = event_char_value(key);
   return EV_KEY;
 }
 

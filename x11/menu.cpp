@@ -151,7 +151,7 @@ void draw_band(int top, int background, int colour, const char* text) {
 void draw_choice(int line) {
   const bool lit = line == menu.highlighted;
   draw_band(menu.line_height * (line + 1), lit ? COLOUR_BLACK : COLOUR_WHITE,
-            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line + 1)]);
+            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line) + 1]);
 }
 
 void draw_menu() {
@@ -181,7 +181,7 @@ void highlight(int line) {
 // requests for the selections, which must not wait for the menu.
 // Everything else stays queued, in order, for the main loop.  A predicate
 // may not call Xlib.
-Bool is_menu_event(Display*, XEvent* event, XPointer) {
+Bool is_menu_event(Display* /*display*/, XEvent* event, XPointer /*argument*/) {
   switch (event->type) {
     case Expose:
       return event->xexpose.window == menu.window ? True : False;
@@ -286,7 +286,7 @@ void close_menu() {
 
 }  // namespace xlayer
 
-void create_menu(int) {
+void create_menu(int /*menu*/) {
   using namespace xlayer;
   if (!menu.resource_read) {
     menu.resource_read = true;
@@ -303,7 +303,7 @@ void set_menu_text(int line, const char* text) {
   }
 }
 
-int show_menu(int) {
+int show_menu(int /*menu*/) {
   using namespace xlayer;
   if (menu.window == 0) {
     return MENU_NOT_SHOWN;

@@ -10,11 +10,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <time.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "common.h"
 #include "x11/layer.h"

@@ -87,6 +87,12 @@ constexpr int DISPLAY_SHIFT = 100;
 extern int colour_display;
 extern int char_width;
 extern int event_char;
+// The value event_char holds for a typed character: its code as a signed
+// 8-bit number, -128 to 127, whatever the signedness of char.
+constexpr int event_char_value(char c) {
+  const int code = static_cast<unsigned char>(c);
+  return code < 128 ? code : code - 256;
+}
 extern int pointer_x;
 extern int pointer_y;
 constexpr int PASTE_SIZE = 256;

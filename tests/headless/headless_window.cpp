@@ -79,7 +79,7 @@ int get_next_event() {
   if (c == EOF) {
     report_and_exit();
   }
-  event_char = static_cast<signed char>(c);
+  event_char = event_char_value(static_cast<char>(c));
   key_given = true;
   return EV_KEY;
 }
