@@ -85,8 +85,10 @@ struct Kept {
   std::uint8_t font;
   int x;
   int y;
-  int x2;
-  int y2;
+  int width;
+  int height;
+  int x_end;
+  int y_end;
   std::uint16_t text_at;  // offset into Frame::text
   std::uint16_t length;
   Box box;  // what it can touch
@@ -131,14 +133,14 @@ Box box_of(const Shape& s) {
   Box b = {};
   switch (s.kind) {
     case SHAPE_FILL:
-      b = {s.x, s.y, s.x + s.x2, s.y + s.y2};
+      b = {s.x, s.y, s.x + s.width, s.y + s.height};
       break;
     case SHAPE_LINE: {
       // A thin line sets both of its end points; a wide one (above scale 1)
       // reaches less than its width beyond them.
       const int reach = scale.factor > 1 ? scale.factor : 0;
-      b = {std::min(s.x, s.x2) - reach, std::min(s.y, s.y2) - reach,
-           std::max(s.x, s.x2) + 1 + reach, std::max(s.y, s.y2) + 1 + reach};
+      b = {std::min(s.x, s.x_end) - reach, std::min(s.y, s.y_end) - reach,
+           std::max(s.x, s.x_end) + 1 + reach, std::max(s.y, s.y_end) + 1 + reach};
       break;
     }
     default: {
@@ -167,7 +169,8 @@ std::uint64_t mix(std::uint64_t hash, long value) {
 
 std::uint64_t hash_of(const Shape& s) {
   std::uint64_t h = FNV_BASIS;
-  for (const int v : {s.kind, s.colour, s.font, s.x, s.y, s.x2, s.y2, s.length}) {
+  for (const int v :
+       {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end, s.length}) {
     h = mix(h, v);
   }
   for (int i = 0; i < s.length; ++i) {
@@ -209,8 +212,10 @@ bool keep(const Shape& s) {
   k.font = static_cast<std::uint8_t>(s.font);
   k.x = s.x;
   k.y = s.y;
-  k.x2 = s.x2;
-  k.y2 = s.y2;
+  k.width = s.width;
+  k.height = s.height;
+  k.x_end = s.x_end;
+  k.y_end = s.y_end;
   k.text_at = static_cast<std::uint16_t>(frame.text_used);
   k.length = static_cast<std::uint16_t>(s.length);
   k.box = b;
@@ -221,7 +226,17 @@ bool keep(const Shape& s) {
 }
 
 Shape shape_of(const Kept& k) {
-  return {k.kind, k.colour, k.font, k.x, k.y, k.x2, k.y2, frame.text.data() + k.text_at, k.length};
+  return {.kind = k.kind,
+          .colour = k.colour,
+          .font = k.font,
+          .x = k.x,
+          .y = k.y,
+          .width = k.width,
+          .height = k.height,
+          .x_end = k.x_end,
+          .y_end = k.y_end,
+          .text = frame.text.data() + k.text_at,
+          .length = k.length};
 }
 
 bool touches_changed(const Box& b) {
@@ -371,11 +386,11 @@ void draw_shape(Window window, const Shape& s) {
   const GC gc = context_for(s.colour, s.font);
   switch (s.kind) {
     case SHAPE_FILL:
-      XFillRectangle(d, window, gc, s.x, s.y, static_cast<unsigned>(s.x2),
-                     static_cast<unsigned>(s.y2));
+      XFillRectangle(d, window, gc, s.x, s.y, static_cast<unsigned>(s.width),
+                     static_cast<unsigned>(s.height));
       break;
     case SHAPE_LINE:
-      XDrawLine(d, window, gc, s.x, s.y, s.x2, s.y2);
+      XDrawLine(d, window, gc, s.x, s.y, s.x_end, s.y_end);
       break;
     default:
       XDrawString(d, window, gc, s.x, s.y, s.text, s.length);
@@ -406,7 +421,7 @@ void open_frame(int colour) {
   frame.kept_count = 0;
   frame.text_used = 0;
   frame.signature.fill(FNV_BASIS);
-  keep({SHAPE_FILL, colour, FONT_NORMAL, 0, 0, face_width(), face_height(), nullptr, 0});
+  keep({.kind = SHAPE_FILL, .colour = colour, .width = face_width(), .height = face_height()});
 }
 
 void draw_on_main(const Shape& s) {
