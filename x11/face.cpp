@@ -1,27 +1,13 @@
-// The main window's face: a pixmap that holds the picture of the last full
-// repaint, so that the next full repaint sends only what changed.
+// The main window's face: a pixmap that keeps the last full repaint, so that
+// the next one sends only the tiles that changed.
 //
-// How to read this file: a full repaint is a frame.  It opens with the clear
-// of the main window (open_frame) and closes when the event loop next asks
-// for an event (close_frame).  Meanwhile nothing is sent: each shape is kept
-// and folded into the signature of every tile of the window it can touch, a
-// hash of the shapes that touch the tile in the order they were drawn.  Two
-// frames whose signatures agree on a tile put the same pixels there, so
-// close_frame redraws into the face only the tiles whose signature differs
-// from the one the face shows, clipped to them, and then copies the whole
-// face into the window in one request.  Uncovering the window after a few
-// keys costs the few shapes of the display's tiles and the copy, not the
-// five hundred shapes of the whole calculator.
-//
-// A redraw is grouped by colour where the order of overlapping shapes allows
-// it: a shape waits only for the earlier shapes of other colours that it
-// overlaps, the others join their colour's requests (Xlib makes one request
-// of consecutive fills, or lines, with one context).  Drawing outside a frame
-// (a key's display text, a pressed button) goes straight into the window and
-// is made good by the copy at the next full repaint.  Each colour and font has
-// a drawing context of its own, so that no drawing needs a request to change
-// one.  Shapes, tiles and the face are in the window's own pixels:
-// draw.cpp has multiplied by the scale already.
+// A full repaint is a frame, from the window's clear (open_frame) to the
+// loop's next request for an event (close_frame).  In between, shapes are
+// kept and hashed into the tiles they touch; close_frame redraws into the
+// face only the tiles whose hash differs, grouped by colour, and copies the
+// face to the window.  Drawing outside a frame goes straight to the window.
+// All sizes here are the window's own pixels: draw.cpp has scaled them.
+// Start reading at close_frame.
 #include <X11/Xlib.h>
 
 #include <algorithm>

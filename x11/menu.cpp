@@ -1,19 +1,11 @@
-// The register-choice menus: one override-redirect window, made once and
-// shared by the eight menus, shown at the pointer while the mouse button
-// that asked for it is held.
+// The register-choice menus: one override-redirect window shared by the
+// eight menus, shown at the pointer while the button that asked is held.
 //
-// The menus are off unless the program's resource "Menus" is on, true or
-// yes; then create_menu makes the window the first time it is called.  The
-// texts come from above through set_menu_text: the layer knows nothing of
-// what they mean.  show_menu places and maps the window, grabs the pointer
-// (the one round trip of a menu) and runs a small event loop of its own
-// until a choice, a release elsewhere or Escape; every way out of it goes
-// through close_menu, which releases the grab.  The loop takes only the
-// events it needs from Xlib's queue and leaves the rest there in order, so
-// the calculator's exposures are repainted once the menu is closed; keys it
-// does not use are put back for the main loop.  Above scale 1 its border,
-// margins and widths are N times larger, like everything the layer draws;
-// its texts are in the scaled font.
+// Off unless the resource "Menus" is on.  The texts come from above through
+// set_menu_text; the layer knows nothing of their meaning.  show_menu grabs
+// the pointer and runs a small loop of its own until a choice, a release
+// elsewhere or Escape, taking only the events it needs and leaving the rest
+// queued in order for the main loop.  Start reading at show_menu.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
