@@ -59,6 +59,7 @@ const FontBounds& font_bounds(int font);
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
+  Window bits_window;    // the bit window, 309 x 130
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;    // the main window's icon
   Cursor normal_cursor;  // the top-left arrow
@@ -125,8 +126,8 @@ unsigned long pixel_of(int colour);
 void create_help_cursor();
 
 // The window manager's close request for window (windows.cpp): on the
-// register window it hides that window as MEM does; on the main window it
-// ends the program at once.
+// register window it hides that window as MEM does, on the bit window as
+// Ctrl+B does; on the main window it ends the program at once.
 void close_window(Window window);
 
 // The X window of a window selector.
@@ -136,7 +137,7 @@ Window window_of(int window);
 // questions; intern_atoms reads the answers (properties.cpp).
 void ask_atoms();
 void intern_atoms();
-// Sets on both windows what desktops match and show them by: the class
+// Sets on the three windows what desktops match and show them by: the class
 // hint, the client machine and process, the UTF-8 name and the ARGB icon
 // (properties.cpp).
 void set_desktop_properties();

@@ -14,7 +14,8 @@ int char_width = 6;
 
 // Data recorded with the last event: the typed character as a signed 8-bit
 // value (0 when the key gives none), and the pointer position at the last key
-// or mouse-button event, relative to the main window.
+// or mouse-button event, relative to the main window (to the bit window for
+// EV_BITS_DOWN and EV_BITS_UP).
 int event_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
