@@ -78,8 +78,10 @@ void clear_window(int window, int colour) {
   if (w == windows.main_window) {
     open_frame(colour);
   } else if (w == windows.bits_window) {
-    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(BITS_WIDTH), scaled(BITS_HEIGHT),
-                   nullptr, 0});
+    draw_shape(w, {.kind = SHAPE_FILL,
+                   .colour = colour,
+                   .width = scaled(BITS_WIDTH),
+                   .height = scaled(BITS_HEIGHT)});
   } else {
     draw_shape(w, {.kind = SHAPE_FILL,
                    .colour = colour,
@@ -112,8 +114,12 @@ void fill_area(int window, int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0) {
     return;
   }
-  draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
-                 scaled(height), nullptr, 0});
+  draw_shape(w, {.kind = SHAPE_FILL,
+                 .colour = colour,
+                 .x = scaled(x),
+                 .y = scaled(y),
+                 .width = scaled(width),
+                 .height = scaled(height)});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
