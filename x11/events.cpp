@@ -42,10 +42,6 @@
 
 namespace abacor {
 
-int event_char = 0;
-int pointer_x = 0;
-int pointer_y = 0;
-
 namespace xlayer {
 
 LastPress last_press = {};

@@ -176,23 +176,26 @@ void note_input_time(const XEvent& event);
 int handle_selection_event(const XEvent& event);
 
 // One drawing primitive, in the window's pixels (face.cpp).  A fill covers
-// width x height pixels from x, y; a line runs from x, y to x2, y2 and sets
-// both ends; a text is length characters on the baseline y from x.
+// width x height pixels from x, y; a line runs from x, y to x_end, y_end and
+// sets both ends; a text is length characters on the baseline y from x.
+// The fields a kind does not use stay 0.
 enum ShapeKind : int {
   SHAPE_FILL = 0,
   SHAPE_LINE = 1,
   SHAPE_TEXT = 2,
 };
 struct Shape {
-  int kind;          // a ShapeKind
-  int colour;        // palette index
-  int font;          // font selector of a text; FONT_NORMAL otherwise
-  int x;             // the corner, first end or text origin
-  int y;             // likewise
-  int x2;            // a fill's width or a line's second end; unused for a text
-  int y2;            // a fill's height or a line's second end
-  const char* text;  // a text's characters, not terminated
-  int length;        // how many
+  int kind = SHAPE_FILL;       // a ShapeKind
+  int colour = COLOUR_BLACK;   // palette index
+  int font = FONT_NORMAL;      // font selector of a text; FONT_NORMAL otherwise
+  int x = 0;                   // a fill's corner, a line's first end, a text's origin
+  int y = 0;                   // likewise
+  int width = 0;               // a fill's size
+  int height = 0;              // likewise
+  int x_end = 0;               // a line's second end
+  int y_end = 0;               // likewise
+  const char* text = nullptr;  // a text's characters, not terminated
+  int length = 0;              // how many
 };
 
 // The drawing context for a colour and a font: one each, all made by

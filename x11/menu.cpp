@@ -1,24 +1,14 @@
-// The register-choice menus: one override-redirect window, made once and
-// shared by the eight menus, shown at the pointer while the mouse button
-// that asked for it is held.
+// The register-choice menus: one override-redirect window shared by the
+// eight menus, shown at the pointer while the button that asked is held.
 //
-// The menus are off unless the program's resource "Menus" is on, true or
-// yes; then create_menu makes the window the first time it is called.  The
-// texts come from above through set_menu_text: the layer knows nothing of
-// what they mean.  show_menu places and maps the window, grabs the pointer
-// (the one round trip of a menu) and runs a small event loop of its own
-// until a choice, a release elsewhere or Escape; every way out of it goes
-// through close_menu, which releases the grab.  A menu never outlives its
-// grab: when the server ends the grab without a release (the main window,
-// or a frame around it, unmapped) or another program takes the focus, the
-// menu closes as if dismissed.  A press that another program sent
-// (XSendEvent) opens no menu.  A menu window that another program destroys
-// is made again on the next use.  The loop takes only the events it needs
-// from Xlib's queue and leaves the rest there in order, so the calculator's
-// exposures are repainted once the menu is closed; keys it does not use are
-// put back for the main loop.  Above scale 1 its border,
-// margins and widths are N times larger, like everything the layer draws;
-// its texts are in the scaled font.
+// Off unless the resource "Menus" is on.  The texts come from above through
+// set_menu_text; the layer knows nothing of their meaning.  show_menu grabs
+// the pointer and runs a small loop of its own until a choice, a release
+// elsewhere or Escape, taking only the events it needs and leaving the rest
+// queued in order for the main loop.  A menu never outlives its grab: when
+// the server ends it without a release, or another program takes the focus,
+// the menu closes as if dismissed; a press another program sent opens none.
+// Start reading at show_menu.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -27,8 +17,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/window.h"
@@ -149,7 +138,7 @@ void draw_band(int top, int background, int colour, const char* text) {
 void draw_choice(int line) {
   const bool lit = line == menu.highlighted;
   draw_band(menu.line_height * (line + 1), lit ? COLOUR_BLACK : COLOUR_WHITE,
-            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line + 1)]);
+            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line) + 1]);
 }
 
 void draw_menu() {
@@ -205,7 +194,7 @@ bool ends_grab(const XEvent* event) {
 // it does not use, and other programs' requests for the selections, which
 // must not wait for the menu.  Everything else stays queued, in order, for
 // the main loop.  A predicate may not call Xlib.
-Bool is_menu_event(Display*, XEvent* event, XPointer) {
+Bool is_menu_event(Display* /*display*/, XEvent* event, XPointer /*argument*/) {
   switch (event->type) {
     case Expose:
       return event->xexpose.window == menu.window ? True : False;
@@ -333,7 +322,7 @@ void forget_menu_window(Window window) {
 
 }  // namespace xlayer
 
-void create_menu(int) {
+void create_menu(int /*menu*/) {
   using namespace xlayer;
   if (menu.resource_read) {
     return;
@@ -358,7 +347,7 @@ void set_menu_text(int line, const char* text) {
   }
 }
 
-int show_menu(int) {
+int show_menu(int /*menu*/) {
   using namespace xlayer;
   // Another program's press is not the user's: it could hold the pointer
   // until the next real right click.

@@ -19,8 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/window.h"

@@ -18,20 +18,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <time.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
-#include "engine/calc.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
-
-char pasted_text[PASTE_SIZE] = {};
-int pasted_length = -1;
 
 namespace xlayer {
 

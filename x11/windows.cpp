@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common.h"
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
@@ -90,9 +90,9 @@ Pixmap make_colour_icon() {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < static_cast<int>(width); ++x) {
         const int icon_x = unscaled(x);
-        const unsigned word =
-            COLOUR_ICON[static_cast<std::size_t>(unscaled(y) * ICON_SIZE / 2 + icon_x / 2)];
-        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xffu]);
+        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(unscaled(y)) * ICON_SIZE / 2 +
+                                          static_cast<std::size_t>(icon_x / 2)];
+        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xFFU]);
       }
     }
     pixmap = XCreatePixmap(d, RootWindow(d, s), width, static_cast<unsigned>(size),

@@ -69,7 +69,7 @@ RgbImage to_rgb(Display* d, XImage* image) {
   RgbImage out;
   out.width = image->width;
   out.height = image->height;
-  out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   const int s = DefaultScreen(d);
   Visual* v = DefaultVisual(d, s);
   std::map<unsigned long, Rgb> colours;
@@ -100,7 +100,8 @@ RgbImage to_rgb(Display* d, XImage* image) {
       } else {
         c = colours[p];
       }
-      out.pixels[static_cast<std::size_t>(y * out.width + x)] = c;
+      out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                 static_cast<std::size_t>(x)] = c;
     }
   }
   return out;
@@ -286,7 +287,8 @@ bool read_png(const std::string& path, RgbImage& image) {
   }
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
-  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     image.pixels[i] = rgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
   }
@@ -336,7 +338,7 @@ XEvent delete_window_message(Display* display, Window w) {
 }
 
 std::string program_home() {
-  const std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
+  std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
   mkdir(dir.c_str(), 0755);
   return dir;
 }
