@@ -1,42 +1,16 @@
 // abacor-bench: start-up time, memory, CPU and X traffic of a few programs,
 // measured side by side on the X server named by $DISPLAY, and their start-up
-// time over a slow link.
+// time over a slow link.  It prints figures; it judges nothing but the
+// targets it sets from the floor and xcalc measured in the same run.
 //
-// How to read this file: main reads the options and NAME=COMMAND arguments
-// and hands them to run_benchmark, which takes every figure with one of five
-// measurements and then prints the table (print_table) and, for a program
-// named abacor-x2, the table of scale 2 against scale 1 (print_scale):
-//   measure_start    one start watched through the X RECORD extension: the
-//                    time from exec to the last drawing request of the first
-//                    frame, then the peak resident set and the idle CPU; the
-//                    same on a server behind the delayed link (--remote);
-//   measure_keys     the same kind of start, then 10,000 key presses sent
-//                    with XTEST in paced batches, with VmRSS read before and
-//                    after;
-//   measure_flood    the same kind of start, then 10,000 or 100,000 key
-//                    presses sent without pause: the program's CPU per key,
-//                    and whether its final picture is the one the same keys
-//                    give sent one at a time;
-//   measure_traffic  the program run behind xtrace, the protocol tracer; its
-//                    requests, bytes and replies are counted in the trace
-//                    between the file offsets taken before and after each
-//                    step, and each key step must change the window.
-// A Session is one run of one program: the recording connections, the
-// requests recorded so far, the child's process id and its mapped window.
-//
-// Every target is set from the floor and from xcalc measured in the same run,
-// never from abacor's own figures: a program does not meet a target by
-// having been slow before.
-//
-// Why RECORD for the time: it sees every request of the program as the server
-// dispatches it, without a proxy in the way (a proxy would add a delay to
-// every round trip, and the round trips are what start-up is made of).  The
-// record data reaches this client each time the server flushes its output,
-// so the receive time of the last drawing request is the moment the server
-// had the whole first frame drawn.  Over the delayed link the same holds: the
-// recording client talks to that server directly, only the program goes
-// through abacor-bench-proxy.  The settling waits below only decide that a
-// program has gone quiet; they are never part of a figure.
+// Start reading at run_benchmark: every figure comes from one of
+// measure_start (one start watched through the RECORD extension),
+// measure_keys, measure_flood (keys sent with XTEST, paced or at once) and
+// measure_traffic (the program behind xtrace), and print_table, print_scale
+// (abacor-x2), print_bits (abacor-bits) and print_start_only (--start-only)
+// show them.  A Session is one run of one program.  RECORD times the start
+// because it sees each request as the server dispatches it, without a
+// proxy's delay on every round trip.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -345,6 +319,7 @@ std::vector<std::string> child_environment(const std::string& locale, const Scre
 
 std::vector<char*> c_strings(std::vector<std::string>& words) {
   std::vector<char*> out;
+  out.reserve(words.size() + 1);
   for (std::string& w : words) {
     out.push_back(w.data());
   }
@@ -822,7 +797,44 @@ struct TrafficResult {
   Traffic repaint;
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
+  // Of the key presses' requests, those that name the bit window: -1 for a
+  // program that has none.
+  long first_key_bits = -1;
+  long key_bits = -1;
 };
+
+// The bit window's id in a trace, as its CreateWindow wrote it ("0x..."), or
+// empty: the only window of 130 pixels' height at scale 1.
+std::string bit_window_id(const std::string& trace) {
+  std::size_t at = 0;
+  while ((at = trace.find("CreateWindow ", at)) != std::string::npos) {
+    const std::size_t end = trace.find('\n', at);
+    const std::string line = trace.substr(at, end - at);
+    at = end;
+    const std::size_t id = line.find(" window=");
+    if (line.find(" height=130 ") != std::string::npos && id != std::string::npos) {
+      return line.substr(id + 8, line.find(' ', id + 8) - id - 8);
+    }
+  }
+  return "";
+}
+
+// The requests in one stretch of a trace that draw into or act on the
+// window id.
+long requests_naming(const std::string& trace, std::size_t from, std::size_t to,
+                     const std::string& id) {
+  std::istringstream in(trace.substr(from, to - from));
+  std::string line;
+  long n = 0;
+  while (std::getline(in, line)) {
+    if (line.find(":<:") != std::string::npos &&
+        (line.find("drawable=" + id) != std::string::npos ||
+         line.find("window=" + id) != std::string::npos)) {
+      ++n;
+    }
+  }
+  return n;
+}
 
 long file_size(const std::string& name) {
   struct stat st = {};
@@ -929,6 +941,11 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
   r.repaint = count_traffic(trace, at(4), at(5));
+  const std::string bits = bit_window_id(trace);
+  if (!bits.empty()) {
+    r.first_key_bits = requests_naming(trace, at(1), at(2), bits);
+    r.key_bits = requests_naming(trace, at(2), at(3), bits);
+  }
   r.ok = true;
   return r;
 }
@@ -1081,6 +1098,7 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   std::vector<Row> rows;
   auto per_program = [&](auto get) {
     std::vector<Cell> v;
+    v.reserve(f.size());
     for (const Figures& x : f) {
       v.push_back(get(x));
     }
@@ -1355,6 +1373,46 @@ void print_start_only(const std::vector<Program>& programs, const std::vector<Fi
   }
 }
 
+// The bit window shown (the program named abacor-bits, from a resource
+// file) against hidden (abacor-x1, else the first program), in both
+// locales: a key press sends nothing for the hidden window and waits for no
+// reply either way; shown, it sends a few requests for the cells and
+// readings that changed, at most a third of the 45 of the window's whole
+// picture.
+void print_bits(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                std::FILE* out) {
+  const int shown = index_of(programs, "abacor-bits");
+  if (shown <= 0) {
+    return;
+  }
+  const int hidden = std::max(0, index_of(programs, "abacor-x1"));
+  const Figures& off = f[static_cast<std::size_t>(hidden)];
+  const Figures& on = f[static_cast<std::size_t>(shown)];
+  std::fprintf(out, "\n%-36s %10s %10s  %-30s %s\n", "bit window shown against hidden",
+               programs[static_cast<std::size_t>(hidden)].name.c_str(), "abacor-bits", "target",
+               "met");
+  auto row = [&](const std::string& label, long a, long b, const char* target, bool met) {
+    std::fprintf(out, "%-36s %10ld %10ld  %-30s %s\n", label.c_str(), a, b, target,
+                 yes_no(met).c_str());
+  };
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const TrafficResult& a = off.traffic[l];
+    const TrafficResult& b = on.traffic[l];
+    const std::string in = std::string(", ") + LOCALES[l];
+    row("key press after the first" + in + ": requests", a.key.requests, b.key.requests,
+        "window changed", a.key_changed && b.key_changed);
+    row("  for the bit window", a.key_bits, b.key_bits, "hidden 0, shown 1..15",
+        a.key_bits == 0 && b.key_bits > 0 && b.key_bits <= 15);
+    row("  round trips", a.key.replies, b.key.replies, "0 both",
+        a.key.replies == 0 && b.key.replies == 0);
+    row("first key press" + in + ": requests", a.first_key.requests, b.first_key.requests,
+        "window changed", a.first_key_changed && b.first_key_changed);
+    row("  for the bit window", a.first_key_bits, b.first_key_bits, "hidden 0, shown 1..15",
+        a.first_key_bits == 0 && b.first_key_bits > 0 && b.first_key_bits <= 15);
+    row("full repaint" + in + ": requests", a.repaint.requests, b.repaint.requests, "", true);
+  }
+}
+
 void print_details(const std::vector<Program>& programs, const std::vector<Figures>& f,
                    const Options& o, std::FILE* out) {
   std::fprintf(out, "\nmedian of %d starts per program and locale; traces in %s\n", o.runs,
@@ -1481,6 +1539,7 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
   const std::vector<Figures> figures(f.begin(), f.begin() + end);
   print_table(measured, figures, o, stdout);
   print_scale(measured, figures, o, stdout);
+  print_bits(measured, figures, stdout);
   print_start_only(programs, f, o, stdout);
   print_details(programs, f, o, stdout);
   return true;
@@ -1495,7 +1554,8 @@ void usage() {
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
       "abacor-x2 (the first one at scale 2) is compared with the one named\n"
-      "abacor-x1 (at scale 1 the same way), else with the first one.\n"
+      "abacor-x1 (at scale 1 the same way), else with the first one.  A program\n"
+      "named abacor-bits (the bit window shown) is compared with abacor-x1 too.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
       "each direction by MS milliseconds (25 by default), over links of unlimited\n"

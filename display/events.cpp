@@ -4,10 +4,11 @@
 //
 // A click acts on its release, and only when the release belongs to the press
 // that located the button; a typed key acts at once, and cancels a press
-// still held.  Both end in process_item with a button_table index.
+// still held.  Both end in process_item with a button_table index.  The bit
+// window's codes go to bits.cpp, which is brought up to date after every
+// code.
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -88,6 +89,8 @@ bool ends_copy_feedback(int code) {
     case EV_COPY:
     case EV_PASTE_CLIPBOARD:
     case EV_PASTE:
+    case EV_BITS_DOWN:
+    case EV_BITS_UP:
       return true;
     default:
       return false;
@@ -104,6 +107,34 @@ void release(int code) {
   end_press();
   if (on_screen(i)) {
     process_item(i);
+  }
+}
+
+// The pointer left the main window: the button under it looks normal again
+// and no press is held any longer.
+void pointer_left(int index) {
+  if (!help_shown() && on_screen(index)) {
+    draw_button(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+    // An upper half's fill paints over the lower button of its key.
+    if (calc.cur_half == 0) {
+      draw_button(calc.cur_row, calc.cur_column, 1, LOOK_NORMAL);
+    }
+  }
+  pressed_event = 0;
+}
+
+// A left or middle press.  One on the display panel, which has no buttons,
+// copies the display (left) or pastes the primary selection (middle), unless
+// a press is held or a help text waits for its click.
+void press_left_or_middle(int code) {
+  const bool idle = pressed_event == 0 && !help_shown();
+  locate_press(code);
+  if (idle && pressed_event == 0 && on_panel()) {
+    if (code == EV_LEFT_DOWN) {
+      copy_display();
+    } else {
+      request_paste(SELECTION_PRIMARY);
+    }
   }
 }
 
@@ -127,34 +158,15 @@ void handle_event(int code) {
       draw_registers();
       break;
     case EV_LEAVE:
-      if (!help_shown() && on_screen(i)) {
-        draw_button(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
-        // An upper half's fill paints over the lower button of its key.
-        if (calc.cur_half == 0) {
-          draw_button(calc.cur_row, calc.cur_column, 1, LOOK_NORMAL);
-        }
-      }
-      pressed_event = 0;
+      pointer_left(i);
       break;
     case EV_KEY:
       key_typed();
       break;
     case EV_LEFT_DOWN:
-    case EV_MIDDLE_DOWN: {
-      // A press on the display panel, which has no buttons, copies the
-      // display (left) or pastes the primary selection (middle), unless a
-      // press is held or a help text waits for its click.
-      const bool idle = pressed_event == 0 && !help_shown();
-      locate_press(code);
-      if (idle && pressed_event == 0 && on_panel()) {
-        if (code == EV_LEFT_DOWN) {
-          copy_display();
-        } else {
-          request_paste(SELECTION_PRIMARY);
-        }
-      }
+    case EV_MIDDLE_DOWN:
+      press_left_or_middle(code);
       break;
-    }
     case EV_RIGHT_DOWN: {
       // Only a press that takes a button offers its menu: one made while
       // another is held is ignored, and one under a help text hits nothing.
@@ -183,11 +195,22 @@ void handle_event(int code) {
     case EV_PASTE:
       enter_pasted_text(pasted_text, pasted_length);
       break;
+    case EV_BITS:
+      toggle_bit_window();
+      break;
+    case EV_BITS_DOWN:
+      press_bit(pointer_x, pointer_y);
+      break;
+    case EV_BITS_UP:
+      release_bit(pointer_x, pointer_y);
+      break;
     case EV_QUIT:
       quit_program();
     default:
       break;
   }
+  // Whatever the code changed, the bit window follows the display.
+  update_bits();
 }
 
 void apply_menu_choice(int menu, int choice) {

@@ -19,8 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/window.h"
@@ -46,6 +45,7 @@ constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
     "TEXT",              // ATOM_TEXT
     "TIMESTAMP",         // ATOM_TIMESTAMP
     "_ABACOR_PASTE",     // ATOM_PASTE_PROPERTY
+    "INCR",              // ATOM_INCR
     "_NET_WM_NAME",      // ATOM_NET_WM_NAME
     "_NET_WM_ICON",      // ATOM_NET_WM_ICON
     "_NET_WM_PID",       // ATOM_NET_WM_PID

@@ -1,4 +1,4 @@
-// The two windows, everything the window manager is told about the main
+// The three windows, everything the window manager is told about the main
 // window, the icon, the drawing context and the cursors; and the handlers of
 // MEM, OFF and QUIT and of the window manager's close request, which act on
 // the windows themselves.
@@ -8,9 +8,9 @@
 // properties of the main window (properties.cpp); then the face and the
 // cursor that drawing needs.  Only what the first frame needs goes before
 // it: the icons, some 42 kB, follow it in the first idle moment
-// (send_icons), and the register window is described when it is first
-// shown.  A window that starts as an icon shows its icon first, so it gets
-// them at once.
+// (send_icons), and the register and bit windows are described when each
+// is first shown.  A window that starts as an icon shows its icon first, so
+// it gets them at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -23,8 +23,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common.h"
+#include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
@@ -40,6 +41,18 @@ Windows windows = {};
 namespace {
 
 constexpr int BORDER_WIDTH = 2;
+
+// What the two windows ask for.  Structure events tell the program when
+// another program destroys one of them, or unmaps the main window under a
+// menu; focus and crossing events end a menu whose grab was lost; property
+// events carry a paste that comes in pieces.
+constexpr long MAIN_EVENTS = KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                             LeaveWindowMask | ExposureMask | StructureNotifyMask |
+                             FocusChangeMask | PropertyChangeMask;
+constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask;
+// Keys typed in the bit window act as in the main window; its clicks flip bits.
+constexpr long BITS_EVENTS =
+    ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
 
 // The monochrome icon in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
@@ -80,9 +93,9 @@ Pixmap make_colour_icon() {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < static_cast<int>(width); ++x) {
         const int icon_x = unscaled(x);
-        const unsigned word =
-            COLOUR_ICON[static_cast<std::size_t>(unscaled(y) * ICON_SIZE / 2 + icon_x / 2)];
-        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xffu]);
+        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(unscaled(y)) * ICON_SIZE / 2 +
+                                          static_cast<std::size_t>(icon_x / 2)];
+        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xFFU]);
       }
     }
     pixmap = XCreatePixmap(d, RootWindow(d, s), width, static_cast<unsigned>(size),
@@ -172,13 +185,42 @@ void give_icons() {
   set_desktop_icon(windows.main_window);
 }
 
-// The register window's properties, as the main window's desktop ones, and
-// its protocols: it can be closed too, which only hides it.
-void describe_register_window() {
-  windows.regs_described = true;
-  set_protocols(windows.regs_window);
-  set_desktop_properties(windows.regs_window);
-  set_desktop_icon(windows.regs_window);
+// The register window, beside the main window.  It is made at start-up,
+// and made again by MEM after another program destroyed it; it is described
+// when it is first shown (show_described).
+void make_register_window() {
+  Display* d = connection.display;
+  const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
+  windows.regs_window = XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), windows.regs_x, windows.regs_y,
+      static_cast<unsigned>(scaled(REGS_WIDTH)), static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
+      connection.black_pixel, connection.white_pixel);
+  windows.regs_described = false;
+}
+
+// The bit window, below the register window.  It is made at start-up, and
+// made again by Ctrl+B after another program destroyed it; it is described
+// when it is first shown.
+void make_bit_window() {
+  Display* d = connection.display;
+  windows.bits_window = XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), windows.regs_x, windows.bits_y,
+      static_cast<unsigned>(scaled(BITS_WIDTH)), static_cast<unsigned>(scaled(BITS_HEIGHT)),
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  windows.bits_described = false;
+}
+
+// Maps a register or bit window, first giving it, when it has none yet, its
+// protocols (it can be closed too, which only hides it) and the main
+// window's desktop properties and icon.
+void show_described(Window w, bool& described) {
+  if (!described) {
+    described = true;
+    set_protocols(w);
+    set_desktop_properties(w);
+    set_desktop_icon(w);
+  }
+  XMapWindow(connection.display, w);
 }
 
 // The arrow is made with the core request itself.  Xlib's cursor calls
@@ -234,11 +276,10 @@ void create_windows(int argc, char** argv) {
                           static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
   // Beside the main window, as far as the protocol's range allows.
-  const int regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
-  windows.regs_window =
-      XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
-                          static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
-                          connection.black_pixel, connection.white_pixel);
+  windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
+  windows.regs_y = hints.y;
+  // The bit window goes below the register window.
+  windows.bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
@@ -252,6 +293,8 @@ void create_windows(int argc, char** argv) {
     set_wm_hints();
   }
   set_desktop_properties(windows.main_window);
+  make_register_window();
+  make_bit_window();
 
   create_face();
   create_normal_cursor();
@@ -261,12 +304,28 @@ void map_main_window() {
   using namespace xlayer;
   Display* d = connection.display;
   fold_exposures();
-  XSelectInput(d, windows.main_window,
-               KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
-                   LeaveWindowMask | ExposureMask);
+  watch_windows();
+  XSelectInput(d, windows.main_window, MAIN_EVENTS);
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
-  XSelectInput(d, windows.regs_window, ExposureMask);
+  XSelectInput(d, windows.regs_window, REGS_EVENTS);
+  XSelectInput(d, windows.bits_window, BITS_EVENTS);
+}
+
+void show_window(int window, int shown) {
+  using namespace xlayer;
+  if (window != WIN_BITS) {
+    return;
+  }
+  if (shown != 0) {
+    if (windows.bits_window == 0) {
+      make_bit_window();
+      XSelectInput(connection.display, windows.bits_window, BITS_EVENTS);
+    }
+    show_described(windows.bits_window, windows.bits_described);
+  } else if (windows.bits_window != 0) {
+    XUnmapWindow(connection.display, windows.bits_window);
+  }
 }
 
 void toggle_register_window() {
@@ -274,22 +333,47 @@ void toggle_register_window() {
   calc.registers_visible = !calc.registers_visible;
   // The content is drawn when the window's exposure arrives.
   if (calc.registers_visible) {
-    if (!windows.regs_described) {
-      describe_register_window();
+    if (windows.regs_window == 0) {
+      make_register_window();
+      XSelectInput(connection.display, windows.regs_window, REGS_EVENTS);
     }
-    XMapWindow(connection.display, windows.regs_window);
+    show_described(windows.regs_window, windows.regs_described);
   } else {
     XUnmapWindow(connection.display, windows.regs_window);
   }
 }
 
+// A request naming any other window, such as a register window destroyed
+// since, does nothing.
 void xlayer::close_window(Window window) {
-  if (window != windows.regs_window) {
+  if (window == windows.bits_window) {
+    hide_bit_window();
+    return;
+  }
+  if (window == windows.main_window) {
     std::exit(0);
   }
-  if (calc.registers_visible) {
+  if (window == windows.regs_window && calc.registers_visible) {
     toggle_register_window();
   }
+}
+
+int xlayer::window_destroyed(Window window) {
+  if (window == windows.main_window) {
+    return EV_WINDOW_GONE;
+  }
+  // A register window destroyed is hidden for good; MEM makes a new one.
+  if (window == windows.regs_window) {
+    windows.regs_window = 0;
+    calc.registers_visible = false;
+  }
+  // Likewise the bit window; Ctrl+B makes a new one.
+  if (window == windows.bits_window) {
+    windows.bits_window = 0;
+    hide_bit_window();
+  }
+  forget_menu_window(window);
+  return EV_IGNORE;
 }
 
 void iconify_main_window() {
@@ -309,7 +393,11 @@ void iconify_main_window() {
 void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
-  XDestroyWindow(connection.display, windows.regs_window);
+  for (const Window w : {windows.regs_window, windows.bits_window}) {
+    if (w != 0) {
+      XDestroyWindow(connection.display, w);
+    }
+  }
   // The requests would otherwise die in the output buffer with the process.
   XFlush(connection.display);
   std::exit(0);

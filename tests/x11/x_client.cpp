@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/subprocess.h"
+
 namespace abacor::xtest {
 
 const Rgb PALETTE[16] = {
@@ -67,7 +69,7 @@ RgbImage to_rgb(Display* d, XImage* image) {
   RgbImage out;
   out.width = image->width;
   out.height = image->height;
-  out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   const int s = DefaultScreen(d);
   Visual* v = DefaultVisual(d, s);
   std::map<unsigned long, Rgb> colours;
@@ -98,7 +100,8 @@ RgbImage to_rgb(Display* d, XImage* image) {
       } else {
         c = colours[p];
       }
-      out.pixels[static_cast<std::size_t>(y * out.width + x)] = c;
+      out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                 static_cast<std::size_t>(x)] = c;
     }
   }
   return out;
@@ -290,7 +293,8 @@ bool read_png(const std::string& path, RgbImage& image) {
   }
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
-  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     image.pixels[i] = rgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
   }
@@ -313,8 +317,34 @@ bool write_png(const std::string& path, const RgbImage& image) {
   return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
+std::string xprop(const std::string& display_name, Window w,
+                  const std::vector<std::string>& names) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", w);
+  std::vector<std::string> args = {"-display", display_name, "-id", id};
+  args.insert(args.end(), names.begin(), names.end());
+  return abacor::testing::run_program("/usr/bin/xprop", args).out;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+XEvent delete_window_message(Display* display, Window w) {
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  return close;
+}
+
 std::string program_home() {
-  const std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
+  std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
   mkdir(dir.c_str(), 0755);
   return dir;
 }
@@ -417,8 +447,17 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
           main_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
+        } else if (event.xcreatewindow.height == 200 * scale &&
+                   (register_window == 0 || regs_destroyed)) {
+          // The first, or the one made after it was destroyed.
           register_window = event.xcreatewindow.window;
+          regs_destroyed = false;
+          regs_mapped = false;
+        } else if (event.xcreatewindow.height == 130 * scale &&
+                   (bit_window == 0 || bits_destroyed)) {
+          bit_window = event.xcreatewindow.window;
+          bits_destroyed = false;
+          bits_mapped = false;
         }
       }
       break;
@@ -441,14 +480,17 @@ void XServerTest::handle(const XEvent& event) {
     case MapNotify:
       if (event.xmap.window == main_window && main_window != 0) main_mapped = true;
       if (event.xmap.window == register_window && register_window != 0) regs_mapped = true;
+      if (event.xmap.window == bit_window && bit_window != 0) bits_mapped = true;
       break;
     case UnmapNotify:
       if (event.xunmap.window == main_window) main_mapped = false;
       if (event.xunmap.window == register_window) regs_mapped = false;
+      if (event.xunmap.window == bit_window) bits_mapped = false;
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == main_window) main_destroyed = true;
       if (event.xdestroywindow.window == register_window) regs_destroyed = true;
+      if (event.xdestroywindow.window == bit_window) bits_destroyed = true;
       break;
     case ClientMessage:
       client_messages.push_back(event);
@@ -457,6 +499,9 @@ void XServerTest::handle(const XEvent& event) {
     case SelectionNotify:
     case SelectionClear:
       selection_events.push_back(event);
+      break;
+    case PropertyNotify:
+      property_events.push_back(event);
       break;
     default:
       if (event.type == xkb_event_base &&
@@ -522,8 +567,9 @@ void XServerTest::tap_keysym(unsigned long keysym) {
 
 void XServerTest::type(const std::string& text, bool burst) {
   burst_ = burst;
-  if (main_window != 0) {
-    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  const Window target = typing_window != 0 ? typing_window : main_window;
+  if (target != 0) {
+    XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
   }
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -560,6 +606,14 @@ Window XServerTest::cover(int x, int y, int width, int height) {
   XMapRaised(display, w);
   XSync(display, False);
   return w;
+}
+
+Window XServerTest::frame_main_window() {
+  const Window frame = XCreateSimpleWindow(display, root, 0, 0, 400, 450, 0, 0, 0);
+  XReparentWindow(display, main_window, frame, 0, 0);
+  XMapWindow(display, frame);
+  XSync(display, False);
+  return frame;
 }
 
 void XServerTest::move_to_root(int x, int y) {
@@ -627,6 +681,11 @@ RgbImage XServerTest::settled_capture(Window window, int timeout_ms) {
 
 RgbImage XServerTest::draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                                     Rgb background) {
+  return draw_expected(width, height, {}, texts, background);
+}
+
+RgbImage XServerTest::draw_expected(int width, int height, const std::vector<FillSpec>& fills,
+                                    const std::vector<TextSpec>& texts, Rgb background) {
   const int s = DefaultScreen(display);
   const Pixmap pixmap =
       XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -646,6 +705,11 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
   XSetForeground(display, gc, pixel(background));
   XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width),
                  static_cast<unsigned>(height));
+  for (const FillSpec& f : fills) {
+    XSetForeground(display, gc, pixel(f.colour));
+    XFillRectangle(display, pixmap, gc, f.x, f.y, static_cast<unsigned>(f.width),
+                   static_cast<unsigned>(f.height));
+  }
   for (const TextSpec& t : texts) {
     XFontStruct* font = XLoadQueryFont(display, t.font.c_str());
     EXPECT_NE(font, nullptr) << "the test server has no font " << t.font;
@@ -884,6 +948,10 @@ std::string XServerTest::mapped_objects() {
 
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return register_window != 0 && regs_mapped == mapped; }, timeout_ms);
+}
+
+bool XServerTest::wait_for_bit_window(bool mapped, int timeout_ms) {
+  return wait_for([&] { return bit_window != 0 && bits_mapped == mapped; }, timeout_ms);
 }
 
 }  // namespace abacor::xtest

@@ -71,6 +71,15 @@ struct TextSpec {
   std::string text;
 };
 
+// One rectangle filled by the test in a palette colour, before its texts.
+struct FillSpec {
+  int x;
+  int y;
+  int width;
+  int height;
+  Rgb colour;
+};
+
 // The pointer shape on the screen as XFIXES reports it.
 struct PointerPicture {
   int width = 0;
@@ -180,6 +189,8 @@ class XServerTest : public ::testing::Test {
   RgbImage settled_capture(Window window, int timeout_ms = 5000);
   RgbImage draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                          Rgb background = rgb(255, 255, 255));
+  RgbImage draw_expected(int width, int height, const std::vector<FillSpec>& fills,
+                         const std::vector<TextSpec>& texts, Rgb background = rgb(255, 255, 255));
 
   // Waits until the whole of window looks like expected.
   ::testing::AssertionResult wait_for_image(Window window, const RgbImage& expected,
@@ -219,6 +230,8 @@ class XServerTest : public ::testing::Test {
 
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
+  // The same for the bit window (bit_window).
+  bool wait_for_bit_window(bool mapped, int timeout_ms = 5000);
   // Waits until the main window has its icons: the hints name the icon
   // pixmap and _NET_WM_ICON is set.  They follow the first frame.
   ::testing::AssertionResult wait_for_icons(int timeout_ms = 5000);
@@ -233,6 +246,9 @@ class XServerTest : public ::testing::Test {
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
   Window cover(int x, int y, int width, int height);
+  // A mapped window of the test's own that the main window is moved into,
+  // as a reparenting window manager's frame.
+  Window frame_main_window();
 
   // From now on the keyboard bells of every client are counted in bells.
   void watch_bells();
@@ -243,25 +259,40 @@ class XServerTest : public ::testing::Test {
   int scale = 1;                         // the factor the program is expected to run at
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
-  Window register_window = 0;            // the program's register window, once seen
+  Window register_window = 0;            // the program's register window, once seen; the
+                                         // newest one when it was destroyed and made again
+  Window bit_window = 0;                 // the program's bit window, once seen
+  Window typing_window = 0;              // where type() gives the focus; 0: the main window
   bool window_manager = false;           // the test redirects the root's substructure
   pid_t pid = -1;                        // the program, while it runs
   int error_pipe = -1;                   // its standard error
   std::string errors;                    // what came from it
   std::vector<XEvent> client_messages;   // sent to the root, caught as window manager
   std::vector<XEvent> selection_events;  // SelectionRequest, SelectionNotify and SelectionClear
+  std::vector<XEvent> property_events;   // PropertyNotify of the windows the test watches
   int bells = 0;                         // keyboard bells rung, once watch_bells has run
   int xkb_event_base = -1;               // XKB's event code, once watch_bells has run
   bool main_mapped = false;              // the main window is mapped
   bool regs_mapped = false;              // the register window is mapped
+  bool bits_mapped = false;              // the bit window is mapped
   bool main_destroyed = false;           // the main window was destroyed
   bool regs_destroyed = false;           // the register window was destroyed
+  bool bits_destroyed = false;           // the bit window was destroyed
 
  private:
   void handle(const XEvent& event);
   void key(unsigned keycode, bool shift, bool control);
   bool burst_ = false;  // type is sending a burst: no synchronisation per key
 };
+
+// What xprop prints for the named properties of window w on the server
+// display_name.
+std::string xprop(const std::string& display_name, Window w, const std::vector<std::string>& names);
+// This machine's name, as WM_CLIENT_MACHINE gives it.
+std::string host_name();
+// The window manager's close request for w: WM_PROTOCOLS with
+// WM_DELETE_WINDOW, ready for XSendEvent.
+XEvent delete_window_message(Display* display, Window w);
 
 // The directory the program runs in, with HOME pointing there too, so that
 // no start-up file of the machine is read.
