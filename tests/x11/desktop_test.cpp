@@ -153,31 +153,51 @@ TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize
   }
 }
 
-// Only what the first frame needs comes before it: the register window,
-// not shown yet, is not described, and the main window gets its icons
-// without any input once the first frame is drawn.  Once shown, the register
+// Only what the first frame needs comes before it: the register and bit
+// windows, not shown yet, are not described, and the main window gets its
+// icons without any input once the first frame is drawn.  Once shown, each
 // window carries every property it ever has, and keeps them hidden again.
-TEST_F(DesktopTest, TheRegisterWindowIsDescribedWhenFirstShown) {
+struct ShownWindow {
+  const char* name;
+  const char* key;  // shows it, and hides it again
+  bool bits;        // the bit window, else the register window
+};
+
+void PrintTo(const ShownWindow& w, std::ostream* os) { *os << w.name; }
+
+class DescribedTest : public DesktopTest, public ::testing::WithParamInterface<ShownWindow> {};
+
+TEST_P(DescribedTest, AWindowIsDescribedWhenFirstShown) {
   start();
   ASSERT_TRUE(wait_for_start_screen());
   ASSERT_TRUE(wait_for_icons());
+  const ShownWindow& shown = GetParam();
+  const Window w = shown.bits ? bit_window : register_window;
+  const auto wait = [&](bool mapped) {
+    return shown.bits ? wait_for_bit_window(mapped) : wait_for_register_window(mapped);
+  };
+  ASSERT_NE(w, 0u);
   const std::vector<std::string> names = {"WM_CLASS",          "_NET_WM_NAME", "_NET_WM_PID",
                                           "WM_CLIENT_MACHINE", "WM_PROTOCOLS", "_NET_WM_ICON"};
   for (const std::string& name : names) {
-    EXPECT_FALSE(has_property(register_window, XInternAtom(display, name.c_str(), False))) << name;
+    EXPECT_FALSE(has_property(w, XInternAtom(display, name.c_str(), False))) << name;
   }
-  type("M");
-  ASSERT_TRUE(wait_for_register_window(true));
-  type("M");
-  ASSERT_TRUE(wait_for_register_window(false));
+  type(shown.key);
+  ASSERT_TRUE(wait(true));
+  type(shown.key);
+  ASSERT_TRUE(wait(false));
   for (const std::string& name : names) {
-    EXPECT_TRUE(has_property(register_window, XInternAtom(display, name.c_str(), False))) << name;
+    EXPECT_TRUE(has_property(w, XInternAtom(display, name.c_str(), False))) << name;
     EXPECT_TRUE(has_property(main_window, XInternAtom(display, name.c_str(), False))) << name;
   }
-  EXPECT_EQ(wm_protocols(register_window),
-            std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
-  EXPECT_EQ(net_icon_of(display, register_window), net_icon_of(display, main_window));
+  EXPECT_EQ(wm_protocols(w), std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
+  EXPECT_EQ(net_icon_of(display, w), net_icon_of(display, main_window));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, DescribedTest,
+                         ::testing::Values(ShownWindow{"registers", "M", false},
+                                           ShownWindow{"bits", "\x02", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace abacor::xtest
