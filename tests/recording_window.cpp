@@ -15,6 +15,7 @@ int pointer_x = 0;
 int pointer_y = 0;
 char pasted_text[PASTE_SIZE] = {};
 int pasted_length = -1;
+bool decimal_comma = false;
 
 namespace recording {
 namespace {
@@ -63,6 +64,7 @@ void reset(bool colour) {
   pointer_x = 0;
   pointer_y = 0;
   pasted_length = -1;
+  decimal_comma = false;
 }
 
 void clear_calls() { recorder.count = 0; }

@@ -2,7 +2,7 @@
 // exchange of questions that start-up has for the server.
 //
 // init_window_system opens the one connection, fills in the geometry from
-// the "Geometry" resource and asks, at once, everything start-up needs an
+// the "Geometry" resource (resources.cpp holds the database) and asks, at once, everything start-up needs an
 // answer for: the fonts and their metrics, the palette's colours, the atoms
 // and, above scale 1, what the scaled fonts and cursors need.  The answers
 // arrive in one round trip and are read where they are needed, in the order
@@ -267,9 +267,10 @@ int init_window_system() {
   connection.black_pixel = BlackPixel(d, connection.screen);
   connection.white_pixel = WhitePixel(d, connection.screen);
   connection.depth = DefaultDepth(d, connection.screen);
+  xlayer::read_resources();
   // A geometry from the command line wins over the resource.
   if (geometry[0] == '\0') {
-    const char* value = XGetDefault(d, program_name, "Geometry");
+    const char* value = xlayer::program_resource("Geometry");
     if (value != nullptr) {
       copy_text(geometry, value);
     }

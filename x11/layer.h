@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "engine/calc.h"
 #include "x11/palette.h"
 #include "x11/window.h"
 
@@ -108,6 +109,28 @@ inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; 
 // The XCB connection under the display connection, through which requests
 // are pipelined and their answers read later.
 inline xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
+
+// The program's class, in WM_CLASS and in every resource's class.
+constexpr char CLASS_NAME[] = "Abacor";
+
+// Builds the resource database once, from the server's resources and the
+// user's files as Xlib merges them, and reads the resources the layer keeps
+// (resources.cpp); init_window_system calls it first.
+void read_resources();
+// The value of the program's resource name ("Scale", "Geometry"), looked
+// up as INSTANCE.name and Abacor.name; null when it is not set.  Any file
+// that adds a resource reads it here.
+const char* program_resource(const char* name);
+// A resource of another program by its full name and class, such as
+// "Xft.dpi" and "Xft.Dpi"; null when it is not set.
+const char* shared_resource(const char* name, const char* class_name);
+// Whether a resource value turns a setting on: "on", "true" or "yes", in
+// any case.
+bool resource_is_on(const char* value);
+// The program's instance name, as Xlib's XSetWMProperties chooses it: the
+// RESOURCE_NAME environment variable, else the base name of the program
+// name.
+void instance_name(char (&name)[TEXT_SIZE]);
 
 // Sends every question start-up has for the server at once; the answers
 // come back in one round trip and are read where they are needed: by

@@ -17,7 +17,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -71,11 +70,7 @@ struct Menu {
 
 Menu menu = {};
 
-bool menus_wanted() {
-  const char* value = XGetDefault(connection.display, program_name, "Menus");
-  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
-                              strcasecmp(value, "yes") == 0);
-}
+bool menus_wanted() { return resource_is_on(program_resource("Menus")); }
 
 void make_window() {
   Display* d = connection.display;

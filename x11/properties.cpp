@@ -32,7 +32,6 @@ Atoms atoms = {};
 namespace {
 
 constexpr char WINDOW_NAME[] = "abacor";
-constexpr char CLASS_NAME[] = "Abacor";
 
 // The atoms' names, in AtomId order.
 // clang-format off
@@ -55,18 +54,6 @@ static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
 
 // The questions of ask_atoms, by ATOM_NAMES entry.
 std::array<xcb_intern_atom_cookie_t, ATOM_NAMES.size()> atom_questions = {};
-
-// The instance half of the class hint, chosen as Xlib's XSetWMProperties
-// chooses it: the RESOURCE_NAME environment variable, else the base name of
-// the program name.
-void instance_name(char (&name)[TEXT_SIZE]) {
-  const char* chosen = std::getenv("RESOURCE_NAME");
-  if (chosen == nullptr || chosen[0] == '\0') {
-    const char* slash = std::strrchr(program_name, '/');
-    chosen = slash != nullptr ? slash + 1 : program_name;
-  }
-  copy_text(name, chosen[0] != '\0' ? chosen : WINDOW_NAME);
-}
 
 void set_text(Window w, Atom property, Atom type, const char* text) {
   XChangeProperty(connection.display, w, property, type, 8, PropModeReplace,

@@ -100,6 +100,9 @@ extern int pointer_y;
 constexpr int PASTE_SIZE = 256;
 extern char pasted_text[PASTE_SIZE];
 extern int pasted_length;
+// The "DecimalComma" resource is on: a pasted text has ',' for its point
+// and '.' between its thousands.  Fixed at start-up.
+extern bool decimal_comma;
 
 // Start-up, in this order.  init_window_system opens the display and fills
 // in the default geometry; it returns 0 or ends the process itself.

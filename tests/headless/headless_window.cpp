@@ -23,6 +23,7 @@ int pointer_x = 0;
 int pointer_y = 0;
 char pasted_text[PASTE_SIZE] = {};
 int pasted_length = -1;
+bool decimal_comma = false;
 
 namespace {
 
