@@ -170,6 +170,11 @@ int translate() {
     case SelectionClear:
     case SelectionNotify:
       return handle_selection_event(e);
+    case MappingNotify:
+      // A new keyboard layout (setxkbmap) or a changed key: the keys are
+      // looked up in the new map from now on.
+      XRefreshKeyboardMapping(&e.xmapping);
+      return EV_IGNORE;
     case ClientMessage:
       if (e.xclient.message_type == atom(ATOM_WM_PROTOCOLS) &&
           static_cast<Atom>(e.xclient.data.l[0]) == atom(ATOM_WM_DELETE_WINDOW)) {

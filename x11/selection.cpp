@@ -13,6 +13,7 @@
 #include <time.h>
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -171,9 +172,17 @@ void ask_owner() {
                     atom(ATOM_PASTE_PROPERTY), windows.main_window, selections.paste_time);
 }
 
+// The longest offer read: room for a number with a long run of blanks or
+// new lines around it, as a spreadsheet or a terminal may add.  A longer
+// offer is refused without being read.
+constexpr long PASTE_READ_SIZE = 16 * 1024;
+
+bool is_blank(unsigned char ch) { return std::isspace(ch) != 0; }
+
 // Moves the pasted text out of the main window's property into pasted_text
 // and deletes the property; returns its length, or -1 for an offer that is
-// not text in 8-bit characters or does not fit.
+// not text in 8-bit characters or does not fit.  The blanks around the text
+// are dropped first, so that only the number's own length is judged.
 int read_paste() {
   Display* d = connection.display;
   Atom type = None;
@@ -181,17 +190,27 @@ int read_paste() {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  // The length is counted in 32-bit units: PASTE_SIZE bytes in all.  What
-  // is left after them is an offer that does not fit.
+  // The length is counted in 32-bit units.  What is left after them is an
+  // offer that does not fit.
   const int status =
-      XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0, PASTE_SIZE / 4, True,
-                         AnyPropertyType, &type, &format, &count, &after, &data);
+      XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0, PASTE_READ_SIZE / 4,
+                         True, AnyPropertyType, &type, &format, &count, &after, &data);
   int length = -1;
   const bool text = type == atom(ATOM_UTF8_STRING) || type == XA_STRING;
-  if (status == Success && data != nullptr && text && format == 8 && after == 0 &&
-      count <= PASTE_SIZE) {
-    std::memcpy(pasted_text, data, count);
-    length = static_cast<int>(count);
+  if (status == Success && data != nullptr && text && format == 8 && after == 0) {
+    const unsigned char* begin = data;
+    const unsigned char* end = data + count;
+    while (begin < end && is_blank(*begin)) {
+      ++begin;
+    }
+    while (end > begin && is_blank(end[-1])) {
+      --end;
+    }
+    const auto trimmed = static_cast<std::size_t>(end - begin);
+    if (trimmed <= PASTE_SIZE) {
+      std::memcpy(pasted_text, begin, trimmed);
+      length = static_cast<int>(trimmed);
+    }
   }
   // The property goes only when all of it was read; an offer in pieces
   // (INCR) is longer than anything the display holds and is not followed.

@@ -250,6 +250,72 @@ TEST_F(SelectionTest, ThePasteKeysPasteTheClipboard) {
   EXPECT_TRUE(wait_for_display("-1f.00"));
 }
 
+TEST_F(SelectionTest, CtrlVPastesTheClipboardCtrlShiftCCopiesAndCtrlCStaysCos) {
+  offer("clipboard", "12.5");
+  type("\x16");  // Ctrl+V
+  EXPECT_TRUE(wait_for_display("12.5"));
+  type("+");
+  tap_keycode(XKeysymToKeycode(display, XK_v), true, true);  // Ctrl+Shift+V
+  ASSERT_TRUE(wait_for_display("12.5"));
+  type("=");
+  EXPECT_TRUE(wait_for_display("25.00"));
+  type("\x7f" "7");
+  ASSERT_TRUE(wait_for_display("7"));
+  tap_keycode(XKeysymToKeycode(display, XK_c), true, true);  // Ctrl+Shift+C
+  ASSERT_TRUE(wait_for([&] {
+    return XGetSelectionOwner(display, XA_PRIMARY) == main_window &&
+           XGetSelectionOwner(display, clipboard) == main_window;
+  })) << "Ctrl+Shift+C did not copy";
+  EXPECT_EQ(xclip_out("clipboard", "UTF8_STRING").out, "7");
+  // The copy changed nothing: 7 is still being typed.
+  type("0");
+  EXPECT_TRUE(wait_for_display("70"));
+  // Ctrl+C alone is COS, and copies nothing.
+  XSetSelectionOwner(display, clipboard, own_window, CurrentTime);
+  type("\x7f" "0\x03");
+  EXPECT_TRUE(wait_for_display("1.00"));
+  EXPECT_EQ(XGetSelectionOwner(display, clipboard), own_window);
+}
+
+TEST_F(SelectionTest, BlanksAroundAPasteDoNotCountTowardsItsLength) {
+  const struct {
+    std::string offered;
+    const char* shown;
+  } cases[] = {
+      {"42" + std::string(300, ' ') + "\n", "42"},
+      {std::string(300, '\n') + "\t-3.5\r\n", "-3.50"},
+      {std::string(2000, ' ') + "1,234" + std::string(2000, ' '), "1234"},
+  };
+  for (const auto& c : cases) {
+    type("\x7f");
+    offer("clipboard", c.offered);
+    type("\x16");
+    EXPECT_TRUE(wait_for_display(c.shown)) << c.shown;
+  }
+  // A number that is itself too long stays refused.
+  watch_bells();
+  type("\x7f");
+  offer("clipboard", std::string(300, '1'));
+  type("\x16");
+  EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  EXPECT_TRUE(wait_for_display("0.00"));
+}
+
+TEST_F(SelectionTest, ACommaThatDoesNotGroupThousandsRefusesThePaste) {
+  watch_bells();
+  int expected_bells = 0;
+  for (const char* text : {"3,14", "0,5", "1.234,56", "-2,75"}) {
+    offer("clipboard", text);
+    type("\x16");
+    ++expected_bells;
+    EXPECT_TRUE(wait_for([&] { return bells == expected_bells; })) << text;
+    EXPECT_TRUE(wait_for_display("0.00")) << text;
+  }
+  offer("clipboard", "12,345,678.5");
+  type("\x16");
+  EXPECT_TRUE(wait_for_display("12345678.5"));
+}
+
 TEST_F(SelectionTest, ARefusedPasteRingsOnceAndLeavesTheCalculationAlone) {
   watch_bells();
   type("5+3");
