@@ -204,7 +204,8 @@ TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
   EXPECT_FALSE(parse_pasted_number(with_nul.data(), 3, BASE_DEC, NOTHING_TYPED, '.').valid);
   EXPECT_FALSE(parse_pasted_number("12", -1, BASE_DEC, NOTHING_TYPED, '.').valid);
   const std::string long_text(PASTE_SIZE, '1');
-  EXPECT_FALSE(parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED, '.').valid);
+  EXPECT_FALSE(
+      parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED, '.').valid);
 }
 
 // ---- Entry through the event handling ----
@@ -278,10 +279,9 @@ Snapshot snapshot() {
 TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
   type_keys("9s15+1.2");  // 9 in register 1, then 5 + 1.2 typed
   const Snapshot before = snapshot();
-  for (const std::string& text :
-       {std::string("1.5"), std::string("abc"), std::string(""), one_nul_two(),
-        std::string("1234567890123"), std::string("\xff"), std::string("3,14"),
-        std::string("1.234,56")}) {
+  for (const std::string& text : {std::string("1.5"), std::string("abc"), std::string(""),
+                                  one_nul_two(), std::string("1234567890123"), std::string("\xff"),
+                                  std::string("3,14"), std::string("1.234,56")}) {
     recording::clear_calls();
     paste(text);
     const auto calls = recorded_calls();

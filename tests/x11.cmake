@@ -97,6 +97,12 @@ add_executable(abacor_x11_tests
 target_link_libraries(abacor_x11_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)
+# The keyboard tests switch the layout as a user does, and put it back.
+find_program(ABACOR_SETXKBMAP setxkbmap REQUIRED)
+find_program(ABACOR_XKBCOMP xkbcomp REQUIRED)
+find_program(ABACOR_XRDB xrdb REQUIRED)
+target_compile_definitions(abacor_x11_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}"
+  ABACOR_SETXKBMAP_PATH="${ABACOR_SETXKBMAP}" ABACOR_XKBCOMP_PATH="${ABACOR_XKBCOMP}")
 foreach(server depth24 depth8)
   abacor_x_tests(abacor_x11_tests ${server})
 endforeach()
@@ -113,7 +119,6 @@ endforeach()
 
 # The scaled program, on the server whose screen holds its windows.  xrdb
 # sets the resources there as a user would.
-find_program(ABACOR_XRDB xrdb REQUIRED)
 add_executable(abacor_x11_scale_tests x11/scale_test.cpp)
 target_link_libraries(abacor_x11_scale_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)

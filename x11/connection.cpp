@@ -1,14 +1,15 @@
 // The display connection, the three fonts and the palette, and the one
 // exchange of questions that start-up has for the server.
 //
-// init_window_system opens the one connection, fills in the geometry from
-// the "Geometry" resource (resources.cpp holds the database) and asks, at once, everything start-up needs an
-// answer for: the fonts and their metrics, the palette's colours, the atoms
-// and, above scale 1, what the scaled fonts and cursors need.  The answers
-// arrive in one round trip and are read where they are needed, in the order
-// of start-up: load_fonts (the scale's answers first), then load_colours
-// (called first by create_windows), then the atoms.  Every failure here ends
-// the process before any window exists.
+// init_window_system opens the one connection, builds the resource database
+// (resources.cpp), fills in the geometry from the "Geometry" resource and
+// asks, at once, everything start-up needs an answer for: the fonts and
+// their metrics, the palette's colours, the atoms and, above scale 1, what
+// the scaled fonts and cursors need.  The answers arrive in one round trip
+// and are read where they are needed, in the order of start-up: load_fonts
+// (the scale's answers first), then load_colours (called first by
+// create_windows), then the atoms.  Every failure here ends the process
+// before any window exists.
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -32,7 +32,7 @@ namespace {
 constexpr char DEFAULT_INSTANCE[] = "abacor";
 
 struct Resources {
-  XrmDatabase database;     // both sources merged; null when neither has anything
+  XrmDatabase database;      // both sources merged; null when neither has anything
   char instance[TEXT_SIZE];  // the program's instance name, as a resource name component
 };
 

@@ -13,8 +13,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -480,9 +482,42 @@ INSTANTIATE_TEST_SUITE_P(Values, ScaleValueTest, ::testing::Values(
   RefusedCase{"DpiNotANumber",  "Xft.dpi: high\n",      1, BAD_DPI},
   RefusedCase{"Dpi144",         "Xft.dpi: 144\n",       2, ""},
   RefusedCase{"Dpi120",         "Xft.dpi: 120\n",       1, ""},
-  RefusedCase{"ScaleOneBeatsDpi", "abacor.Scale: 1\nXft.dpi: 192\n", 1, ""}),
+  RefusedCase{"ScaleOneBeatsDpi", "abacor.Scale: 1\nXft.dpi: 192\n", 1, ""},
+  // Every form of the resource, by instance and by the class Abacor; the
+  // instance's wins over the class's.
+  RefusedCase{"ClassScale",     "Abacor.Scale: 2\n",    2, ""},
+  RefusedCase{"ClassStarScale", "Abacor*Scale: 2\n",    2, ""},
+  RefusedCase{"StarScale",      "*Scale: 2\n",          2, ""},
+  RefusedCase{"InstanceBeatsClass", "abacor.Scale: 1\nAbacor.Scale: 2\n", 1, ""},
+  RefusedCase{"InstanceBeatsClassStar", "Abacor*Scale: 1\nabacor.Scale: 2\n", 2, ""},
+  RefusedCase{"ClassScaleRefused", "Abacor*Scale: 9\n", 1, BAD_SCALE},
+  RefusedCase{"StarDpi",        "*dpi: 192\n",          2, ""}),
   [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
+
+// Without the server's resources the user's files count, as in every Xlib
+// program: the one XENVIRONMENT names; the instance is RESOURCE_NAME when it
+// is set.
+TEST_F(ScaleTest, TheUsersResourceFileAndResourceNameAreHeeded) {
+  const std::string file = program_home() + "/resources-" + std::to_string(getpid());
+  std::ofstream(file) << "Abacor*Scale: 2\n";
+  start_at(2, {.environment = {"XENVIRONMENT=" + file}});
+  ASSERT_TRUE(wait_for_start_screen());
+  quit();
+  std::remove(file.c_str());
+
+  set_resources("abacor.Scale: 1\nsums.Scale: 2\n");
+  start_at(2, {.environment = {"RESOURCE_NAME=sums"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  char* instance = nullptr;
+  XClassHint hint = {};
+  ASSERT_NE(XGetClassHint(display, main_window, &hint), 0);
+  instance = hint.res_name;
+  EXPECT_STREQ(instance, "sums");
+  EXPECT_STREQ(hint.res_class, "Abacor");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+}
 
 }  // namespace
 }  // namespace abacor::xtest

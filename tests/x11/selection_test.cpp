@@ -31,13 +31,22 @@ constexpr int PANEL_Y = 10;
 
 class SelectionTest : public XServerTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { start_with_resources(""); }
+
+  // Loads resources with xrdb, unless empty, and starts the program.
+  void start_with_resources(const std::string& resources) {
     XServerTest::SetUp();
     if (HasFatalFailure()) return;
     clipboard = XInternAtom(display, "CLIPBOARD", False);
     utf8 = XInternAtom(display, "UTF8_STRING", False);
     property = XInternAtom(display, "ABACOR_TEST_PROPERTY", False);
     own_window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    if (!resources.empty()) {
+      resources_loaded = true;
+      const auto run = run_program(ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
+                                   {.input = resources, .directory = "", .environment = {}});
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
     start();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
@@ -47,6 +56,10 @@ class SelectionTest : public XServerTest {
     for (const pid_t p : offering) {
       kill(p, SIGTERM);
       waitpid(p, nullptr, 0);
+    }
+    if (display != nullptr && resources_loaded) {
+      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+      XSync(display, False);
     }
     XServerTest::TearDown();
   }
@@ -161,8 +174,9 @@ class SelectionTest : public XServerTest {
   Atom clipboard = None;
   Atom utf8 = None;
   Atom property = None;
-  Window own_window = 0;        // the test's requestor and, when it must, owner
-  std::vector<pid_t> offering;  // the xclip processes started
+  Window own_window = 0;          // the test's requestor and, when it must, owner
+  std::vector<pid_t> offering;    // the xclip processes started
+  bool resources_loaded = false;  // the root has resources of the test's
 };
 
 TEST_F(SelectionTest, AClickOnTheDisplayOffersItToXclipInEveryTextTarget) {
@@ -259,7 +273,9 @@ TEST_F(SelectionTest, CtrlVPastesTheClipboardCtrlShiftCCopiesAndCtrlCStaysCos) {
   ASSERT_TRUE(wait_for_display("12.5"));
   type("=");
   EXPECT_TRUE(wait_for_display("25.00"));
-  type("\x7f" "7");
+  type(
+      "\x7f"
+      "7");
   ASSERT_TRUE(wait_for_display("7"));
   tap_keycode(XKeysymToKeycode(display, XK_c), true, true);  // Ctrl+Shift+C
   ASSERT_TRUE(wait_for([&] {
@@ -272,7 +288,9 @@ TEST_F(SelectionTest, CtrlVPastesTheClipboardCtrlShiftCCopiesAndCtrlCStaysCos) {
   EXPECT_TRUE(wait_for_display("70"));
   // Ctrl+C alone is COS, and copies nothing.
   XSetSelectionOwner(display, clipboard, own_window, CurrentTime);
-  type("\x7f" "0\x03");
+  type(
+      "\x7f"
+      "0\x03");
   EXPECT_TRUE(wait_for_display("1.00"));
   EXPECT_EQ(XGetSelectionOwner(display, clipboard), own_window);
 }
@@ -332,6 +350,54 @@ TEST_F(SelectionTest, ARefusedPasteRingsOnceAndLeavesTheCalculationAlone) {
   EXPECT_TRUE(wait_for_display("8.00"));
   EXPECT_EQ(bells, 2);
 }
+
+struct CommaCase {
+  const char* resources;
+  bool decimal_comma;  // the resources turn the decimal comma on
+};
+
+void PrintTo(const CommaCase& c, std::ostream* os) { *os << '"' << c.resources << '"'; }
+
+class DecimalCommaTest : public SelectionTest, public ::testing::WithParamInterface<CommaCase> {
+ protected:
+  void SetUp() override { start_with_resources(GetParam().resources); }
+};
+
+// The resource in each of its forms, the instance's winning over the
+// class's: with it "1.234,5" is 1234.5 and "1,234.5" is refused, without it
+// the other way round.
+TEST_P(DecimalCommaTest, TheResourceMakesTheCommaThePoint) {
+  watch_bells();
+  const bool comma = GetParam().decimal_comma;
+  offer("clipboard", "1.234,5");
+  type("\x16");
+  if (comma) {
+    EXPECT_TRUE(wait_for_display("1234.5"));
+  } else {
+    EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  }
+  offer("clipboard", "-1,234.5");
+  type("+\x16");
+  if (comma) {
+    EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  } else {
+    EXPECT_TRUE(wait_for_display("-1234.50"));
+  }
+  type("=");
+  EXPECT_TRUE(wait_for_display(comma ? "2469.00" : "-1234.50"));
+  EXPECT_EQ(bells, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DecimalCommaTest,
+    ::testing::Values(CommaCase{"abacor.DecimalComma: on\n", true},
+                      CommaCase{"Abacor.DecimalComma: true\n", true},
+                      CommaCase{"Abacor*DecimalComma: yes\n", true},
+                      CommaCase{"*DecimalComma: on\n", true},
+                      CommaCase{"Abacor.DecimalComma: on\nabacor.DecimalComma: off\n", false},
+                      CommaCase{"abacor.DecimalComma: 1\n", false},
+                      CommaCase{"abacor.Menus: on\n", false}),
+    [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 // Answers the request the program made of the test's window with text.
 void answer(Display* display, const XSelectionRequestEvent& request, const std::string& text) {

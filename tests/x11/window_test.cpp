@@ -86,10 +86,11 @@ TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
 struct PlacementCase {
   const char* name;
   std::vector<std::string> args;
-  std::string resource;  // "abacor.Geometry" on the root, or empty
+  std::string resource;  // the resource's value on the root, or empty
   int x;
   int y;
   bool user_position;
+  std::string resource_name = "abacor.Geometry";  // the resource's form
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -108,7 +109,7 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   if (!c.resource.empty()) {
     // What xrdb would do: the resource database is a property of the root,
     // read by the program when it opens the display.
-    const std::string db = "abacor.Geometry: " + c.resource + "\n";
+    const std::string db = c.resource_name + ": " + c.resource + "\n";
     XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(db.c_str()),
                     static_cast<int>(db.size()));
@@ -159,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{
             "LargestIntFromTheEdgesResource", {}, "--2147483647--2147483647", 32767, 32767, true},
         PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
-        PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true}),
+        PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true},
+        PlacementCase{"ClassResource", {}, "+30+40", 30, 40, true, "Abacor.Geometry"},
+        PlacementCase{"ClassStarResource", {}, "+30+40", 30, 40, true, "Abacor*Geometry"},
+        PlacementCase{"StarResource", {}, "+30+40", 30, 40, true, "*Geometry"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {
