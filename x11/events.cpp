@@ -149,7 +149,11 @@ int translate() {
   note_input_time(e);
   switch (e.type) {
     case KeyPress: {
-      record_pointer(e.xkey.x, e.xkey.y);
+      // A key acts wherever it was typed; only the main window's pointer
+      // position means anything to the layers above.
+      if (e.xkey.window == windows.main_window) {
+        record_pointer(e.xkey.x, e.xkey.y);
+      }
       char text[1] = {0};
       KeySym sym = NoSymbol;
       XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);

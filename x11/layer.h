@@ -56,7 +56,13 @@ struct Fonts {
 // here on first use (connection.cpp); they were asked for when it was opened.
 const FontBounds& font_bounds(int font);
 
-// The windows and what draws into them (windows.cpp).
+// The windows' names, as the window manager and task lists show them.
+constexpr char MAIN_WINDOW_NAME[] = "abacor";
+constexpr char REGISTER_WINDOW_NAME[] = "abacor registers";
+
+// The windows and what draws into them (windows.cpp).  A key pressed in any
+// window of the program acts as in the main window: a window that selects
+// KeyPressMask takes keys, and the event translation needs nothing more.
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
@@ -91,6 +97,7 @@ enum AtomId : int {
   ATOM_NET_WM_NAME,       // the window's name in UTF-8
   ATOM_NET_WM_ICON,       // the icon as ARGB images
   ATOM_NET_WM_PID,        // the process
+  ATOM_NET_WM_USER_TIME,  // the last user action in a window; 0: do not focus it when mapped
   ATOM_COUNT,
 };
 struct Atoms {

@@ -31,8 +31,6 @@ Atoms atoms = {};
 
 namespace {
 
-constexpr char WINDOW_NAME[] = "abacor";
-
 // The atoms' names, in AtomId order.
 // clang-format off
 constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
@@ -48,6 +46,7 @@ constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
     "_NET_WM_NAME",      // ATOM_NET_WM_NAME
     "_NET_WM_ICON",      // ATOM_NET_WM_ICON
     "_NET_WM_PID",       // ATOM_NET_WM_PID
+    "_NET_WM_USER_TIME", // ATOM_NET_WM_USER_TIME
 };
 // clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
@@ -99,7 +98,8 @@ void set_desktop_properties() {
     set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
     XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), WINDOW_NAME);
+    set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING),
+             w == windows.main_window ? MAIN_WINDOW_NAME : REGISTER_WINDOW_NAME);
     XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(NET_ICON.data()),
                     static_cast<int>(NET_ICON.size()));

@@ -116,12 +116,24 @@ void place_from_geometry(XSizeHints& hints) {
   unsigned width = 0;
   unsigned height = 0;
   const int mask = XParseGeometry(geometry, &x, &y, &width, &height);
-  // A negative offset counts from the right or bottom edge; the border is
-  // not taken into account.
+  // A negative offset counts from the right or bottom edge to the window's
+  // outer edge, its border included, as Xlib's XWMGeometry counts it.  The
+  // window gravity tells the window manager which corner the offsets hold:
+  // it puts that corner of its frame where the window's border has it, so
+  // the whole frame is on the screen.
+  const bool right = (mask & XValue) != 0 && (mask & XNegative) != 0;
+  const bool bottom = (mask & YValue) != 0 && (mask & YNegative) != 0;
+  if (right || bottom) {
+    hints.flags |= PWinGravity;
+    hints.win_gravity = right && bottom ? SouthEastGravity
+                        : right         ? NorthEastGravity
+                                        : SouthWestGravity;
+  }
   if ((mask & XValue) != 0) {
     long long position = x;
     if ((mask & XNegative) != 0) {
-      position += DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH);
+      position +=
+          DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH) - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.x = protocol_position(position);
@@ -129,7 +141,8 @@ void place_from_geometry(XSizeHints& hints) {
   if ((mask & YValue) != 0) {
     long long position = y;
     if ((mask & YNegative) != 0) {
-      position += DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT);
+      position +=
+          DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT) - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.y = protocol_position(position);
@@ -153,6 +166,34 @@ void set_wm_hints() {
     hints.initial_state = IconicState;
   }
   XSetWMHints(connection.display, windows.main_window, &hints);
+}
+
+// The register window is a window of its own to the window manager: a
+// fixed size, a name that tells it from the main window, and the main
+// window as its owner and group, so that it stays and is iconified with it.
+// It may take the focus, and its keys act as the main window's; but showing
+// it must not take the focus from the main window, which a user time of 0
+// asks of the window manager before the window is first mapped.
+void set_register_window_properties(int x, int y) {
+  Display* d = connection.display;
+  const Window w = windows.regs_window;
+  XSizeHints size = {};
+  size.flags = PPosition | PSize | PMinSize | PMaxSize;
+  size.x = x;
+  size.y = y;
+  size.width = size.min_width = size.max_width = scaled(REGS_WIDTH);
+  size.height = size.min_height = size.max_height = scaled(REGS_HEIGHT);
+  XSetWMNormalHints(d, w, &size);
+  XStoreName(d, w, REGISTER_WINDOW_NAME);
+  XSetTransientForHint(d, w, windows.main_window);
+  XWMHints hints = {};
+  hints.flags = InputHint | WindowGroupHint;
+  hints.input = True;
+  hints.window_group = windows.main_window;
+  XSetWMHints(d, w, &hints);
+  const long never = 0;
+  XChangeProperty(d, w, atom(ATOM_NET_WM_USER_TIME), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
 // The arrow is made with the core request itself.  Xlib's cursor calls
@@ -228,8 +269,14 @@ void create_windows(int argc, char** argv) {
   // property is written directly: XSetWMProtocols would ask the server for
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
-  XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
-                         &hints);
+  XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, windows.icon_pixmap,
+                         argv, argc, &hints);
+  // XSetStandardProperties writes the size hints of the oldest conventions,
+  // which have no window gravity.
+  if ((hints.flags & PWinGravity) != 0) {
+    XSetWMNormalHints(d, windows.main_window, &hints);
+  }
+  set_register_window_properties(regs_x, hints.y);
   // The register window can be closed too: that only hides it.
   for (const Window w : {windows.main_window, windows.regs_window}) {
     XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
@@ -251,7 +298,7 @@ void map_main_window() {
                    LeaveWindowMask | ExposureMask);
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
-  XSelectInput(d, windows.regs_window, ExposureMask);
+  XSelectInput(d, windows.regs_window, ExposureMask | KeyPressMask);
 }
 
 void toggle_register_window() {

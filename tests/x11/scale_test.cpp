@@ -436,12 +436,12 @@ TEST_P(ScaledPlacementTest, TheGeometryIsInScreenPixelsAndCountsTheScaledSize) {
   EXPECT_EQ(g.y, GetParam().y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometry, ScaledPlacementTest,
-                         ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20},
-                                           PlaceCase{"MinusZero", "-0-0", 1280 - 618, 1024 - 774},
-                                           PlaceCase{"Minus", "-10-20", 1280 - 618 - 10,
-                                                     1024 - 774 - 20}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, ScaledPlacementTest,
+    ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20},
+                      PlaceCase{"MinusZero", "-0-0", 1280 - 618 - 8, 1024 - 774 - 8},
+                      PlaceCase{"Minus", "-10-20", 1280 - 618 - 8 - 10, 1024 - 774 - 8 - 20}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedCase {
   const char* name;
