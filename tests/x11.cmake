@@ -1,12 +1,13 @@
 # Tests against a real X server: the program itself, started on a private
 # Xvfb, driven by real X events through XTEST.
 #
-# Five servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# Six servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
 # both with tests/fonts on the font path so that "helvetica-bold-14" exists;
 # a depth-24 server with the 75-dpi fonts but without that alias, where the
 # big font is found by its full pattern; a depth-24 server with the misc
-# fonts alone, where it falls back to "fixed"; and a depth-24 server with a
-# screen large enough for the scaled windows.  The tests of one
+# fonts alone, where it falls back to "fixed"; a depth-24 server with a
+# screen large enough for the scaled windows; and one of a desktop's size
+# for the tests under a real window manager.  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
 #
@@ -63,6 +64,7 @@ abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts"
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
 abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
 abacor_x_server(large 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1280x1024)
+abacor_x_server(desktop 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1920x1200)
 
 add_test(NAME x11_servers_take_free_numbers_from_the_first
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_display_numbers.sh ${ABACOR_XVFB_SCRIPT}
@@ -125,6 +127,16 @@ target_link_libraries(abacor_x11_scale_tests PRIVATE
 target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
+
+# The program under a real window manager, which the tests start and stop,
+# on a screen of a desktop's size.
+find_program(ABACOR_OPENBOX openbox REQUIRED)
+add_executable(abacor_x11_window_manager_tests x11/window_manager_test.cpp)
+target_link_libraries(abacor_x11_window_manager_tests PRIVATE abacor_x_client GTest::gtest_main)
+target_compile_definitions(abacor_x11_window_manager_tests PRIVATE
+  ABACOR_OPENBOX_PATH="${ABACOR_OPENBOX}")
+add_dependencies(abacor_x11_window_manager_tests abacor)
+abacor_x_tests(abacor_x11_window_manager_tests desktop)
 
 # The event storm, on the depth-24 server alone: it sends 200,000 events,
 # and runs by itself, so that the load it makes cannot slow other tests

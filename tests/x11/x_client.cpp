@@ -340,6 +340,7 @@ void XServerTest::TearDown() {
 
 void XServerTest::start(const StartOptions& options) {
   window_manager = options.act_as_window_manager;
+  reparented = options.under_window_manager;
   long mask = SubstructureNotifyMask;
   if (window_manager) {
     mask |= SubstructureRedirectMask;
@@ -409,10 +410,20 @@ void XServerTest::handle(const XEvent& event) {
   switch (event.type) {
     case CreateNotify:
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
+        const Window w = event.xcreatewindow.window;
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
-          main_window = event.xcreatewindow.window;
+          main_window = w;
         } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
-          register_window = event.xcreatewindow.window;
+          register_window = w;
+        }
+        if (reparented && (w == main_window || w == register_window)) {
+          // Once in the window manager's frame its maps no longer reach the
+          // root; a map before the selection is seen in its state.
+          XSelectInput(display, w, StructureNotifyMask);
+          XWindowAttributes a = {};
+          if (XGetWindowAttributes(display, w, &a) != 0 && a.map_state != IsUnmapped) {
+            (w == main_window ? main_mapped : regs_mapped) = true;
+          }
         }
       }
       break;
@@ -489,7 +500,7 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
 }
 
 void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
-  if (main_window != 0) {
+  if (main_window != 0 && !keep_focus) {
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
   key(keycode, shift, control);
@@ -516,7 +527,7 @@ void XServerTest::tap_keysym(unsigned long keysym) {
 
 void XServerTest::type(const std::string& text, bool burst) {
   burst_ = burst;
-  if (main_window != 0) {
+  if (main_window != 0 && !keep_focus) {
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
   for (const char ch : text) {

@@ -135,6 +135,9 @@ struct StartOptions {
   std::vector<std::string> args = {};         // command-line words after the program name
   std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
   bool act_as_window_manager = false;         // redirect the root's substructure to the test
+  // A window manager of the test's reparents the windows: their maps are
+  // watched on the windows themselves.
+  bool under_window_manager = false;
 };
 
 class XServerTest : public ::testing::Test {
@@ -157,7 +160,9 @@ class XServerTest : public ::testing::Test {
   // Input through XTEST.  Characters are typed with Shift or Control as the
   // keyboard map needs; control characters as Control and the letter.  Each
   // key is sent and synchronised on its own, or with burst all of them at
-  // once, so that the server hands the program their events together.
+  // once, so that the server hands the program their events together.  The
+  // keys go to the main window: it is given the focus first, unless
+  // keep_focus is set.
   void type(const std::string& text, bool burst = false);
   void tap_keysym(unsigned long keysym);
   // Presses and releases the key keycode, with Shift or Control held, in
@@ -233,6 +238,8 @@ class XServerTest : public ::testing::Test {
   Window main_window = 0;                // the program's main window, once mapped
   Window register_window = 0;            // the program's register window, once seen
   bool window_manager = false;           // the test redirects the root's substructure
+  bool reparented = false;               // a real window manager runs: see StartOptions
+  bool keep_focus = false;               // type and tap_keycode leave the focus where it is
   pid_t pid = -1;                        // the program, while it runs
   int error_pipe = -1;                   // its standard error
   std::string errors;                    // what came from it
