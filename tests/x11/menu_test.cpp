@@ -399,7 +399,7 @@ TEST_F(MenuTest, DescriptionsOf255CharactersAreCutAtTheMenusEdge) {
   if (HasFatalFailure()) return;
   const int room = (MAX_WIDTH - 2 * TEXT_PAD) / XTextWidth(font_, "d", 1);
   for (const auto& [button, line, shown] :
-       {std::tuple{CON, 3, "3   3.14  " + text}, std::tuple{FUN, 2, "2   " + text}}) {
+       {std::tuple{CON, 3, "3   3.14        " + text}, std::tuple{FUN, 2, "2   " + text}}) {
     open_menu(button);
     Geometry g;
     ASSERT_TRUE(geometry_of(menu_, g));
