@@ -1,12 +1,13 @@
 # Tests against a real X server: the program itself, started on a private
 # Xvfb, driven by real X events through XTEST.
 #
-# Six servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# Seven servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
 # both with tests/fonts on the font path so that "helvetica-bold-14" exists;
 # a depth-24 server with the 75-dpi fonts but without that alias, where the
 # big font is found by its full pattern; a depth-24 server with the misc
 # fonts alone, where it falls back to "fixed"; a depth-24 server with a
-# screen large enough for the scaled windows; and one of a desktop's size
+# screen large enough for the scaled windows, one of 3840 x 2160 for scales
+# 3 and 4, and one of a desktop's size
 # for the tests under a real window manager.  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
@@ -64,6 +65,7 @@ abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts"
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
 abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
 abacor_x_server(large 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1280x1024)
+abacor_x_server(uhd 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 3840x2160)
 abacor_x_server(desktop 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1920x1200)
 
 add_test(NAME x11_servers_take_free_numbers_from_the_first
@@ -127,6 +129,13 @@ target_link_libraries(abacor_x11_scale_tests PRIVATE
 target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
+
+# Scales 3 and 4, on a screen of 3840 x 2160.
+add_executable(abacor_x11_high_scale_tests x11/high_scale_test.cpp)
+target_link_libraries(abacor_x11_high_scale_tests PRIVATE abacor_x_client GTest::gtest_main)
+target_compile_definitions(abacor_x11_high_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
+add_dependencies(abacor_x11_high_scale_tests abacor)
+abacor_x_tests(abacor_x11_high_scale_tests uhd)
 
 # The program under a real window manager, which the tests start and stop,
 # on a screen of a desktop's size.
