@@ -198,6 +198,8 @@ constexpr double OVERFLOW_LIMIT = 1.7014117331926443e38;
 // engine/functions.cpp: one-operand functions and number portions.
 void immediate_function();
 void number_portion();
+// 10 to the power x; for whole x the double nearest to the exact power.
+double power_of_ten(double x);
 double checked_acosh(double x);
 double checked_asinh(double x);
 double checked_atanh(double x);

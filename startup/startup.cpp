@@ -66,6 +66,9 @@ void start_calculator(int argc, char** argv) {
   // appear with the first exposure's repaint.
   init_calculator_state();
   map_main_window();
+  if (resource_on("Bits")) {
+    toggle_bit_window();
+  }
   clear_all();
   set_cursor(CURSOR_NORMAL);
 

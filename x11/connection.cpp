@@ -13,6 +13,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <strings.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>

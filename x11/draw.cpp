@@ -21,7 +21,14 @@ namespace abacor {
 namespace xlayer {
 
 Window window_of(int window) {
-  return window == WIN_REGS ? windows.regs_window : windows.main_window;
+  switch (window) {
+    case WIN_REGS:
+      return windows.regs_window;
+    case WIN_BITS:
+      return windows.bits_window;
+    default:
+      return windows.main_window;
+  }
 }
 
 namespace {
@@ -72,6 +79,9 @@ void clear_window(int window, int colour) {
   }
   if (w == windows.main_window) {
     open_frame(colour);
+  } else if (w == windows.bits_window) {
+    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(BITS_WIDTH), scaled(BITS_HEIGHT),
+                   nullptr, 0});
   } else {
     draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(REGS_WIDTH), scaled(REGS_HEIGHT),
                    nullptr, 0});
@@ -86,6 +96,20 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   }
   draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
                 scaled(height), nullptr, 0});
+}
+
+void fill_area(int window, int x, int y, int width, int height, int colour) {
+  using namespace xlayer;
+  const Window w = window_of(window);
+  if (w == windows.main_window) {
+    fill_rect(x, y, width, height, colour);
+    return;
+  }
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
+                 scaled(height), nullptr, 0});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {

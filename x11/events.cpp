@@ -2,8 +2,8 @@
 //
 // get_next_event takes exposures before anything else and folds every
 // exposure queued at that moment into at most one repaint of each window;
-// the register window is repainted here, the main window's repaint is
-// handed on as EV_REPAINT.  Everything else is one switch on the event type;
+// the register and bit windows are repainted here, the main window's repaint
+// is handed on as EV_REPAINT.  Everything else is one switch on the event type;
 // keys are translated in keys.cpp and the selections' events handled in
 // selection.cpp.
 //
@@ -56,6 +56,7 @@ struct CurrentEvent {
 struct Exposures {
   bool main;                                    // a series of the main window has ended
   bool registers;                               // a series of the register window has ended
+  bool bits;                                    // a series of the bit window has ended
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
@@ -82,16 +83,25 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     exposures.registers = exposures.registers || expose.count == 0;
     return False;
   }
+  if (expose.window == windows.bits_window) {
+    exposures.bits = exposures.bits || expose.count == 0;
+    return False;
+  }
   return True;
 }
 
 int process_expose() {
   const bool main_exposed = exposures.main;
   const bool regs_exposed = exposures.registers;
+  const bool bits_exposed = exposures.bits;
   exposures.main = false;
   exposures.registers = false;
+  exposures.bits = false;
   if (regs_exposed && calc.registers_visible) {
     draw_registers();
+  }
+  if (bits_exposed) {
+    draw_bits();
   }
   return main_exposed ? EV_REPAINT : EV_IGNORE;
 }
@@ -161,10 +171,16 @@ int translate() {
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      if (e.xbutton.window == windows.bits_window) {
+        return e.xbutton.button == Button1 ? EV_BITS_DOWN : EV_IGNORE;
+      }
       last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      if (e.xbutton.window == windows.bits_window) {
+        return e.xbutton.button == Button1 ? EV_BITS_UP : EV_IGNORE;
+      }
       return button_code(e.xbutton.button, EV_LEFT_UP, EV_MIDDLE_UP, EV_RIGHT_UP);
     case EnterNotify:
       return EV_ENTER;
@@ -208,7 +224,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
-    if (exposures.main || exposures.registers) {
+    if (exposures.main || exposures.registers || exposures.bits) {
       return process_expose();
     }
     if (XEventsQueued(d, QueuedAlready) > 0) {
@@ -219,7 +235,8 @@ int get_next_event() {
     // wait when nothing has.  What arrives may be exposures only, which leave
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.
-    if (XPending(d) > 0 || exposures.main || exposures.registers || learn_keyboard()) {
+    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.bits ||
+        learn_keyboard()) {
       continue;
     }
     wait_for_input(d);

@@ -66,6 +66,7 @@ constexpr char REGISTER_WINDOW_NAME[] = "abacor registers";
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
+  Window bits_window;    // the bit window, 309 x 130
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;    // the main window's icon
   Cursor normal_cursor;  // the top-left arrow
@@ -126,14 +127,11 @@ constexpr char CLASS_NAME[] = "Abacor";
 void read_resources();
 // The value of the program's resource name ("Scale", "Geometry"), looked
 // up as INSTANCE.name and Abacor.name; null when it is not set.  Any file
-// that adds a resource reads it here.
+// that adds a resource reads it here, or through resource_on (window.h).
 const char* program_resource(const char* name);
 // A resource of another program by its full name and class, such as
 // "Xft.dpi" and "Xft.Dpi"; null when it is not set.
 const char* shared_resource(const char* name, const char* class_name);
-// Whether a resource value turns a setting on: "on", "true" or "yes", in
-// any case.
-bool resource_is_on(const char* value);
 // The program's instance name, as Xlib's XSetWMProperties chooses it: the
 // RESOURCE_NAME environment variable, else the base name of the program
 // name.
@@ -155,8 +153,8 @@ unsigned long pixel_of(int colour);
 void create_help_cursor();
 
 // The window manager's close request for window (windows.cpp): on the
-// register window it hides that window as MEM does; on the main window it
-// ends the program at once.
+// register window it hides that window as MEM does, on the bit window as
+// Ctrl+B does; on the main window it ends the program at once.
 void close_window(Window window);
 
 // The X window of a window selector.
@@ -166,7 +164,7 @@ Window window_of(int window);
 // questions; intern_atoms reads the answers (properties.cpp).
 void ask_atoms();
 void intern_atoms();
-// Sets on both windows what desktops match and show them by: the class
+// Sets on the three windows what desktops match and show them by: the class
 // hint, the client machine and process, the UTF-8 name and the ARGB icon
 // (properties.cpp).
 void set_desktop_properties();

@@ -70,8 +70,6 @@ struct Menu {
 
 Menu menu = {};
 
-bool menus_wanted() { return resource_is_on(program_resource("Menus")); }
-
 void make_window() {
   Display* d = connection.display;
   menu.font = XQueryFont(d, fonts.loaded[FONT_NORMAL]);
@@ -286,7 +284,7 @@ void create_menu(int) {
   using namespace xlayer;
   if (!menu.resource_read) {
     menu.resource_read = true;
-    if (menus_wanted()) {
+    if (resource_on("Menus")) {
       make_window();
     }
   }

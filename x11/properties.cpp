@@ -93,13 +93,13 @@ void set_desktop_properties() {
   gethostname(host, sizeof host - 1);
   const auto pid = static_cast<unsigned long>(getpid());
 
-  for (const Window w : {windows.main_window, windows.regs_window}) {
+  for (const Window w : {windows.main_window, windows.regs_window, windows.bits_window}) {
     XSetClassHint(d, w, &class_hint);
     set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
     XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING),
-             w == windows.main_window ? MAIN_WINDOW_NAME : REGISTER_WINDOW_NAME);
+             w == windows.regs_window ? REGISTER_WINDOW_NAME : MAIN_WINDOW_NAME);
     XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(NET_ICON.data()),
                     static_cast<int>(NET_ICON.size()));

@@ -91,7 +91,7 @@ void read_resources() {
       *p = '_';
     }
   }
-  decimal_comma = resource_is_on(program_resource("DecimalComma"));
+  decimal_comma = resource_on("DecimalComma");
 }
 
 const char* shared_resource(const char* name, const char* class_name) {
@@ -114,10 +114,12 @@ const char* program_resource(const char* name) {
   return shared_resource(full_name, full_class);
 }
 
-bool resource_is_on(const char* value) {
+}  // namespace xlayer
+
+bool resource_on(const char* name) {
+  const char* value = xlayer::program_resource(name);
   return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
                               strcasecmp(value, "yes") == 0);
 }
 
-}  // namespace xlayer
 }  // namespace abacor

@@ -1,4 +1,4 @@
-// The two windows, everything the window manager is told about the main
+// The three windows, everything the window manager is told about the main
 // window, the icon, the drawing context and the cursors; and the handlers of
 // MEM, OFF and QUIT and of the window manager's close request, which act on
 // the windows themselves.
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "display/display.h"
 #include "engine/calc.h"
 #include "startup/startup.h"
 #include "x11/images.h"
@@ -264,6 +265,12 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
                           static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
+  // Below the register window.
+  const int bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
+  windows.bits_window =
+      XCreateSimpleWindow(d, root, regs_x, bits_y, static_cast<unsigned>(scaled(BITS_WIDTH)),
+                          static_cast<unsigned>(scaled(BITS_HEIGHT)), border,
+                          connection.black_pixel, connection.white_pixel);
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
@@ -277,8 +284,8 @@ void create_windows(int argc, char** argv) {
     XSetWMNormalHints(d, windows.main_window, &hints);
   }
   set_register_window_properties(regs_x, hints.y);
-  // The register window can be closed too: that only hides it.
-  for (const Window w : {windows.main_window, windows.regs_window}) {
+  // The register and bit windows can be closed too: that only hides them.
+  for (const Window w : {windows.main_window, windows.regs_window, windows.bits_window}) {
     XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   }
@@ -298,7 +305,22 @@ void map_main_window() {
                    LeaveWindowMask | ExposureMask);
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
+  // Keys typed in the register and bit windows act as in the main window.
   XSelectInput(d, windows.regs_window, ExposureMask | KeyPressMask);
+  XSelectInput(d, windows.bits_window,
+               ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
+}
+
+void show_window(int window, int shown) {
+  using namespace xlayer;
+  if (window != WIN_BITS) {
+    return;
+  }
+  if (shown != 0) {
+    XMapWindow(connection.display, windows.bits_window);
+  } else {
+    XUnmapWindow(connection.display, windows.bits_window);
+  }
 }
 
 void toggle_register_window() {
@@ -313,6 +335,10 @@ void toggle_register_window() {
 }
 
 void xlayer::close_window(Window window) {
+  if (window == windows.bits_window) {
+    hide_bit_window();
+    return;
+  }
   if (window != windows.regs_window) {
     std::exit(0);
   }
@@ -339,6 +365,7 @@ void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
   XDestroyWindow(connection.display, windows.regs_window);
+  XDestroyWindow(connection.display, windows.bits_window);
   // The requests would otherwise die in the output buffer with the process.
   XFlush(connection.display);
   std::exit(0);

@@ -92,6 +92,9 @@ int get_next_event() {
 
 void clear_window(int, int) {}
 void fill_rect(int, int, int, int, int) {}
+void fill_area(int, int, int, int, int, int) {}
+void show_window(int, int) {}
+bool resource_on(const char*) { return false; }
 void draw_line(int, int, int, int) {}
 void draw_text(int, int, int, int, int, const char*) {}
 void draw_display_text(int, int, int, int, const char*) {}
