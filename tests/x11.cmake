@@ -107,9 +107,12 @@ target_link_libraries(abacor_x11_scale_rule_tests PRIVATE
   abacor_test_options abacor_x11_scale_rules GTest::gtest_main)
 gtest_discover_tests(abacor_x11_scale_rule_tests PROPERTIES LABELS unit)
 
+# xrdb sets the resources on a server as a user's session does.
+find_program(ABACOR_XRDB xrdb REQUIRED)
 add_library(abacor_x_client STATIC x11/x_client.cpp)
 target_link_libraries(abacor_x_client PUBLIC
   abacor_test_support X11::X11 X11::Xtst X11::Xfixes PNG::PNG GTest::gtest)
+target_compile_definitions(abacor_x_client PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 
 # The program's tests, run once on each of the two full servers.
 add_executable(abacor_x11_tests
@@ -127,8 +130,7 @@ add_dependencies(abacor_x11_tests abacor)
 # The keyboard tests switch the layout as a user does, and put it back.
 find_program(ABACOR_SETXKBMAP setxkbmap REQUIRED)
 find_program(ABACOR_XKBCOMP xkbcomp REQUIRED)
-find_program(ABACOR_XRDB xrdb REQUIRED)
-target_compile_definitions(abacor_x11_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}"
+target_compile_definitions(abacor_x11_tests PRIVATE
   ABACOR_SETXKBMAP_PATH="${ABACOR_SETXKBMAP}" ABACOR_XKBCOMP_PATH="${ABACOR_XKBCOMP}")
 foreach(server depth24 depth8)
   abacor_x_tests(abacor_x11_tests ${server})
@@ -149,14 +151,12 @@ endforeach()
 add_executable(abacor_x11_scale_tests x11/scale_test.cpp)
 target_link_libraries(abacor_x11_scale_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
-target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
 
 # Scales 3 and 4, on a screen of 3840 x 2160.
 add_executable(abacor_x11_high_scale_tests x11/high_scale_test.cpp)
 target_link_libraries(abacor_x11_high_scale_tests PRIVATE abacor_x_client GTest::gtest_main)
-target_compile_definitions(abacor_x11_high_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 add_dependencies(abacor_x11_high_scale_tests abacor)
 abacor_x_tests(abacor_x11_high_scale_tests uhd)
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/subprocess.h"
 #include "tests/x11/text_boxes.h"
 
 namespace abacor::xtest {
@@ -53,21 +52,6 @@ std::string heights_off(const RgbImage& one, const RgbImage& scaled, int n,
 
 class HighScaleTest : public XServerTest, public ::testing::WithParamInterface<int> {
  protected:
-  void TearDown() override {
-    if (display != nullptr) {
-      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-      XSync(display, False);
-    }
-    XServerTest::TearDown();
-  }
-
-  void set_resources(const std::string& lines) {
-    const auto run = abacor::testing::run_program(
-        ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
-        {.input = lines, .directory = "", .environment = {}});
-    ASSERT_EQ(run.status, 0) << run.err;
-  }
-
   // The main window and, after 255 is stored in register 3, the register
   // window, each once it has settled with its texts drawn; then the
   // program ends.

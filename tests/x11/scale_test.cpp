@@ -36,22 +36,6 @@ ExpectedFonts fonts_at_two() { return {"10x20", 10, "10x20"}; }
 
 class ScaleTest : public XServerTest {
  protected:
-  void TearDown() override {
-    if (display != nullptr) {
-      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-      XSync(display, False);
-    }
-    XServerTest::TearDown();
-  }
-
-  // Loads the resource lines with xrdb, as a user's session does.
-  void set_resources(const std::string& lines) {
-    const auto run = abacor::testing::run_program(
-        ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
-        {.input = lines, .directory = "", .environment = {}});
-    ASSERT_EQ(run.status, 0) << run.err;
-  }
-
   // Starts the program expecting the given factor.
   void start_at(int factor, const StartOptions& options = {}) {
     scale = factor;

@@ -42,10 +42,8 @@ class SelectionTest : public XServerTest {
     property = XInternAtom(display, "ABACOR_TEST_PROPERTY", False);
     own_window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
     if (!resources.empty()) {
-      resources_loaded = true;
-      const auto run = run_program(ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
-                                   {.input = resources, .directory = "", .environment = {}});
-      ASSERT_EQ(run.status, 0) << run.err;
+      set_resources(resources);
+      if (HasFatalFailure()) return;
     }
     start();
     if (HasFatalFailure()) return;
@@ -56,10 +54,6 @@ class SelectionTest : public XServerTest {
     for (const pid_t p : offering) {
       kill(p, SIGTERM);
       waitpid(p, nullptr, 0);
-    }
-    if (display != nullptr && resources_loaded) {
-      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-      XSync(display, False);
     }
     XServerTest::TearDown();
   }
@@ -174,9 +168,8 @@ class SelectionTest : public XServerTest {
   Atom clipboard = None;
   Atom utf8 = None;
   Atom property = None;
-  Window own_window = 0;          // the test's requestor and, when it must, owner
-  std::vector<pid_t> offering;    // the xclip processes started
-  bool resources_loaded = false;  // the root has resources of the test's
+  Window own_window = 0;        // the test's requestor and, when it must, owner
+  std::vector<pid_t> offering;  // the xclip processes started
 };
 
 TEST_F(SelectionTest, AClickOnTheDisplayOffersItToXclipInEveryTextTarget) {

@@ -2,6 +2,7 @@
 #include "tests/x11/x_client.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -350,7 +351,19 @@ void XServerTest::SetUp() {
   root = DefaultRootWindow(display);
 }
 
+void XServerTest::set_resources(const std::string& lines) {
+  resources_loaded = true;
+  const auto run =
+      abacor::testing::run_program(ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
+                                   {.input = lines, .directory = "", .environment = {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
 void XServerTest::TearDown() {
+  if (display != nullptr && resources_loaded) {
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+  }
   if (pid > 0) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

@@ -157,6 +157,9 @@ class XServerTest : public ::testing::Test {
   // Starts build/abacor on the test server and waits until its main window
   // is mapped; main_window is then set.
   void start(const StartOptions& options = {});
+  // Loads the resource lines onto the root with xrdb, as a user's session
+  // does; TearDown removes them.
+  void set_resources(const std::string& lines);
   // Waits for the program to end; its exit status, or -1 after timeout_ms.
   int wait_exit(int timeout_ms = 5000);
   // What the program wrote to standard error so far.
@@ -255,6 +258,7 @@ class XServerTest : public ::testing::Test {
   bool window_manager = false;           // the test redirects the root's substructure
   bool reparented = false;               // a real window manager runs: see StartOptions
   bool keep_focus = false;               // type and tap_keycode leave the focus where it is
+  bool resources_loaded = false;         // set_resources put resources on the root
   pid_t pid = -1;                        // the program, while it runs
   int error_pipe = -1;                   // its standard error
   std::string errors;                    // what came from it
