@@ -107,46 +107,77 @@ bool take_separator(Grouping& g, int base) {
   return true;
 }
 
+// Whether a digit of the base follows the character at p.
+bool digit_follows(const Builder& b) {
+  return b.p + 1 < b.end && digit_key(b.p[1], b.radix) != '\0';
+}
+
+// What one character of the mantissa does.
+enum MantissaStep : int {
+  STEP_TAKEN,    // it belongs to the mantissa
+  STEP_END,      // it ends the mantissa, and is read by the next rule
+  STEP_REFUSED,  // it refuses the text
+};
+
+// The mantissa being read: the number's grouping and its digits so far.
+struct Mantissa {
+  Grouping grouping;  // the whole part's groups
+  int digits;         // digits of the mantissa, whole and fraction
+  const char* start;  // the start of the text, which no separator may follow
+  int base;           // the calculator's base
+  char point;         // '.', or ',' for a decimal comma
+  char thousands;     // the other of the two
+};
+
+MantissaStep mantissa_step(Builder& b, Mantissa& m) {
+  const char ch = *b.p;
+  const char key = digit_key(ch, b.radix);
+  if (key != '\0') {
+    if (!emit_entry_key(b, key)) {
+      return STEP_REFUSED;
+    }
+    ++m.digits;
+    if (!b.point) {
+      ++m.grouping.digits;
+    }
+    return STEP_TAKEN;
+  }
+  if (ch == m.point) {
+    if (b.point || !group_ends(m.grouping, m.base) || !emit_entry_key(b, '.')) {
+      return STEP_REFUSED;
+    }
+    b.point = true;
+    return STEP_TAKEN;
+  }
+  if (ch == m.thousands) {
+    const bool groups = !b.point && take_separator(m.grouping, m.base) && digit_follows(b);
+    return groups ? STEP_TAKEN : STEP_REFUSED;
+  }
+  if (ch == '_') {
+    const bool between_digits =
+        b.p != m.start && digit_key(b.p[-1], b.radix) != '\0' && digit_follows(b);
+    return between_digits ? STEP_TAKEN : STEP_REFUSED;
+  }
+  return STEP_END;
+}
+
 // The mantissa: digits of the base and at most one point, at least one
 // digit.  The point is `point` ('.' or, for a decimal comma, ','); the other
 // of the two is the thousands separator, which stands only in the whole part
 // and only where it groups.  An underscore stands anywhere between two digits.
 // Separators are skipped.
 bool read_mantissa(Builder& b, const char* start, int base, char point) {
-  const char thousands = point == ',' ? '.' : ',';
-  Grouping g = {0, -1, 0};
-  int digits = 0;
+  Mantissa m = {{0, -1, 0}, 0, start, base, point, point == ',' ? '.' : ','};
   for (; b.p < b.end; ++b.p) {
-    const char key = digit_key(*b.p, b.radix);
-    if (key != '\0') {
-      if (!emit_entry_key(b, key)) {
-        return false;
-      }
-      ++digits;
-      if (!b.point) {
-        ++g.digits;
-      }
-    } else if (*b.p == point) {
-      if (b.point || !group_ends(g, base) || !emit_entry_key(b, '.')) {
-        return false;
-      }
-      b.point = true;
-    } else if (*b.p == thousands) {
-      if (b.point || !take_separator(g, base) || b.p + 1 >= b.end ||
-          digit_key(b.p[1], b.radix) == '\0') {
-        return false;
-      }
-    } else if (*b.p == '_') {
-      const bool between_digits = b.p > start && digit_key(b.p[-1], b.radix) != '\0' &&
-                                  b.p + 1 < b.end && digit_key(b.p[1], b.radix) != '\0';
-      if (!between_digits) {
-        return false;
-      }
-    } else {
+    const MantissaStep step = mantissa_step(b, m);
+    if (step == STEP_REFUSED) {
+      return false;
+    }
+    if (step == STEP_END) {
       break;
     }
   }
-  return digits > 0 && (b.point || group_ends(g, base));
+  return m.digits > 0 && (b.point || group_ends(m.grouping, base));
 }
 
 // The exponent after its e or E: an optional sign and at least one digit,

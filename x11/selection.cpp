@@ -175,7 +175,7 @@ void ask_owner() {
 // The longest offer read: room for a number with a long run of blanks or
 // new lines around it, as a spreadsheet or a terminal may add.  A longer
 // offer is refused without being read.
-constexpr long PASTE_READ_SIZE = 16 * 1024;
+constexpr long PASTE_READ_SIZE = 16L * 1024;
 
 bool is_blank(unsigned char ch) { return std::isspace(ch) != 0; }
 
