@@ -10,26 +10,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
+
+#include "common.h"
 
 namespace abacor {
-
-// Every name, file name, line, key sequence and the display text lives in a
-// fixed buffer of this many bytes: at most 255 characters and a terminator.
-constexpr std::size_t TEXT_SIZE = 256;
-
-// Copies src into the fixed buffer dst, cutting it to fit.
-template <std::size_t N>
-void copy_text(char (&dst)[N], const char* src) {
-  std::snprintf(dst, N, "%s", src);
-}
-
-// Adds src to the end of the text in the fixed buffer dst, cutting it to fit.
-template <std::size_t N>
-void append_text(char (&dst)[N], const char* src) {
-  const std::size_t used = std::strlen(dst);
-  std::snprintf(dst + used, N - used, "%s", src);
-}
 
 enum Base : int { BASE_BIN = 0, BASE_OCT = 1, BASE_DEC = 2, BASE_HEX = 3 };
 enum DisplayType : int { TYPE_FIX = 0, TYPE_SCI = 1 };
@@ -43,12 +27,6 @@ constexpr int REGISTER_COUNT = 10;
 
 // exp_sign_pos when no exponent sign is in the display text.
 constexpr int NO_POSITION = -1;
-
-// The control characters used as keys: ctrl('S') is Ctrl-S, code 0x13.
-constexpr char ctrl(char letter) { return static_cast<char>(letter & 0x1f); }
-constexpr char KEY_BACKSPACE = 0x08;
-constexpr char KEY_RETURN = 0x0d;
-constexpr char KEY_DEL = 0x7f;
 
 struct Constant {
   double value;                 // recalled by CON
@@ -254,7 +232,7 @@ PasteKeys parse_pasted_number(const char* text, int length, int base, const Type
 // The point is ',' when decimal_comma is set (x11/window.h), else '.'.
 void enter_pasted_text(const char* text, int length);
 
-// Defined outside the engine: display/buttons.cpp (^L), startup/help.cpp
+// Defined outside the engine: display/buttons.cpp (^L), display/help.cpp
 // (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).
 void redraw_calculator();
 void toggle_key_captions();

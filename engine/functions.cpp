@@ -79,8 +79,10 @@ double factorial(double x) {
     return FACTORIALS[static_cast<std::size_t>(x)];
   }
   double r = 1.0;
-  for (double i = x; i >= 1.0 && !calc.error_state; --i) {
+  double i = x;
+  while (i >= 1.0 && !calc.error_state) {
     r = checked_mult(r, i);
+    i -= 1.0;
   }
   return r;
 }

@@ -86,7 +86,7 @@ const FormatCase FORMAT_CASES[] = {
     {BASE_DEC, TYPE_SCI, 2, 1, "1.00e+00"},
     {BASE_OCT, TYPE_SCI, 2, 1073741824, "1.00e+12"},
     {BASE_HEX, TYPE_SCI, 2, 1099511627776, "1.00e+0a"},
-    {BASE_HEX, TYPE_SCI, 2, 72057594037927936, "1.00e+0e"},
+    {BASE_HEX, TYPE_SCI, 2, 72057594037927936.0, "1.00e+0e"},
     // HEX digits are lower case.
     {BASE_HEX, TYPE_FIX, 2, 255, "ff.00"},
     {BASE_HEX, TYPE_FIX, 2, -255.5, "-ff.80"},

@@ -16,14 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
-
-bool decimal_comma = false;
 
 namespace xlayer {
 

@@ -55,12 +55,17 @@ class KeyboardTest : public XServerTest, public ::testing::WithParamInterface<bo
   void SetUp() override {
     XServerTest::SetUp();
     if (HasFatalFailure()) return;
+    before_start();
+    if (HasFatalFailure()) return;
     set_num_lock(GetParam());
     start();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
+
+  // What a test needs of the server before the program starts.
+  virtual void before_start() {}
 
   void TearDown() override {
     if (display != nullptr) set_num_lock(false);
@@ -191,18 +196,12 @@ TEST_P(KeyboardTest, TheKeypadsSeparatorEntersThePoint) {
 // keypad decimal key is KP_Separator with NumLock and KP_Delete without.
 class GermanKeyboardTest : public KeyboardTest {
  protected:
-  void SetUp() override {
-    XServerTest::SetUp();
-    if (HasFatalFailure()) return;
+  void before_start() override {
     // The server's own map, put back exactly afterwards.
     saved_map = program_home() + "/keymap-" + std::to_string(getpid()) + ".xkb";
     ASSERT_EQ(xkb({ABACOR_XKBCOMP_PATH, display_name, saved_map}).status, 0);
     const auto layout = xkb({ABACOR_SETXKBMAP_PATH, "-display", display_name, "de"});
     ASSERT_EQ(layout.status, 0) << layout.err;
-    set_num_lock(GetParam());
-    start();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(wait_for_start_screen());
   }
 
   void TearDown() override {
@@ -211,7 +210,7 @@ class GermanKeyboardTest : public KeyboardTest {
       EXPECT_EQ(xkb({ABACOR_XKBCOMP_PATH, saved_map, display_name}).status, 0);
       std::remove(saved_map.c_str());
     }
-    XServerTest::TearDown();
+    KeyboardTest::TearDown();
   }
 
   abacor::testing::RunResult xkb(std::vector<std::string> words) {
