@@ -219,12 +219,17 @@ struct PasteKeys {
 };
 // Reads length bytes of text (not necessarily terminated) as a number in
 // base: blanks around it, a leading minus, in HEX a 0x prefix, digits of the
-// base with at most one point and the separators , and _ between digits,
-// and in DEC an exponent.  Anything else, or a number the display cannot
-// hold after what is typed, is refused.  Pure: it reads nothing else.
-PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed);
+// base with at most one point, and in DEC an exponent.  The point is `point`,
+// '.' or ','; the other of the two separates thousands where it groups the
+// whole part (1,234,567: groups of three, in the other bases of three or
+// four); _ may stand between any two digits.  Anything else, or a number
+// the display cannot hold after what is typed, is refused.  Pure: it reads
+// nothing else.
+PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed,
+                              char point);
 // Enters a pasted text through process_item, or rings the bell once and
 // changes nothing when it is refused; in the error state it does nothing.
+// The point is ',' when decimal_comma is set (x11/window.h), else '.'.
 void enter_pasted_text(const char* text, int length);
 
 // Defined outside the engine: display/buttons.cpp (^L), display/help.cpp

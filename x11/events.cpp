@@ -198,7 +198,11 @@ int translate() {
   note_input_time(e);
   switch (e.type) {
     case KeyPress: {
-      record_pointer(e.xkey.x, e.xkey.y);
+      // A key acts wherever it was typed; only the main window's pointer
+      // position means anything to the layers above.
+      if (e.xkey.window == windows.main_window) {
+        record_pointer(e.xkey.x, e.xkey.y);
+      }
       char text[1] = {0};
       KeySym sym = NoSymbol;
       XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
@@ -227,6 +231,11 @@ int translate() {
     case SelectionNotify:
     case PropertyNotify:
       return handle_selection_event(e);
+    case MappingNotify:
+      // A new keyboard layout (setxkbmap) or a changed key: the keys are
+      // looked up in the new map from now on.
+      XRefreshKeyboardMapping(&e.xmapping);
+      return EV_IGNORE;
     case DestroyNotify:
       return window_destroyed(e.xdestroywindow.window);
     case ClientMessage:

@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "common.h"
 #include "x11/palette.h"
 #include "x11/window.h"
 
@@ -55,7 +56,13 @@ struct Fonts {
 // here on first use (connection.cpp); they were asked for when it was opened.
 const FontBounds& font_bounds(int font);
 
-// The windows and what draws into them (windows.cpp).
+// The windows' names, as the window manager and task lists show them.
+constexpr char MAIN_WINDOW_NAME[] = "abacor";
+constexpr char REGISTER_WINDOW_NAME[] = "abacor registers";
+
+// The windows and what draws into them (windows.cpp).  A key pressed in any
+// window of the program acts as in the main window: a window that selects
+// KeyPressMask takes keys, and the event translation needs nothing more.
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
@@ -96,6 +103,7 @@ enum AtomId : int {
   ATOM_NET_WM_NAME,       // the window's name in UTF-8
   ATOM_NET_WM_ICON,       // the icon as ARGB images
   ATOM_NET_WM_PID,        // the process
+  ATOM_NET_WM_USER_TIME,  // the last user action in a window; 0: do not focus it when mapped
   ATOM_COUNT,
 };
 struct Atoms {
@@ -114,6 +122,25 @@ inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; 
 // The XCB connection under the display connection, through which requests
 // are pipelined and their answers read later.
 inline xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
+
+// The program's class, in WM_CLASS and in every resource's class.
+constexpr char CLASS_NAME[] = "Abacor";
+
+// Builds the resource database once, from the server's resources and the
+// user's files as Xlib merges them, and reads the resources the layer keeps
+// (resources.cpp); init_window_system calls it first.
+void read_resources();
+// The value of the program's resource name ("Scale", "Geometry"), looked
+// up as INSTANCE.name and Abacor.name; null when it is not set.  Any file
+// that adds a resource reads it here, or through resource_on (window.h).
+const char* program_resource(const char* name);
+// A resource of another program by its full name and class, such as
+// "Xft.dpi" and "Xft.Dpi"; null when it is not set.
+const char* shared_resource(const char* name, const char* class_name);
+// The program's instance name, as Xlib's XSetWMProperties chooses it: the
+// RESOURCE_NAME environment variable, else the base name of the program
+// name.
+void instance_name(char (&name)[TEXT_SIZE]);
 
 // Sends every question start-up has for the server at once; the answers
 // come back in one round trip and are read where they are needed: by

@@ -108,6 +108,9 @@ extern int pointer_y;
 constexpr int PASTE_SIZE = 256;
 extern char pasted_text[PASTE_SIZE];
 extern int pasted_length;
+// The "DecimalComma" resource is on: a pasted text has ',' for its point
+// and '.' between its thousands.  Fixed at start-up.
+extern bool decimal_comma;
 
 // The options the layer starts with, set by the command line
 // (startup/options.cpp) before init_window_system.
@@ -133,7 +136,7 @@ void map_main_window();
 void show_window(int window, int shown);
 
 // Whether the program's resource name is set to on, true or yes (in any
-// case).
+// case), by instance or by the class Abacor (x11/resources.cpp).
 bool resource_on(const char* name);
 
 // Handlers of the MEM, OFF and QUIT buttons.

@@ -45,8 +45,9 @@ constexpr int BORDER_WIDTH = 2;
 constexpr long MAIN_EVENTS = KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                              LeaveWindowMask | ExposureMask | StructureNotifyMask |
                              FocusChangeMask | PropertyChangeMask;
-constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask;
-// Keys typed in the bit window act as in the main window; its clicks flip bits.
+// Keys typed in the register and bit windows act as in the main window; the
+// bit window's clicks flip bits.
+constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask | KeyPressMask;
 constexpr long BITS_EVENTS =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
 
@@ -129,12 +130,24 @@ void place_from_geometry(XSizeHints& hints) {
   unsigned width = 0;
   unsigned height = 0;
   const int mask = XParseGeometry(geometry, &x, &y, &width, &height);
-  // A negative offset counts from the right or bottom edge; the border is
-  // not taken into account.
+  // A negative offset counts from the right or bottom edge to the window's
+  // outer edge, its border included, as Xlib's XWMGeometry counts it.  The
+  // window gravity tells the window manager which corner the offsets hold:
+  // it puts that corner of its frame where the window's border has it, so
+  // the whole frame is on the screen.
+  const bool right = (mask & XValue) != 0 && (mask & XNegative) != 0;
+  const bool bottom = (mask & YValue) != 0 && (mask & YNegative) != 0;
+  if (right || bottom) {
+    hints.flags |= PWinGravity;
+    hints.win_gravity = right && bottom ? SouthEastGravity
+                        : right         ? NorthEastGravity
+                                        : SouthWestGravity;
+  }
   if ((mask & XValue) != 0) {
     long long position = x;
     if ((mask & XNegative) != 0) {
-      position += DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH);
+      position +=
+          DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH) - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.x = protocol_position(position);
@@ -142,7 +155,8 @@ void place_from_geometry(XSizeHints& hints) {
   if ((mask & YValue) != 0) {
     long long position = y;
     if ((mask & YNegative) != 0) {
-      position += DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT);
+      position +=
+          DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT) - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.y = protocol_position(position);
@@ -168,6 +182,34 @@ void set_wm_hints() {
   XSetWMHints(connection.display, windows.main_window, &hints);
 }
 
+// The register window is a window of its own to the window manager: a
+// fixed size, a name that tells it from the main window, and the main
+// window as its owner and group, so that it stays and is iconified with it.
+// It may take the focus, and its keys act as the main window's; but showing
+// it must not take the focus from the main window, which a user time of 0
+// asks of the window manager before the window is first mapped.
+void set_register_window_properties() {
+  Display* d = connection.display;
+  const Window w = windows.regs_window;
+  XSizeHints size = {};
+  size.flags = PPosition | PSize | PMinSize | PMaxSize;
+  size.x = windows.regs_x;
+  size.y = windows.regs_y;
+  size.width = size.min_width = size.max_width = scaled(REGS_WIDTH);
+  size.height = size.min_height = size.max_height = scaled(REGS_HEIGHT);
+  XSetWMNormalHints(d, w, &size);
+  XStoreName(d, w, REGISTER_WINDOW_NAME);
+  XSetTransientForHint(d, w, windows.main_window);
+  XWMHints hints = {};
+  hints.flags = InputHint | WindowGroupHint;
+  hints.input = True;
+  hints.window_group = windows.main_window;
+  XSetWMHints(d, w, &hints);
+  const long never = 0;
+  XChangeProperty(d, w, atom(ATOM_NET_WM_USER_TIME), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&never), 1);
+}
+
 // The register window, beside the main window.  It is made at start-up,
 // and made again by MEM after another program destroyed it.
 void make_register_window() {
@@ -181,6 +223,7 @@ void make_register_window() {
   XChangeProperty(d, windows.regs_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   set_desktop_properties(windows.regs_window);
+  set_register_window_properties();
 }
 
 // The bit window, below the register window.  It is made at start-up, and
@@ -269,8 +312,13 @@ void create_windows(int argc, char** argv) {
   // property is written directly: XSetWMProtocols would ask the server for
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
-  XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
-                         &hints);
+  XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, windows.icon_pixmap,
+                         argv, argc, &hints);
+  // XSetStandardProperties writes the size hints of the oldest conventions,
+  // which have no window gravity.
+  if ((hints.flags & PWinGravity) != 0) {
+    XSetWMNormalHints(d, windows.main_window, &hints);
+  }
   XChangeProperty(d, windows.main_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   set_wm_hints();

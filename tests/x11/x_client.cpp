@@ -2,6 +2,7 @@
 #include "tests/x11/x_client.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -352,7 +353,19 @@ void XServerTest::SetUp() {
   root = DefaultRootWindow(display);
 }
 
+void XServerTest::set_resources(const std::string& lines) {
+  resources_loaded = true;
+  const auto run =
+      abacor::testing::run_program(ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
+                                   {.input = lines, .directory = "", .environment = {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
 void XServerTest::TearDown() {
+  if (display != nullptr && resources_loaded) {
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+  }
   if (pid > 0) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -370,6 +383,7 @@ void XServerTest::TearDown() {
 
 void XServerTest::start(const StartOptions& options) {
   window_manager = options.act_as_window_manager;
+  reparented = options.under_window_manager;
   long mask = SubstructureNotifyMask;
   if (window_manager) {
     mask |= SubstructureRedirectMask;
@@ -439,19 +453,29 @@ void XServerTest::handle(const XEvent& event) {
   switch (event.type) {
     case CreateNotify:
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
+        const Window w = event.xcreatewindow.window;
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
-          main_window = event.xcreatewindow.window;
+          main_window = w;
         } else if (event.xcreatewindow.height == 200 * scale &&
                    (register_window == 0 || regs_destroyed)) {
           // The first, or the one made after it was destroyed.
-          register_window = event.xcreatewindow.window;
+          register_window = w;
           regs_destroyed = false;
           regs_mapped = false;
         } else if (event.xcreatewindow.height == 130 * scale &&
                    (bit_window == 0 || bits_destroyed)) {
-          bit_window = event.xcreatewindow.window;
+          bit_window = w;
           bits_destroyed = false;
           bits_mapped = false;
+        }
+        if (reparented && (w == main_window || w == register_window)) {
+          // Once in the window manager's frame its maps no longer reach the
+          // root; a map before the selection is seen in its state.
+          XSelectInput(display, w, StructureNotifyMask);
+          XWindowAttributes a = {};
+          if (XGetWindowAttributes(display, w, &a) != 0 && a.map_state != IsUnmapped) {
+            (w == main_window ? main_mapped : regs_mapped) = true;
+          }
         }
       }
       break;
@@ -534,7 +558,7 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
 }
 
 void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
-  if (main_window != 0) {
+  if (main_window != 0 && !keep_focus) {
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
   key(keycode, shift, control);
@@ -562,7 +586,7 @@ void XServerTest::tap_keysym(unsigned long keysym) {
 void XServerTest::type(const std::string& text, bool burst) {
   burst_ = burst;
   const Window target = typing_window != 0 ? typing_window : main_window;
-  if (target != 0) {
+  if (target != 0 && !keep_focus) {
     XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
   }
   for (const char ch : text) {
