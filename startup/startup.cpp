@@ -37,6 +37,9 @@ void init_calculator_state() {
   calc.display_type = TYPE_FIX;
   copy_text(fix_sci_label, "SCI ");
   pressed_event = 0;
+  tape_visible = false;
+  clear_tape();
+  forget_steps();
 }
 
 void run_event_loop() {

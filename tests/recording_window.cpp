@@ -105,6 +105,8 @@ void toggle_register_window() {
   calc.registers_visible = !calc.registers_visible;
 }
 
+void show_tape_window(int shown) { record(recording::CALL_SHOW_TAPE_WINDOW).value = shown; }
+
 void iconify_main_window() { record(recording::CALL_ICONIFY_MAIN_WINDOW); }
 
 void quit_program() {

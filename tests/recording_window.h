@@ -32,6 +32,7 @@ enum CallKind : int {
   CALL_COPY_TO_SELECTIONS,  // text: what was copied
   CALL_REQUEST_PASTE,       // value: the selection
   CALL_RING_BELL,
+  CALL_SHOW_TAPE_WINDOW,  // value: shown
 };
 
 constexpr std::size_t CALL_TEXT_SIZE = 64;

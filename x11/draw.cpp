@@ -21,7 +21,14 @@ namespace abacor {
 namespace xlayer {
 
 Window window_of(int window) {
-  return window == WIN_REGS ? windows.regs_window : windows.main_window;
+  switch (window) {
+    case WIN_REGS:
+      return windows.regs_window;
+    case WIN_TAPE:
+      return windows.tape_window;
+    default:
+      return windows.main_window;
+  }
 }
 
 namespace {
@@ -73,8 +80,9 @@ void clear_window(int window, int colour) {
   if (w == windows.main_window) {
     open_frame(colour);
   } else {
-    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(REGS_WIDTH), scaled(REGS_HEIGHT),
-                   nullptr, 0});
+    const bool tape = window == WIN_TAPE;
+    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(tape ? TAPE_WIDTH : REGS_WIDTH),
+                   scaled(tape ? TAPE_HEIGHT : REGS_HEIGHT), nullptr, 0});
   }
 }
 

@@ -56,6 +56,7 @@ struct CurrentEvent {
 struct Exposures {
   bool main;                                    // a series of the main window has ended
   bool registers;                               // a series of the register window has ended
+  bool tape;                                    // a series of the tape window has ended
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
@@ -82,16 +83,25 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     exposures.registers = exposures.registers || expose.count == 0;
     return False;
   }
+  if (expose.window == windows.tape_window) {
+    exposures.tape = exposures.tape || expose.count == 0;
+    return False;
+  }
   return True;
 }
 
 int process_expose() {
   const bool main_exposed = exposures.main;
   const bool regs_exposed = exposures.registers;
+  const bool tape_exposed = exposures.tape;
   exposures.main = false;
   exposures.registers = false;
+  exposures.tape = false;
   if (regs_exposed && calc.registers_visible) {
     draw_registers();
+  }
+  if (tape_exposed) {
+    draw_tape();
   }
   return main_exposed ? EV_REPAINT : EV_IGNORE;
 }
@@ -157,6 +167,9 @@ int translate() {
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      if (e.xbutton.window == windows.tape_window) {
+        return tape_button_code(e.xbutton.button);
+      }
       last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
@@ -199,7 +212,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
-    if (exposures.main || exposures.registers) {
+    if (exposures.main || exposures.registers || exposures.tape) {
       return process_expose();
     }
     if (XEventsQueued(d, QueuedAlready) > 0) {
@@ -210,7 +223,7 @@ int get_next_event() {
     // wait when nothing has.  What arrives may be exposures only, which leave
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.
-    if (XPending(d) > 0 || exposures.main || exposures.registers || learn_keyboard()) {
+    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.tape || learn_keyboard()) {
       continue;
     }
     wait_for_input(d);

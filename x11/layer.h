@@ -59,6 +59,7 @@ const FontBounds& font_bounds(int font);
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
+  Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;    // the main window's icon
   Cursor normal_cursor;  // the top-left arrow
@@ -120,6 +121,14 @@ void load_colours();
 
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
+
+// Makes the tape window beside the register window at x, y: its protocols
+// and desktop properties are set with the other windows' (tape_window.cpp).
+void create_tape_window(int x, int y);
+// The event code of a mouse-button press on the tape window (tape_window.cpp).
+int tape_button_code(unsigned button);
+// Whether the resource "Tape" asks for the tape at start-up.
+bool tape_wanted();
 
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();

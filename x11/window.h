@@ -16,6 +16,7 @@ namespace abacor {
 enum WindowId : int {
   WIN_MAIN = 0,  // the calculator window
   WIN_REGS = 1,  // the memory register window
+  WIN_TAPE = 2,  // the paper tape
 };
 
 // Font selectors.
@@ -58,6 +59,13 @@ enum EventCode : int {
   EV_COPY = 115,             // Ctrl+Insert or a Copy key: copy the display
   EV_PASTE_CLIPBOARD = 116,  // Shift+Insert or a Paste key: paste the clipboard
   EV_PASTE = 117,            // a pasted text arrived: pasted_text, pasted_length
+  EV_UNDO = 118,             // Ctrl+Z: undo the last step
+  EV_REDO = 119,             // Ctrl+Y or Ctrl+Shift+Z: redo the step last undone
+  EV_TAPE_TOGGLE = 120,      // Ctrl+P: show or hide the paper tape
+  EV_TAPE_COPY = 121,        // mouse button 1 pressed on the tape at pointer_y
+  EV_TAPE_ENTER = 122,       // mouse button 2 pressed on the tape at pointer_y
+  EV_TAPE_BACK = 123,        // the wheel turned up (button 4) over the tape: older lines
+  EV_TAPE_ON = 124,          // the wheel turned down (button 5) over the tape: newer lines
 };
 
 // Selection selectors: the two selections the calculator copies to and
@@ -75,6 +83,11 @@ constexpr int REGS_HEIGHT = 200;
 
 // The register window stands this far to the right of the main window.
 constexpr int REGS_X_OFFSET = 324;
+
+// The paper tape: as tall as the main window, right of the register window.
+constexpr int TAPE_WIDTH = 309;
+constexpr int TAPE_HEIGHT = 387;
+constexpr int TAPE_X_OFFSET = 648;
 
 // draw_display_text draws this much further right than the x it is given.
 constexpr int DISPLAY_SHIFT = 100;
@@ -107,6 +120,10 @@ int init_window_system();
 void load_fonts();
 void create_windows(int argc, char** argv);
 void map_main_window();
+
+// Maps (shown non-zero) or unmaps the tape window; its content is drawn
+// when its exposure arrives, through draw_tape.
+void show_tape_window(int shown);
 
 // Handlers of the MEM, OFF and QUIT buttons.
 void toggle_register_window();

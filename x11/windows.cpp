@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "display/display.h"
 #include "engine/calc.h"
 #include "startup/startup.h"
 #include "x11/images.h"
@@ -223,6 +224,8 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
                           static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
+  create_tape_window(
+      protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET)), hints.y);
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
@@ -230,8 +233,8 @@ void create_windows(int argc, char** argv) {
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
-  // The register window can be closed too: that only hides it.
-  for (const Window w : {windows.main_window, windows.regs_window}) {
+  // The register window and the tape can be closed too: that only hides them.
+  for (const Window w : {windows.main_window, windows.regs_window, windows.tape_window}) {
     XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   }
@@ -252,6 +255,11 @@ void map_main_window() {
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
   XSelectInput(d, windows.regs_window, ExposureMask);
+  // Keys typed while the tape has the focus act as in the main window.
+  XSelectInput(d, windows.tape_window, ExposureMask | KeyPressMask | ButtonPressMask);
+  if (tape_wanted()) {
+    toggle_tape();
+  }
 }
 
 void toggle_register_window() {
@@ -266,6 +274,10 @@ void toggle_register_window() {
 }
 
 void xlayer::close_window(Window window) {
+  if (window == windows.tape_window) {
+    hide_tape();
+    return;
+  }
   if (window != windows.regs_window) {
     std::exit(0);
   }
@@ -292,6 +304,7 @@ void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
   XDestroyWindow(connection.display, windows.regs_window);
+  XDestroyWindow(connection.display, windows.tape_window);
   // The requests would otherwise die in the output buffer with the process.
   XFlush(connection.display);
   std::exit(0);

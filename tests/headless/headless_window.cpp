@@ -71,6 +71,7 @@ void toggle_register_window() {
 }
 
 void iconify_main_window() {}
+void show_tape_window(int) {}
 
 void quit_program() { report_and_exit(); }
 
@@ -84,8 +85,16 @@ int get_next_event() {
   if (c == EOF) {
     report_and_exit();
   }
-  event_char = static_cast<signed char>(c);
   key_given = true;
+  // Ctrl+Z and Ctrl+Y, which no button has, are undo and redo as in the
+  // window.
+  if (c == ctrl('Z')) {
+    return EV_UNDO;
+  }
+  if (c == ctrl('Y')) {
+    return EV_REDO;
+  }
+  event_char = static_cast<signed char>(c);
   return EV_KEY;
 }
 
