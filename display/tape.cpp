@@ -176,7 +176,9 @@ void note_after_item(const TapeNote& before, int acting_index) {
     } else if (key == '=') {
       add_with_number("", calc.display_text, "");
     }
-  } else if (handler == immediate_function || handler == trig_function || handler == number_portion) {
+  } else if (key != 'C' &&
+             (handler == immediate_function || handler == trig_function || handler == number_portion)) {
+    // CHS is part of typing a number, and leaves no line of its own.
     char prefix[TAPE_TEXT_SIZE];
     copy_text(prefix, before.inverse ? "INV " : "");
     append_text(prefix, before.hyperbolic ? "HYP " : "");
