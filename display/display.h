@@ -161,7 +161,6 @@ void draw_registers();
 // The line of register r as the register window shows it.  Static buffer.
 const char* register_line(int r);
 
-
 // ---- Paper tape (display/tape.cpp) ----
 
 // What was calculated, one line per entry, newest last: each operand with

@@ -65,8 +65,10 @@ const char* caption_of(int index) {
 void add_with_number(const char* prefix, const char* number, const char* suffix) {
   char text[TAPE_TEXT_SIZE];
   const int written = std::snprintf(text, sizeof text, "%s%s%s", prefix, number, suffix);
-  const int start = std::min(static_cast<int>(std::strlen(prefix)), static_cast<int>(sizeof text) - 1);
-  const int end = std::min(written - static_cast<int>(std::strlen(suffix)), static_cast<int>(sizeof text) - 1);
+  const int start =
+      std::min(static_cast<int>(std::strlen(prefix)), static_cast<int>(sizeof text) - 1);
+  const int end =
+      std::min(written - static_cast<int>(std::strlen(suffix)), static_cast<int>(sizeof text) - 1);
   add_tape_line(text, start, std::max(0, end - start));
 }
 
@@ -176,8 +178,8 @@ void note_after_item(const TapeNote& before, int acting_index) {
     } else if (key == '=') {
       add_with_number("", calc.display_text, "");
     }
-  } else if (key != 'C' &&
-             (handler == immediate_function || handler == trig_function || handler == number_portion)) {
+  } else if (key != 'C' && (handler == immediate_function || handler == trig_function ||
+                            handler == number_portion)) {
     // CHS is part of typing a number, and leaves no line of its own.
     char prefix[TAPE_TEXT_SIZE];
     copy_text(prefix, before.inverse ? "INV " : "");
@@ -251,7 +253,8 @@ void copy_tape_number(int y) {
     return;
   }
   char number[TAPE_TEXT_SIZE];
-  std::snprintf(number, sizeof number, "%.*s", line->number_length, line->text + line->number_start);
+  std::snprintf(number, sizeof number, "%.*s", line->number_length,
+                line->text + line->number_start);
   copy_to_selections(number);
 }
 

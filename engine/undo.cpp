@@ -91,11 +91,14 @@ void capture(Snapshot& s) {
 
 // Doubles are compared by their bits: a NaN left in a register is the same
 // as itself, and -0 differs from 0 as the display shows.
-bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 bool same(const Snapshot& a, const Snapshot& b) {
   for (int r = 0; r < REGISTER_COUNT; ++r) {
-    if (!same(a.memory_regs[static_cast<std::size_t>(r)], b.memory_regs[static_cast<std::size_t>(r)])) {
+    if (!same(a.memory_regs[static_cast<std::size_t>(r)],
+              b.memory_regs[static_cast<std::size_t>(r)])) {
       return false;
     }
   }
@@ -112,9 +115,8 @@ bool same(const Snapshot& a, const Snapshot& b) {
          a.pending_key == b.pending_key && a.pending_mode == b.pending_mode &&
          a.pending_op == b.pending_op && a.last_op == b.last_op &&
          same(a.accumulator, b.accumulator) && same(a.last_operand, b.last_operand) &&
-         a.hyperbolic == b.hyperbolic && a.inverse == b.inverse &&
-         a.error_state == b.error_state && std::strcmp(a.op_item, b.op_item) == 0 &&
-         a.tape_length == b.tape_length;
+         a.hyperbolic == b.hyperbolic && a.inverse == b.inverse && a.error_state == b.error_state &&
+         std::strcmp(a.op_item, b.op_item) == 0 && a.tape_length == b.tape_length;
 }
 
 void restore(const Snapshot& s) {
@@ -161,8 +163,8 @@ void begin_step(char key) {
     capture(steps.before);
     // Under a pending operation the key is the operation's digit or other
     // key, whatever it is on its own.
-    steps.window_only = calc.pending_key == 0 && (key == 'M' || key == 'K' || key == 'o' ||
-                                                  key == ctrl('L'));
+    steps.window_only =
+        calc.pending_key == 0 && (key == 'M' || key == 'K' || key == 'o' || key == ctrl('L'));
   }
 }
 

@@ -116,7 +116,8 @@ TEST_F(CalculatorTest, TheTapeKeepsItsLastLinesInItsRing) {
   EXPECT_EQ(tape_first(), 10);
   EXPECT_EQ(lines().size(), static_cast<std::size_t>(TAPE_LINES));
   EXPECT_EQ(tape_line(9), nullptr);
-  EXPECT_STREQ(tape_line(TAPE_LINES + 9)->text, std::to_string(TAPE_LINES + 9).append(".00 +").c_str());
+  EXPECT_STREQ(tape_line(TAPE_LINES + 9)->text,
+               std::to_string(TAPE_LINES + 9).append(".00 +").c_str());
 }
 
 TEST_F(CalculatorTest, CtrlPShowsAndHidesTheTapeWhichDrawsItsNewestLinesAtTheBottom) {
@@ -140,7 +141,8 @@ TEST_F(CalculatorTest, CtrlPShowsAndHidesTheTapeWhichDrawsItsNewestLinesAtTheBot
   EXPECT_LE(last_y, TAPE_HEIGHT - 3);
   recording::clear_calls();
   type_keys("4=");
-  EXPECT_EQ(drawn_tape(), (std::vector<std::string>{"1.00 +", "2.00 +", "3.00 +", "4.00 =", "10.00"}));
+  EXPECT_EQ(drawn_tape(),
+            (std::vector<std::string>{"1.00 +", "2.00 +", "3.00 +", "4.00 =", "10.00"}));
   handle_event(EV_TAPE_TOGGLE);
   EXPECT_FALSE(tape_visible);
   recording::clear_calls();
@@ -180,7 +182,8 @@ int row_y(int n) {
   int y = -1;
   for (std::size_t i = 0; i < recording::call_count(); ++i) {
     const recording::Call& c = recording::call(i);
-    if (c.kind == recording::CALL_DRAW_TEXT && c.window == WIN_TAPE && c.text == std::string(tape_line(n)->text)) {
+    if (c.kind == recording::CALL_DRAW_TEXT && c.window == WIN_TAPE &&
+        c.text == std::string(tape_line(n)->text)) {
       y = c.y;
     }
   }

@@ -164,7 +164,8 @@ TEST_F(CalculatorTest, NothingToUndoOrRedoRingsTheBellOnceAndChangesNothing) {
       {"5+", 0, 1},  // nothing undone after steps
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.undos) + "/" + std::to_string(c.redos));
+    SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.undos) + "/" +
+                 std::to_string(c.redos));
     reset_calculator();
     type_keys(c.keys);
     for (int i = 0; i + 1 < c.undos; ++i) {
@@ -281,8 +282,9 @@ TEST_F(CalculatorTest, AUserFunctionReplayWithItsFunIsOneStep) {
   copy_text(calc.user_functions[2].keys, "3+4=s12x");
   type_keys("5+");
   const std::string before = observed();
-  type_keys("\x06"
-            "2");
+  type_keys(
+      "\x06"
+      "2");
   const std::string after = observed();
   ASSERT_EQ(calc.memory_regs[1], 12.0);
   undo();
@@ -327,8 +329,8 @@ TEST_F(CalculatorTest, UndoRedrawsTheDigitButtonsAndTheRegisterWindow) {
   bool register_drawn = false;
   for (std::size_t i = 0; i < recording::call_count(); ++i) {
     const recording::Call& c = recording::call(i);
-    register_drawn = register_drawn || (c.kind == recording::CALL_DRAW_TEXT && c.window == WIN_REGS &&
-                                        std::string(c.text) == "3   7.00");
+    register_drawn = register_drawn || (c.kind == recording::CALL_DRAW_TEXT &&
+                                        c.window == WIN_REGS && std::string(c.text) == "3   7.00");
   }
   EXPECT_TRUE(register_drawn);
 }

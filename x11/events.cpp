@@ -223,7 +223,8 @@ int get_next_event() {
     // wait when nothing has.  What arrives may be exposures only, which leave
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.
-    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.tape || learn_keyboard()) {
+    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.tape ||
+        learn_keyboard()) {
       continue;
     }
     wait_for_input(d);

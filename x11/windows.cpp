@@ -224,8 +224,8 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
                           static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
-  create_tape_window(
-      protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET)), hints.y);
+  create_tape_window(protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET)),
+                     hints.y);
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for

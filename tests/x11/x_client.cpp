@@ -413,6 +413,8 @@ void XServerTest::handle(const XEvent& event) {
           main_window = event.xcreatewindow.window;
         } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
           register_window = event.xcreatewindow.window;
+        } else if (event.xcreatewindow.height == 387 * scale && tape_window == 0) {
+          tape_window = event.xcreatewindow.window;  // made after the main window
         }
       }
       break;
@@ -435,10 +437,12 @@ void XServerTest::handle(const XEvent& event) {
     case MapNotify:
       if (event.xmap.window == main_window && main_window != 0) main_mapped = true;
       if (event.xmap.window == register_window && register_window != 0) regs_mapped = true;
+      if (event.xmap.window == tape_window && tape_window != 0) tape_mapped = true;
       break;
     case UnmapNotify:
       if (event.xunmap.window == main_window) main_mapped = false;
       if (event.xunmap.window == register_window) regs_mapped = false;
+      if (event.xunmap.window == tape_window) tape_mapped = false;
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == main_window) main_destroyed = true;
@@ -825,6 +829,10 @@ std::string XServerTest::seven_caption_difference(const std::string& font) {
 
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return register_window != 0 && regs_mapped == mapped; }, timeout_ms);
+}
+
+bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {
+  return wait_for([&] { return tape_window != 0 && tape_mapped == mapped; }, timeout_ms);
 }
 
 }  // namespace abacor::xtest

@@ -217,6 +217,8 @@ class XServerTest : public ::testing::Test {
 
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
+  // The same for the paper tape's window (tape_window).
+  bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
 
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
@@ -232,6 +234,7 @@ class XServerTest : public ::testing::Test {
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
   Window register_window = 0;            // the program's register window, once seen
+  Window tape_window = 0;                // the program's paper tape, once seen
   bool window_manager = false;           // the test redirects the root's substructure
   pid_t pid = -1;                        // the program, while it runs
   int error_pipe = -1;                   // its standard error
@@ -242,6 +245,7 @@ class XServerTest : public ::testing::Test {
   int xkb_event_base = -1;               // XKB's event code, once watch_bells has run
   bool main_mapped = false;              // the main window is mapped
   bool regs_mapped = false;              // the register window is mapped
+  bool tape_mapped = false;              // the tape window is mapped
   bool main_destroyed = false;           // the main window was destroyed
   bool regs_destroyed = false;           // the register window was destroyed
 
