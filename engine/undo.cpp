@@ -12,6 +12,7 @@
 
 #include "display/display.h"
 #include "engine/calc.h"
+#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -119,6 +120,16 @@ bool same(const Snapshot& a, const Snapshot& b) {
          std::strcmp(a.op_item, b.op_item) == 0 && a.tape_length == b.tape_length;
 }
 
+// The registers and the tape are what is kept between runs.
+bool changes_kept_state(const Snapshot& a, const Snapshot& b) {
+  for (std::size_t r = 0; r < a.memory_regs.size(); ++r) {
+    if (!same(a.memory_regs[r], b.memory_regs[r])) {
+      return true;
+    }
+  }
+  return a.tape_length != b.tape_length;
+}
+
 void restore(const Snapshot& s) {
   calc.base = s.base;
   calc.display_type = s.display_type;
@@ -179,13 +190,15 @@ void end_step() {
   steps.redo_count = 0;
   // FUN and its digit are one step: the step FUN began already holds the
   // state before it, and the replay joins it.
-  if (steps.before.pending_key == ctrl('F') && steps.undo_count > 0) {
-    return;
+  if (steps.before.pending_key != ctrl('F') || steps.undo_count == 0) {
+    steps.undo_newest = (steps.undo_newest + 1) % UNDO_STEPS;
+    steps.undo[static_cast<std::size_t>(steps.undo_newest)] = steps.before;
+    if (steps.undo_count < UNDO_STEPS) {
+      ++steps.undo_count;
+    }
   }
-  steps.undo_newest = (steps.undo_newest + 1) % UNDO_STEPS;
-  steps.undo[static_cast<std::size_t>(steps.undo_newest)] = steps.before;
-  if (steps.undo_count < UNDO_STEPS) {
-    ++steps.undo_count;
+  if (changes_kept_state(steps.before, now)) {
+    save_kept_state();
   }
 }
 
@@ -202,6 +215,9 @@ void undo_step() {
   steps.undo_newest = (steps.undo_newest + UNDO_STEPS - 1) % UNDO_STEPS;
   --steps.undo_count;
   restore(s);
+  if (changes_kept_state(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
+    save_kept_state();
+  }
 }
 
 void redo_step() {
@@ -215,7 +231,11 @@ void redo_step() {
   steps.undo_newest = (steps.undo_newest + 1) % UNDO_STEPS;
   capture(steps.undo[static_cast<std::size_t>(steps.undo_newest)]);
   ++steps.undo_count;
-  restore(steps.redo[static_cast<std::size_t>(--steps.redo_count)]);
+  const Snapshot& s = steps.redo[static_cast<std::size_t>(--steps.redo_count)];
+  restore(s);
+  if (changes_kept_state(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
+    save_kept_state();
+  }
 }
 
 void forget_steps() {

@@ -68,6 +68,9 @@ void start_calculator(int argc, char** argv) {
   // The state defaults, then the first display.  The panel's other items
   // appear with the first exposure's repaint.
   init_calculator_state();
+  if (keep_wanted() != 0) {
+    start_keeping();
+  }
   map_main_window();
   clear_all();
   set_cursor(CURSOR_NORMAL);

@@ -105,6 +105,7 @@ void toggle_register_window() {
   calc.registers_visible = !calc.registers_visible;
 }
 
+int keep_wanted() { return 0; }
 void show_tape_window(int shown) { record(recording::CALL_SHOW_TAPE_WINDOW).value = shown; }
 
 void iconify_main_window() { record(recording::CALL_ICONIFY_MAIN_WINDOW); }

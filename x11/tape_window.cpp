@@ -1,5 +1,6 @@
 // The paper tape's window: a top-level window of its own beside the
-// register window, hidden until Ctrl+P or the resource "Tape" shows it.
+// register window, hidden until Ctrl+P or the resource "Tape" shows it;
+// and the resources "Tape" and "Keep".
 // What it shows is drawn from above (display/tape.cpp) through the common
 // primitives; here are only its making, its mapping and its mouse buttons.
 #include <X11/Xlib.h>
@@ -29,11 +30,18 @@ void create_tape_window(int x, int y) {
       connection.black_pixel, connection.white_pixel);
 }
 
-bool tape_wanted() {
-  const char* value = XGetDefault(connection.display, program_name, "Tape");
+namespace {
+
+// A resource of the program's name that is on, true or yes, in any case.
+bool resource_is_on(const char* name) {
+  const char* value = XGetDefault(connection.display, program_name, name);
   return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
                               strcasecmp(value, "yes") == 0);
 }
+
+}  // namespace
+
+bool tape_wanted() { return resource_is_on("Tape"); }
 
 int tape_button_code(unsigned button) {
   switch (button) {
@@ -51,6 +59,8 @@ int tape_button_code(unsigned button) {
 }
 
 }  // namespace xlayer
+
+int keep_wanted() { return xlayer::resource_is_on("Keep") ? 1 : 0; }
 
 void show_tape_window(int shown) {
   using namespace xlayer;

@@ -121,6 +121,10 @@ void load_fonts();
 void create_windows(int argc, char** argv);
 void map_main_window();
 
+// Non-zero when the resource "Keep" asks for the registers and the tape to
+// be kept between runs.
+int keep_wanted();
+
 // Maps (shown non-zero) or unmaps the tape window; its content is drawn
 // when its exposure arrives, through draw_tape.
 void show_tape_window(int shown);

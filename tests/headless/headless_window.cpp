@@ -72,6 +72,8 @@ void toggle_register_window() {
 
 void iconify_main_window() {}
 void show_tape_window(int) {}
+// The driver keeps nothing between runs.
+int keep_wanted() { return 0; }
 
 void quit_program() { report_and_exit(); }
 
