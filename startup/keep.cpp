@@ -110,15 +110,19 @@ void read_tape() {
   char line[TAPE_TEXT_SIZE + 32];
   for (int n = 0; n < TAPE_LINES && std::fgets(line, sizeof line, file) != nullptr; ++n) {
     char* end = std::strchr(line, '\n');
-    int start = 0;
-    int length = 0;
-    int text = 0;
-    if (end == nullptr || std::sscanf(line, "%3d %3d %n", &start, &length, &text) != 2 ||
-        text == 0 || start < 0 || length < 0) {
+    char* after_start = nullptr;
+    const long start = std::strtol(line, &after_start, 10);
+    if (end == nullptr || after_start == line || *after_start != ' ') {
+      break;
+    }
+    char* after_length = nullptr;
+    const long length = std::strtol(after_start + 1, &after_length, 10);
+    if (after_length == after_start + 1 || *after_length != ' ' || start < 0 || length < 0 ||
+        start > static_cast<long>(TAPE_TEXT_SIZE) || length > static_cast<long>(TAPE_TEXT_SIZE)) {
       break;
     }
     *end = '\0';
-    add_tape_line(line + text, start, length);
+    add_tape_line(after_length + 1, static_cast<int>(start), static_cast<int>(length));
   }
   std::fclose(file);
 }
