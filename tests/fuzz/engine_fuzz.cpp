@@ -1,8 +1,8 @@
 // The whole engine and display on arbitrary streams of events over the
 // recording layer: typed keys of every byte value, presses and releases of
 // the three mouse buttons anywhere in and around the window, menu choices,
-// pointer crossings, copies and pastes of any text, and repaints of both
-// windows.
+// pointer crossings, copies and pastes of any text, undo, redo, the paper
+// tape's events, and repaints of both windows.
 //
 // The input's first byte chooses colour or monochrome and the accuracy, the
 // next defines up to three user functions from the bytes that follow; the
@@ -112,7 +112,15 @@ int next_event(fuzz::Input& in) {
       return EV_RIGHT_UP;
     case 14: {
       constexpr int CROSSINGS_AND_COPIES[] = {EV_LEAVE, EV_ENTER, EV_COPY, EV_PASTE_CLIPBOARD};
-      return CROSSINGS_AND_COPIES[kind / 16 % 4];
+      // Undo, redo and the tape: its window shown or hidden, clicks on its
+      // lines and the wheel.
+      constexpr int HISTORY[] = {EV_UNDO,       EV_REDO,      EV_TAPE_TOGGLE, EV_TAPE_COPY,
+                                 EV_TAPE_ENTER, EV_TAPE_BACK, EV_TAPE_ON,     EV_UNDO};
+      if (kind / 16 < 8) {
+        return CROSSINGS_AND_COPIES[kind / 16 % 4];
+      }
+      pointer_from(in);
+      return HISTORY[kind / 16 % 8];
     }
     case 15:
       if (kind / 16 % 4 == 3) {

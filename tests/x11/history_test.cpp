@@ -46,11 +46,8 @@ class HistoryTest : public XServerTest {
   // program with the focus in its main window.
   void start_with(const std::string& resources, const std::string& startup = "") {
     std::ofstream(home_ + "/.abacorrc") << startup;
-    const std::string command = "xrdb -display " + display_name + " -nocpp -load";
-    FILE* xrdb = popen(command.c_str(), "w");
-    ASSERT_NE(xrdb, nullptr);
-    std::fputs(resources.c_str(), xrdb);
-    ASSERT_EQ(pclose(xrdb), 0) << command;
+    load_resources(resources);
+    if (HasFatalFailure()) return;
     start({.environment = {"HOME=" + home_}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
@@ -66,17 +63,6 @@ class HistoryTest : public XServerTest {
       if (k == 'r') tap_keycode(y, false, true);
       if (k == 'R') tap_keycode(z, true, true);
     }
-  }
-
-  // The tape as the test draws it: lines, newest on the last row.
-  RgbImage expected_tape(const std::vector<std::string>& lines) {
-    std::vector<TextSpec> texts;
-    const int first_row = TAPE_ROWS - static_cast<int>(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      texts.push_back({10, tape_baseline(first_row + static_cast<int>(i)), fonts.normal,
-                       PALETTE[13], lines[i]});
-    }
-    return draw_expected(309, 387, texts);
   }
 
   // A press of button on the tape window at x, y of that window.

@@ -21,9 +21,6 @@
 namespace abacor::xtest {
 namespace {
 
-constexpr int TAPE_ROWS = 25;
-constexpr int tape_baseline(int row) { return 17 + 15 * row; }
-
 std::string read_all(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -51,14 +48,6 @@ class KeepTest : public XServerTest {
     std::filesystem::remove_all(home_);
   }
 
-  void load_resources(const std::string& resources) {
-    const std::string command = "xrdb -display " + display_name + " -nocpp -load";
-    FILE* xrdb = popen(command.c_str(), "w");
-    ASSERT_NE(xrdb, nullptr);
-    std::fputs(resources.c_str(), xrdb);
-    ASSERT_EQ(pclose(xrdb), 0) << command;
-  }
-
   // One run of the program with "Keep" on, its state in state_ unless the
   // environment says otherwise.  A second run forgets the first's windows.
   void run(const std::vector<std::string>& environment = {}) {
@@ -75,16 +64,6 @@ class KeepTest : public XServerTest {
   void quit() {
     type("q");
     ASSERT_EQ(wait_exit(), 0);
-  }
-
-  RgbImage expected_tape(const std::vector<std::string>& lines) {
-    std::vector<TextSpec> texts;
-    const int first_row = TAPE_ROWS - static_cast<int>(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      texts.push_back({10, tape_baseline(first_row + static_cast<int>(i)), fonts.normal,
-                       PALETTE[13], lines[i]});
-    }
-    return draw_expected(309, 387, texts);
   }
 
   // The register window with register 5 as value and the others zero.

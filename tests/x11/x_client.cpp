@@ -835,4 +835,23 @@ bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return tape_window != 0 && tape_mapped == mapped; }, timeout_ms);
 }
 
+RgbImage XServerTest::expected_tape(const std::vector<std::string>& lines) {
+  constexpr int ROWS = 25;
+  std::vector<TextSpec> texts;
+  const int first_row = ROWS - static_cast<int>(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    texts.push_back({10 * scale, (17 + 15 * row) * scale, fonts.normal, PALETTE[13], lines[i]});
+  }
+  return draw_expected(309 * scale, 387 * scale, texts);
+}
+
+void XServerTest::load_resources(const std::string& resources) {
+  const std::string command = "xrdb -display " + display_name + " -nocpp -load";
+  FILE* xrdb = popen(command.c_str(), "w");
+  ASSERT_NE(xrdb, nullptr);
+  std::fputs(resources.c_str(), xrdb);
+  ASSERT_EQ(pclose(xrdb), 0) << command;
+}
+
 }  // namespace abacor::xtest

@@ -219,6 +219,12 @@ class XServerTest : public ::testing::Test {
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
   // The same for the paper tape's window (tape_window).
   bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
+  // The tape window with lines drawn as the program draws them: at x 10 on
+  // the baselines 17, 32, ... of its 25 rows, the newest on the last.
+  RgbImage expected_tape(const std::vector<std::string>& lines);
+  // Loads resources into the server's resource database with xrdb, as a
+  // user's session does.
+  void load_resources(const std::string& resources);
 
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
