@@ -5,7 +5,8 @@
 // How to read this file: main reads the options and NAME=COMMAND arguments
 // and hands them to run_benchmark, which takes every figure with one of five
 // measurements and then prints the table (print_table) and, for a program
-// named abacor-x2, the table of scale 2 against scale 1 (print_scale):
+// named abacor-x2, the table of scale 2 against scale 1 (print_scale), and for
+// one named abacor-bits, the bit window shown against hidden (print_bits):
 //   measure_start    one start watched through the X RECORD extension: the
 //                    time from exec to the last drawing request of the first
 //                    frame, then the peak resident set and the idle CPU; the
@@ -723,7 +724,44 @@ struct TrafficResult {
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
   bool operator_changed = false;
+  // Of the key presses' requests, those that name the bit window: -1 for a
+  // program that has none.
+  long first_key_bits = -1;
+  long key_bits = -1;
 };
+
+// The bit window's id in a trace, as its CreateWindow wrote it ("0x..."), or
+// empty: the only window of 130 pixels' height at scale 1.
+std::string bit_window_id(const std::string& trace) {
+  std::size_t at = 0;
+  while ((at = trace.find("CreateWindow ", at)) != std::string::npos) {
+    const std::size_t end = trace.find('\n', at);
+    const std::string line = trace.substr(at, end - at);
+    at = end;
+    const std::size_t id = line.find(" window=");
+    if (line.find(" height=130 ") != std::string::npos && id != std::string::npos) {
+      return line.substr(id + 8, line.find(' ', id + 8) - id - 8);
+    }
+  }
+  return "";
+}
+
+// The requests in one stretch of a trace that draw into or act on the
+// window id.
+long requests_naming(const std::string& trace, std::size_t from, std::size_t to,
+                     const std::string& id) {
+  std::istringstream in(trace.substr(from, to - from));
+  std::string line;
+  long n = 0;
+  while (std::getline(in, line)) {
+    if (line.find(":<:") != std::string::npos &&
+        (line.find("drawable=" + id) != std::string::npos ||
+         line.find("window=" + id) != std::string::npos)) {
+      ++n;
+    }
+  }
+  return n;
+}
 
 long file_size(const std::string& name) {
   struct stat st = {};
@@ -823,6 +861,11 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.key = count_traffic(trace, at(2), at(3));
   r.operator_key = count_traffic(trace, at(3), at(4));
   r.repaint = count_traffic(trace, at(5), at(6));
+  const std::string bits = bit_window_id(trace);
+  if (!bits.empty()) {
+    r.first_key_bits = requests_naming(trace, at(1), at(2), bits);
+    r.key_bits = requests_naming(trace, at(2), at(3), bits);
+  }
   r.ok = true;
   return r;
 }
@@ -1208,6 +1251,46 @@ void print_tape(const std::vector<Program>& programs, const std::vector<Figures>
   }
 }
 
+// The bit window shown (the program named abacor-bits, from a resource
+// file) against hidden (abacor-x1, else the first program), in both
+// locales: a key press sends nothing for the hidden window and waits for no
+// reply either way; shown, it sends a few requests for the cells and
+// readings that changed, at most a third of the 45 of the window's whole
+// picture.
+void print_bits(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                std::FILE* out) {
+  const int shown = index_of(programs, "abacor-bits");
+  if (shown <= 0) {
+    return;
+  }
+  const int hidden = std::max(0, index_of(programs, "abacor-x1"));
+  const Figures& off = f[static_cast<std::size_t>(hidden)];
+  const Figures& on = f[static_cast<std::size_t>(shown)];
+  std::fprintf(out, "\n%-36s %10s %10s  %-30s %s\n", "bit window shown against hidden",
+               programs[static_cast<std::size_t>(hidden)].name.c_str(), "abacor-bits", "target",
+               "met");
+  auto row = [&](const std::string& label, long a, long b, const char* target, bool met) {
+    std::fprintf(out, "%-36s %10ld %10ld  %-30s %s\n", label.c_str(), a, b, target,
+                 yes_no(met).c_str());
+  };
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const TrafficResult& a = off.traffic[l];
+    const TrafficResult& b = on.traffic[l];
+    const std::string in = std::string(", ") + LOCALES[l];
+    row("key press after the first" + in + ": requests", a.key.requests, b.key.requests,
+        "window changed", a.key_changed && b.key_changed);
+    row("  for the bit window", a.key_bits, b.key_bits, "hidden 0, shown 1..15",
+        a.key_bits == 0 && b.key_bits > 0 && b.key_bits <= 15);
+    row("  round trips", a.key.replies, b.key.replies, "0 both",
+        a.key.replies == 0 && b.key.replies == 0);
+    row("first key press" + in + ": requests", a.first_key.requests, b.first_key.requests,
+        "window changed", a.first_key_changed && b.first_key_changed);
+    row("  for the bit window", a.first_key_bits, b.first_key_bits, "hidden 0, shown 1..15",
+        a.first_key_bits == 0 && b.first_key_bits > 0 && b.first_key_bits <= 15);
+    row("full repaint" + in + ": requests", a.repaint.requests, b.repaint.requests, "", true);
+  }
+}
+
 void print_details(const std::vector<Program>& programs, const std::vector<Figures>& f,
                    const Options& o, std::FILE* out) {
   std::fprintf(out, "\nmedian of %d starts per program and locale; traces in %s\n", o.runs,
@@ -1321,6 +1404,7 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
   }
   print_table(programs, f, o, stdout);
   print_scale(programs, f, o, stdout);
+  print_bits(programs, f, stdout);
   print_tape(programs, f, stdout);
   print_details(programs, f, o, stdout);
   return true;
@@ -1335,7 +1419,8 @@ void usage() {
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
       "abacor-x2 (the first one at scale 2) is compared with the one named\n"
-      "abacor-x1 (at scale 1 the same way), else with the first one.\n"
+      "abacor-x1 (at scale 1 the same way), else with the first one.  A program\n"
+      "named abacor-bits (the bit window shown) is compared with abacor-x1 too.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
       "each direction by MS milliseconds (25 by default).\n",

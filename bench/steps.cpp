@@ -3,9 +3,8 @@
 // step is begin_step, a change of the state, end_step: two snapshots, their
 // comparison and the ring's slot.  Prints nanoseconds per step for a step
 // that changes the state and for an action that changes nothing.
-#include <ctime>
-
 #include <cstdio>
+#include <ctime>
 
 #include "display/display.h"
 #include "engine/calc.h"

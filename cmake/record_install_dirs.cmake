@@ -1,13 +1,16 @@
 # Run by cmake --install before anything is installed (included with
 # ABACOR_INSTALL_DIRS, the installation's destination folders, and
-# ABACOR_INSTALL_DIRS_FILE set): appends to ABACOR_INSTALL_DIRS_FILE every
-# folder on the way to a destination that does not exist yet, so that
-# uninstall removes exactly the folders an installation created.  Names are
-# kept without DESTDIR, as in install_manifest.txt; folders kept from an
-# earlier installation stay listed while they exist.
+# RECORD_DIR, where the lists are kept): notes every folder on the way to a
+# destination that does not exist yet under the current DESTDIR, in that
+# DESTDIR's own list (install_dirs_record.cmake), so that uninstall with the
+# same DESTDIR removes exactly the folders these installations created.
+# Names are kept without DESTDIR, as in install_manifest.txt; folders noted
+# by an earlier installation into the same DESTDIR stay listed while they
+# exist.
+include("${CMAKE_CURRENT_LIST_DIR}/install_dirs_record.cmake")
 set(created)
-if(EXISTS "${ABACOR_INSTALL_DIRS_FILE}")
-  file(STRINGS "${ABACOR_INSTALL_DIRS_FILE}" earlier)
+if(EXISTS "${install_dirs_record}")
+  file(STRINGS "${install_dirs_record}" earlier)
   foreach(dir IN LISTS earlier)
     if(IS_DIRECTORY "$ENV{DESTDIR}${dir}")
       list(APPEND created "${dir}")
@@ -28,4 +31,4 @@ foreach(dir IN LISTS ABACOR_INSTALL_DIRS)
 endforeach()
 list(REMOVE_DUPLICATES created)
 list(JOIN created "\n" text)
-file(WRITE "${ABACOR_INSTALL_DIRS_FILE}" "${text}\n")
+file(WRITE "${install_dirs_record}" "${text}\n")

@@ -1,9 +1,10 @@
 # The uninstall target, run with cmake -P: removes every file that
-# install_manifest.txt lists, then each folder that the installation created
-# (install_dirs.txt, written by record_install_dirs.cmake) when it is empty,
-# the deepest first.  DESTDIR is honoured as by cmake --install.
+# install_manifest.txt lists, then each folder that the installations into
+# the same DESTDIR created (their list in RECORD_DIR, written by
+# record_install_dirs.cmake) when it is empty, the deepest first.  DESTDIR is
+# honoured as by cmake --install.
 #
-# Variables: MANIFEST, DIRS_FILE.
+# Variables: MANIFEST, RECORD_DIR.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (run cmake --install first)")
 endif()
@@ -18,8 +19,9 @@ foreach(file IN LISTS files)
   endif()
 endforeach()
 
-if(EXISTS "${DIRS_FILE}")
-  file(STRINGS "${DIRS_FILE}" dirs)
+include("${CMAKE_CURRENT_LIST_DIR}/install_dirs_record.cmake")
+if(EXISTS "${install_dirs_record}")
+  file(STRINGS "${install_dirs_record}" dirs)
   # A folder sorts after its parent, so in descending order it comes first.
   list(SORT dirs ORDER DESCENDING)
   foreach(dir IN LISTS dirs)
@@ -30,5 +32,5 @@ if(EXISTS "${DIRS_FILE}")
       file(REMOVE_RECURSE "${dir}")
     endif()
   endforeach()
-  file(REMOVE "${DIRS_FILE}")
+  file(REMOVE "${install_dirs_record}")
 endif()

@@ -161,6 +161,46 @@ void draw_registers();
 // The line of register r as the register window shows it.  Static buffer.
 const char* register_line(int r);
 
+// ---- Bit window (display/bits.cpp) ----
+
+// The display value as the bitwise operations see it: its 32-bit word
+// (to_word32), whether the value had to be reduced to get it (a fraction, a
+// negative number, 2^32 or more), and blank when there is nothing to show (a
+// NaN, an infinity, the error state).
+struct BitWord {
+  bool blank;
+  bool reduced;
+  unsigned int word;
+};
+BitWord display_word();
+
+// The four readings of a word under the cells, by line: unsigned, signed
+// 32-bit, signed 16- and 8-bit of its low bits, hexadecimal.
+constexpr int BIT_READINGS = 4;
+constexpr std::size_t READING_SIZE = 32;
+// The value text of reading line (empty for a blank word).  Static buffer.
+const char* bit_reading(const BitWord& w, int line);
+
+// Shows or hides the bit window (Ctrl+B); hide_bit_window hides it when it
+// is shown (the window manager's close request).
+void toggle_bit_window();
+void hide_bit_window();
+bool bit_window_shown();
+// Draws the whole bit window; nothing while it is hidden.
+void draw_bits();
+// Brings the bit window up to the display: draws only the cells and
+// readings that changed since it was last drawn, nothing while it is hidden
+// or waits for its first exposure.  handle_event calls it after every code.
+void update_bits();
+// The bit of the cell at x, y of the bit window, or -1 for none.
+int bit_at(int x, int y);
+// A left press and release in the bit window: a release on the cell of
+// the press flips that bit of the display's word and shows the result as a
+// finished, entered number.  Refused in the error state (with the bell),
+// and while an operation, ? or a help text waits for a key.
+void press_bit(int x, int y);
+void release_bit(int x, int y);
+
 // ---- Paper tape (display/tape.cpp) ----
 
 // What was calculated, one line per entry, newest last: each operand with

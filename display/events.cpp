@@ -4,7 +4,9 @@
 //
 // A click acts on its release, and only when the release belongs to the press
 // that located the button; a typed key acts at once, and cancels a press
-// still held.  Both end in process_item with a button_table index.
+// still held.  Both end in process_item with a button_table index.  The bit
+// window's codes go to bits.cpp, which is brought up to date after every
+// code.
 #include "display/display.h"
 #include "engine/calc.h"
 #include "startup/startup.h"
@@ -90,6 +92,8 @@ bool ends_copy_feedback(int code) {
     case EV_COPY:
     case EV_PASTE_CLIPBOARD:
     case EV_PASTE:
+    case EV_BITS_DOWN:
+    case EV_BITS_UP:
     case EV_UNDO:
     case EV_REDO:
     case EV_TAPE_COPY:
@@ -222,11 +226,25 @@ void handle_event(int code) {
     case EV_TAPE_ON:
       scroll_tape(-1);
       break;
+    case EV_BITS:
+      toggle_bit_window();
+      break;
+    case EV_BITS_DOWN:
+      press_bit(pointer_x, pointer_y);
+      break;
+    case EV_BITS_UP:
+      // A click that flips a bit is a step, as a click on a button is.
+      begin_step();
+      release_bit(pointer_x, pointer_y);
+      end_step();
+      break;
     case EV_QUIT:
       quit_program();
     default:
       break;
   }
+  // Whatever the code changed, the bit window follows the display.
+  update_bits();
 }
 
 void apply_menu_choice(int menu, int choice) {

@@ -203,7 +203,7 @@ void note_after_item(const TapeNote& before, int acting_index) {
 
 void toggle_tape() {
   tape_visible = !tape_visible;
-  show_tape_window(tape_visible ? 1 : 0);
+  show_window(WIN_TAPE, tape_visible ? 1 : 0);
 }
 
 void hide_tape() {

@@ -4,5 +4,6 @@ BUILD_PACKAGES="cmake make g++ libx11-dev libx11-xcb-dev libpng-dev"
 FUZZ_PACKAGES="$BUILD_PACKAGES clang libclang-rt-dev libgtest-dev"
 TEST_PACKAGES="$BUILD_PACKAGES libxtst-dev libxfixes-dev libxres-dev x11-xserver-utils libgtest-dev xvfb xauth xfonts-base xfonts-75dpi xclip x11-utils groff-base man-db desktop-file-utils appstream clang libclang-rt-dev"
 BENCH_PACKAGES="$TEST_PACKAGES x11-apps xtrace"
-# The package test builds the Debian package with its tests and lints it.
-PACKAGE_PACKAGES="$TEST_PACKAGES dpkg-dev debhelper lintian"
+# The package test builds the Debian package with its tests, lints it and
+# runs its autopkgtests (read with autopkgtest's parser).
+PACKAGE_PACKAGES="$TEST_PACKAGES dpkg-dev debhelper lintian autopkgtest"

@@ -68,10 +68,16 @@ void start_calculator(int argc, char** argv) {
   // The state defaults, then the first display.  The panel's other items
   // appear with the first exposure's repaint.
   init_calculator_state();
-  if (keep_wanted() != 0) {
+  if (resource_on("Keep")) {
     start_keeping();
   }
   map_main_window();
+  if (resource_on("Bits")) {
+    toggle_bit_window();
+  }
+  if (resource_on("Tape")) {
+    toggle_tape();
+  }
   clear_all();
   set_cursor(CURSOR_NORMAL);
 

@@ -5,4 +5,5 @@ list(APPEND ABACOR_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/panel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/events_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registers_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/menus_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/menus_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bits_test.cpp)

@@ -10,6 +10,7 @@ namespace abacor::testing {
 
 void reset_calculator(int accuracy, bool colour) {
   recording::reset(colour);
+  hide_bit_window();
   calc = initial_calc_state();
   calc.accuracy = accuracy;
   for (PanelItem& item : panel_items) {

@@ -8,22 +8,40 @@
 # installation created, and nothing else: a folder that was there before,
 # with a file of someone else's, stays as it was.
 #
-# Then the check that an installed program finds its help.  The staged
-# program cannot show it: it looks for its help at the final name, outside
-# the stage.  So a second configuration of the same sources, whose help file
-# name lies inside its own install prefix, is built and installed without
-# DESTDIR, and the installed program is started with a display that cannot
-# be opened: it locates its help before it opens the display, so standard
+# Then the README's installation into a user's own prefix, ~/.local, done as
+# an ordinary user (as_user.sh: nobody, when the test runs as root) from a
+# copy of the sources in a folder of its own under /tmp, so that no step may
+# write outside that folder.  It is configured as the user would, with the
+# prefix alone, builds only the program and installs, so every installed
+# file has to come with the program's target and the help file has to be
+# under the prefix.  First it is staged into a DESTDIR, then installed for
+# real into a prefix where an empty man folder and a folder with someone
+# else's file are there before; the installed program is started on a
+# private Xvfb, where ? must show the installed help file's text
+# (installed_program_test.cpp), and once more with a display that cannot be
+# opened: it locates its help before it opens the display, so standard
 # error shows whether it was found.  With the help file removed the same
-# run must report it missing, which shows the check can fail.  That build
-# is configured as a user would, builds only the program and installs, so
-# every installed file has to come with the program's target.
+# run must report it missing, which shows the check can fail.  Uninstalling
+# the real installation and then the staged one must leave the folders that
+# were there before, and nothing else, in each.  Last, the user's build
+# folder is configured again, for a new prefix and with a help file name of
+# its own.
 #
 # Variables: SOURCE_DIR, BUILD_DIR, WORK_DIR, HELP_FILE, BINDIR, MANDIR,
-# DOCDIR, DATADIR (the full install directories of the build under test).
+# DOCDIR, DATADIR (the full install directories of the build under test);
+# AS_USER (as_user.sh), XVFB_SCRIPT, FONT_PATH, FIRST_DISPLAY and CLIENT
+# (installed_program_test) for the user's installation.
 
+# A failure stops the user's server and removes the user's folder under
+# /tmp before it ends the test, so that a failed run leaves nothing there.
 function(fail)
   string(JOIN "" message ${ARGN})
+  if(DEFINED xvfb_state)
+    execute_process(COMMAND ${XVFB_SCRIPT} stop ${xvfb_state})
+  endif()
+  if(DEFINED user_dir)
+    file(REMOVE_RECURSE ${user_dir})
+  endif()
   message(FATAL_ERROR "${message}")
 endfunction()
 
@@ -48,7 +66,8 @@ set(icons)
 foreach(size ${icon_sizes})
   list(APPEND icons ${DATADIR}/icons/hicolor/${size}x${size}/apps/abacor.png)
 endforeach()
-foreach(file ${BINDIR}/abacor ${HELP_FILE} ${MANDIR}/man1/abacor.1 ${DOCDIR}/abacorrc.sample
+foreach(file ${BINDIR}/abacor ${HELP_FILE} ${MANDIR}/man1/abacor.1 ${DOCDIR}/LICENSE
+             ${DOCDIR}/examples/abacorrc.sample
              ${DATADIR}/applications/abacor.desktop ${DATADIR}/metainfo/abacor.metainfo.xml
              ${icons})
   if(NOT EXISTS ${stage}${file})
@@ -58,7 +77,9 @@ endforeach()
 
 run(test -x ${stage}${BINDIR}/abacor)
 run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.help ${stage}${HELP_FILE})
-run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacorrc.sample ${stage}${DOCDIR}/abacorrc.sample)
+run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacorrc.sample
+    ${stage}${DOCDIR}/examples/abacorrc.sample)
+run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/LICENSE ${stage}${DOCDIR}/LICENSE)
 run(desktop-file-validate ${stage}${DATADIR}/applications/abacor.desktop)
 run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.metainfo.xml
     ${stage}${DATADIR}/metainfo/abacor.metainfo.xml)
@@ -66,7 +87,7 @@ run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.metainfo.xml
 # The installed manual page names the help file and the sample where this
 # build puts them.
 file(READ ${stage}${MANDIR}/man1/abacor.1 page)
-foreach(name ${HELP_FILE} ${DOCDIR}/abacorrc.sample)
+foreach(name ${HELP_FILE} ${DOCDIR}/examples/abacorrc.sample)
   string(FIND "${page}" "${name}" at)
   if(at LESS 0)
     fail("the installed manual page does not name ${name}")
@@ -105,25 +126,89 @@ if(NOT left STREQUAL kept)
   fail("uninstall should leave only what was there before (${kept}), but the stage holds: ${left}")
 endif()
 
-# ---- An installed program finds its help ----
-set(prefix ${WORK_DIR}/prefix)
-set(help ${prefix}/share/abacor/abacor.help)
-set(build ${WORK_DIR}/build)
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_INSTALL_PREFIX=${prefix} -DABACOR_HELP_FILE=${help})
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-run(${CMAKE_COMMAND} --build ${build} -j ${jobs} --target abacor)
-run(${CMAKE_COMMAND} --install ${build})
-if(NOT EXISTS ${help})
-  fail("the help file was not installed at ${help}")
+# ---- A user's installation into ~/.local ----
+# as_user(...): the command run by the user, with HOME set and in it.
+function(as_user)
+  run(${CMAKE_COMMAND} -E env HOME=${home} ${ARGN})
+endfunction()
+set(user_cmake sh ${AS_USER} ${CMAKE_COMMAND})
+
+execute_process(COMMAND mktemp -d /tmp/abacor-install-XXXXXX
+                OUTPUT_VARIABLE user_dir OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT IS_DIRECTORY "${user_dir}")
+  unset(user_dir)
+  fail("cannot make a temporary folder for the user's installation")
 endif()
+set(source ${user_dir}/src)
+set(build ${user_dir}/build)
+set(home ${user_dir}/home)
+set(prefix ${home}/.local)
+set(help ${prefix}/share/abacor/abacor.help)
+set(user_stage ${user_dir}/stage)
+file(MAKE_DIRECTORY ${source})
+execute_process(
+  COMMAND tar -C ${SOURCE_DIR} --exclude=./build* --exclude=./.git --exclude=./Testing
+              --exclude=./obj-* -cf - .
+  COMMAND tar -C ${source} -xf -
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  fail("cannot copy the sources to ${source}")
+endif()
+# What the user had before: an empty man folder (as Debian keeps
+# /usr/local/share/man) and a desktop entry of another program's.
+file(MAKE_DIRECTORY ${prefix}/share/man)
+file(WRITE ${prefix}/share/applications/other.desktop "someone else's\n")
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid STREQUAL "0")
+  run(chown -R nobody: ${user_dir})
+endif()
+
+as_user(${user_cmake} -S ${source} -B ${build} -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX=${prefix})
+cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+as_user(${user_cmake} --build ${build} -j ${jobs} --target abacor)
+
+# Staged first, then for real, from the same build folder.
+as_user(DESTDIR=${user_stage} ${user_cmake} --install ${build})
+foreach(file ${prefix}/bin/abacor ${help})
+  if(NOT EXISTS ${user_stage}${file})
+    fail("not staged: ${user_stage}${file}")
+  endif()
+endforeach()
+as_user(${user_cmake} --install ${build})
+file(STRINGS ${build}/install_manifest.txt installed)
+foreach(file IN LISTS installed)
+  string(FIND "${file}" "${prefix}/" at)
+  if(NOT at EQUAL 0)
+    fail("the user's installation put ${file} outside its prefix ${prefix}")
+  endif()
+endforeach()
+foreach(file ${prefix}/bin/abacor ${help} ${prefix}/share/man/man1/abacor.1
+             ${prefix}/share/doc/abacor/LICENSE ${prefix}/share/doc/abacor/examples/abacorrc.sample)
+  if(NOT EXISTS ${file})
+    fail("the user's installation has no ${file}")
+  endif()
+endforeach()
+
+# ? shows the installed help, the program run by the user.
+set(xvfb_state ${user_dir}/xvfb)
+run(${XVFB_SCRIPT} start ${xvfb_state} 24 ${FONT_PATH} ${FIRST_DISPLAY})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ABACOR_X_DISPLAY_FILE=${xvfb_state}
+          ABACOR_INSTALLED_PROGRAM=${prefix}/bin/abacor ABACOR_INSTALLED_HELP=${help}
+          ABACOR_INSTALLED_RUNNER=${AS_USER} ABACOR_INSTALLED_HOME=${home} ${CLIENT}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\\[  PASSED  \\] 1 test")
+  fail("the user's installed program does not show its help:\n${out}")
+endif()
+execute_process(COMMAND ${XVFB_SCRIPT} stop ${xvfb_state})
+unset(xvfb_state)
 
 # Display :4095 has no server, so the program ends after the help file and
 # the start-up files, with status 1.
 function(start_installed result_err)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:4095 HOME=${WORK_DIR}
-                          ${prefix}/bin/abacor
-                  WORKING_DIRECTORY ${WORK_DIR}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:4095 HOME=${home}
+                          sh ${AS_USER} ${prefix}/bin/abacor
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 1 OR NOT err MATCHES "Couldn't open display")
     fail("the installed program should stop at the display (${rc}):\n${err}")
@@ -142,11 +227,37 @@ if(at LESS 0)
   fail("without its help file the installed program should say so:\n${err}")
 endif()
 
-# The prefix did not exist before, so uninstall takes it away whole.
-run(${CMAKE_COMMAND} --build ${build} --target uninstall)
-if(EXISTS ${prefix})
-  file(GLOB_RECURSE left LIST_DIRECTORIES true ${prefix}/*)
-  fail("uninstall left ${prefix} behind: ${left}")
+# Uninstalled: what was there before stays, even the empty man folder,
+# which the staged installation had to create in its stage.
+as_user(${user_cmake} --build ${build} --target uninstall)
+file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${home} ${home}/*)
+list(SORT left)
+set(kept .local .local/share .local/share/applications .local/share/applications/other.desktop
+         .local/share/man)
+if(NOT left STREQUAL kept)
+  list(JOIN kept " " kept)
+  list(JOIN left " " left)
+  fail("uninstall should leave only what was there before (${kept}), but the home holds: ${left}")
+endif()
+as_user(DESTDIR=${user_stage} ${user_cmake} --build ${build} --target uninstall)
+file(GLOB_RECURSE left LIST_DIRECTORIES true ${user_stage}/*)
+if(left)
+  fail("the staged uninstall left: ${left}")
 endif()
 
+# The default help file name follows a new prefix; a name set by hand stays
+# through one.
+function(expect_help_file expected)
+  file(STRINGS ${build}/CMakeCache.txt line REGEX "^ABACOR_HELP_FILE:")
+  if(NOT line STREQUAL "ABACOR_HELP_FILE:STRING=${expected}")
+    fail("the help file name should be ${expected}, the cache has: ${line}")
+  endif()
+endfunction()
+as_user(${user_cmake} -S ${source} -B ${build} -DCMAKE_INSTALL_PREFIX=${user_dir}/other)
+expect_help_file(${user_dir}/other/share/abacor/abacor.help)
+as_user(${user_cmake} -S ${source} -B ${build} -DABACOR_HELP_FILE=/xfree86/lib/abacor.help)
+as_user(${user_cmake} -S ${source} -B ${build} -DCMAKE_INSTALL_PREFIX=${prefix})
+expect_help_file(/xfree86/lib/abacor.help)
+
+file(REMOVE_RECURSE ${user_dir})
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -105,9 +105,6 @@ void toggle_register_window() {
   calc.registers_visible = !calc.registers_visible;
 }
 
-int keep_wanted() { return 0; }
-void show_tape_window(int shown) { record(recording::CALL_SHOW_TAPE_WINDOW).value = shown; }
-
 void iconify_main_window() { record(recording::CALL_ICONIFY_MAIN_WINDOW); }
 
 void quit_program() {
@@ -123,7 +120,8 @@ int get_next_event() {
   const auto& e = r.events[r.next_event++];
   if (e.code == EV_KEY) {
     event_char = static_cast<signed char>(e.key);
-  } else if (e.code >= EV_KEY && e.code <= EV_RIGHT_UP) {
+  } else if ((e.code >= EV_KEY && e.code <= EV_RIGHT_UP) || e.code == EV_BITS_DOWN ||
+             e.code == EV_BITS_UP) {
     pointer_x = e.x;
     pointer_y = e.y;
   }
@@ -136,15 +134,27 @@ void clear_window(int window, int colour) {
   c.colour = colour;
 }
 
-void fill_rect(int x, int y, int width, int height, int colour) {
+void fill_area(int window, int x, int y, int width, int height, int colour) {
   auto& c = record(recording::CALL_FILL_RECT);
-  c.window = WIN_MAIN;
+  c.window = window;
   c.x = x;
   c.y = y;
   c.width = width;
   c.height = height;
   c.colour = colour;
 }
+
+void fill_rect(int x, int y, int width, int height, int colour) {
+  fill_area(WIN_MAIN, x, y, width, height, colour);
+}
+
+void show_window(int window, int shown) {
+  auto& c = record(recording::CALL_SHOW_WINDOW);
+  c.window = window;
+  c.value = shown;
+}
+
+bool resource_on(const char*) { return false; }
 
 void draw_line(int x1, int y1, int x2, int y2) {
   auto& c = record(recording::CALL_DRAW_LINE);

@@ -32,19 +32,19 @@ enum CallKind : int {
   CALL_COPY_TO_SELECTIONS,  // text: what was copied
   CALL_REQUEST_PASTE,       // value: the selection
   CALL_RING_BELL,
-  CALL_SHOW_TAPE_WINDOW,  // value: shown
+  CALL_SHOW_WINDOW,  // window; value: shown
 };
 
 constexpr std::size_t CALL_TEXT_SIZE = 64;
 
 struct Call {
   CallKind kind;
-  int window;  // WIN_MAIN or WIN_REGS; WIN_MAIN for the main-window-only calls
+  int window;  // WIN_MAIN, WIN_REGS or WIN_BITS; WIN_MAIN for the main-window-only calls
   int font;    // draw_text, draw_display_text
   int colour;  // clear_window, fill_rect, draw_text (draw_line: 13)
   int x;       // fill_rect, draw_line (x1), draw_text
   int y;
-  int width;   // fill_rect; draw_line: x2
+  int width;   // fill_rect, fill_area; draw_line: x2
   int height;  // fill_rect; draw_line: y2
   int value;   // set_cursor: cursor; create_menu, show_menu: menu; set_menu_text: line;
                // request_paste: selection

@@ -1,6 +1,6 @@
 # Tests of the startup area: the start-up files, help, the help file, the
-# manual page, the desktop entry, the AppStream metadata, the desktop icons
-# and the installation.
+# manual page, the desktop entry, the AppStream metadata and the desktop
+# icons.  The installation's test is in install.cmake.
 list(APPEND ABACOR_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/startup_files_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp
@@ -25,19 +25,3 @@ target_link_libraries(abacor_icon_file_tests PRIVATE
 target_compile_definitions(abacor_icon_file_tests PRIVATE ABACOR_ICON_DIR="${ABACOR_ICON_DIR}")
 add_dependencies(abacor_icon_file_tests abacor_icon)
 gtest_discover_tests(abacor_icon_file_tests PROPERTIES LABELS unit)
-
-# cmake --install into a DESTDIR, and an installed program that finds its
-# help (see install_test.cmake).  It needs the whole build, so it is not a
-# unit test.
-add_test(NAME install_puts_every_file_in_place
-  COMMAND ${CMAKE_COMMAND}
-          -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-          -DBUILD_DIR=${PROJECT_BINARY_DIR}
-          -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test
-          -DHELP_FILE=${ABACOR_HELP_FILE}
-          -DBINDIR=${CMAKE_INSTALL_FULL_BINDIR}
-          -DMANDIR=${CMAKE_INSTALL_FULL_MANDIR}
-          -DDOCDIR=${CMAKE_INSTALL_FULL_DOCDIR}
-          -DDATADIR=${CMAKE_INSTALL_FULL_DATADIR}
-          -P ${CMAKE_CURRENT_LIST_DIR}/install_test.cmake)
-set_tests_properties(install_puts_every_file_in_place PROPERTIES LABELS install)

@@ -125,8 +125,10 @@ TEST_F(CalculatorTest, CtrlPShowsAndHidesTheTapeWhichDrawsItsNewestLinesAtTheBot
   EXPECT_TRUE(drawn_tape().empty()) << "nothing is drawn while the tape is hidden";
   handle_event(EV_TAPE_TOGGLE);
   EXPECT_TRUE(tape_visible);
-  ASSERT_EQ(recording::call(recording::call_count() - 1).kind, recording::CALL_SHOW_TAPE_WINDOW);
-  EXPECT_EQ(recording::call(recording::call_count() - 1).value, 1);
+  const recording::Call& shown = recording::call(recording::call_count() - 1);
+  ASSERT_EQ(shown.kind, recording::CALL_SHOW_WINDOW);
+  EXPECT_EQ(shown.window, WIN_TAPE);
+  EXPECT_EQ(shown.value, 1);
   draw_tape();  // the exposure's repaint
   EXPECT_EQ(drawn_tape(), (std::vector<std::string>{"1.00 +", "2.00 +", "3.00 +"}));
   // The newest line sits on the last row.

@@ -278,6 +278,32 @@ TEST_F(CalculatorTest, APasteAndAMenuChoiceAreOneStepEach) {
   EXPECT_EQ(calc.memory_regs[3], 0.0);
 }
 
+TEST_F(CalculatorTest, AClickOnABitIsAStep) {
+  int x = -1;
+  int y = -1;
+  for (int py = 0; py < BITS_HEIGHT && x < 0; ++py) {
+    for (int px = 0; px < BITS_WIDTH && x < 0; ++px) {
+      if (bit_at(px, py) == 0) {
+        x = px;
+        y = py;
+      }
+    }
+  }
+  ASSERT_GE(x, 0) << "no cell of bit 0";
+  type_keys("6+");
+  const std::string before = observed();
+  pointer_x = x;
+  pointer_y = y;
+  handle_event(EV_BITS_DOWN);
+  handle_event(EV_BITS_UP);
+  ASSERT_EQ(calc.display_value, 7.0);
+  const std::string after = observed();
+  undo();
+  EXPECT_EQ(observed(), before);
+  redo();
+  EXPECT_EQ(observed(), after);
+}
+
 TEST_F(CalculatorTest, AUserFunctionReplayWithItsFunIsOneStep) {
   copy_text(calc.user_functions[2].keys, "3+4=s12x");
   type_keys("5+");

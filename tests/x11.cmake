@@ -19,10 +19,6 @@ if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes OR NOT TARGET X11::XRes)
   message(FATAL_ERROR "the X tests need libxtst-dev, libxfixes-dev and libxres-dev")
 endif()
 
-set(ABACOR_X_FONT_DIRS "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi"
-  CACHE STRING "Comma-separated font directories of xfonts-base and xfonts-75dpi")
-set(ABACOR_X_MISC_FONT_DIR "/usr/share/fonts/X11/misc"
-  CACHE STRING "The font directory of xfonts-base alone: \"fixed\", \"6x10\" and the cursor font")
 # The servers take the first free display numbers from this one on, so that
 # no test lands on a low number where a desktop may start later.
 set(ABACOR_X_FIRST_DISPLAY 100 CACHE STRING "First display number the X tests' servers try")
@@ -32,6 +28,27 @@ endif()
 set(ABACOR_XVFB_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/x11/xvfb.sh)
 set(ABACOR_XVFB_STATE_DIR ${CMAKE_CURRENT_BINARY_DIR}/xvfb)
 file(MAKE_DIRECTORY ${ABACOR_XVFB_STATE_DIR})
+
+# The folders of the misc and the 75-dpi fonts, as the system names them
+# (x11/font_dirs.sh asks fontutil's pkg-config file, else a server started
+# with its own font path), once, when the cache does not have them yet.
+set(ABACOR_FONT_DIRS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/x11/font_dirs.sh)
+if(NOT DEFINED CACHE{ABACOR_X_FONT_DIRS} OR NOT DEFINED CACHE{ABACOR_X_MISC_FONT_DIR})
+  execute_process(
+    COMMAND sh ${ABACOR_FONT_DIRS_SCRIPT} any ${ABACOR_XVFB_SCRIPT} ${ABACOR_XVFB_STATE_DIR}/fonts
+            ${ABACOR_X_FIRST_DISPLAY}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE abacor_font_dirs OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    set(abacor_font_dirs "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/75dpi")
+    message(WARNING "the X server's font folders were not found; taking ${abacor_font_dirs} "
+      "(set ABACOR_X_FONT_DIRS and ABACOR_X_MISC_FONT_DIR to override)")
+  endif()
+  string(REGEX REPLACE ",.*" "" abacor_misc_font_dir "${abacor_font_dirs}")
+endif()
+set(ABACOR_X_FONT_DIRS "${abacor_font_dirs}"
+  CACHE STRING "Comma-separated font directories of xfonts-base and xfonts-75dpi")
+set(ABACOR_X_MISC_FONT_DIR "${abacor_misc_font_dir}"
+  CACHE STRING "The font directory of xfonts-base alone: \"fixed\", \"6x10\" and the cursor font")
 
 # abacor_x_server(NAME DEPTH FONT_PATH [SIZE]): the fixture xvfb_NAME; the
 # server's display name is written to ${ABACOR_XVFB_STATE_DIR}/NAME.
@@ -69,6 +86,11 @@ add_test(NAME x11_servers_take_free_numbers_from_the_first
           ${ABACOR_XVFB_STATE_DIR}/numbers ${ABACOR_X_FONT_DIRS} ${ABACOR_X_FIRST_DISPLAY})
 set_tests_properties(x11_servers_take_free_numbers_from_the_first PROPERTIES LABELS x11)
 
+add_test(NAME x11_font_folders_found_by_the_system
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_font_dirs.sh ${ABACOR_FONT_DIRS_SCRIPT}
+          ${ABACOR_XVFB_SCRIPT} ${ABACOR_XVFB_STATE_DIR}/font-dirs ${ABACOR_X_FIRST_DISPLAY})
+set_tests_properties(x11_font_folders_found_by_the_system PROPERTIES LABELS x11)
+
 # The layer's stored images, checked without a server.
 add_executable(abacor_x11_image_tests x11/images_test.cpp)
 target_link_libraries(abacor_x11_image_tests PRIVATE
@@ -94,6 +116,7 @@ add_executable(abacor_x11_tests
   x11/keyboard_test.cpp
   x11/selection_test.cpp
   x11/desktop_test.cpp
+  x11/bits_test.cpp
   x11/history_test.cpp
   x11/keep_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
@@ -122,6 +145,11 @@ target_link_libraries(abacor_x11_scale_tests PRIVATE
 target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
+
+# An installed program showing its help, on a server that its installation's
+# test starts (install_test.cmake, package/check_package.sh, debian/tests).
+add_executable(abacor_installed_program_test installed_program_test.cpp)
+target_link_libraries(abacor_installed_program_test PRIVATE abacor_x_client GTest::gtest_main)
 
 # The event storm, on the depth-24 server alone: it sends 200,000 events,
 # and runs by itself, so that the load it makes cannot slow other tests

@@ -12,6 +12,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <strings.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -249,6 +250,12 @@ unsigned long pixel_of(int colour) {
 }
 
 }  // namespace xlayer
+
+bool resource_on(const char* name) {
+  const char* value = XGetDefault(xlayer::connection.display, program_name, name);
+  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
+                              strcasecmp(value, "yes") == 0);
+}
 
 int init_window_system() {
   using xlayer::connection;

@@ -24,6 +24,8 @@ Window window_of(int window) {
   switch (window) {
     case WIN_REGS:
       return windows.regs_window;
+    case WIN_BITS:
+      return windows.bits_window;
     case WIN_TAPE:
       return windows.tape_window;
     default:
@@ -79,6 +81,9 @@ void clear_window(int window, int colour) {
   }
   if (w == windows.main_window) {
     open_frame(colour);
+  } else if (w == windows.bits_window) {
+    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(BITS_WIDTH), scaled(BITS_HEIGHT),
+                   nullptr, 0});
   } else {
     const bool tape = window == WIN_TAPE;
     draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(tape ? TAPE_WIDTH : REGS_WIDTH),
@@ -94,6 +99,20 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   }
   draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
                 scaled(height), nullptr, 0});
+}
+
+void fill_area(int window, int x, int y, int width, int height, int colour) {
+  using namespace xlayer;
+  const Window w = window_of(window);
+  if (w == windows.main_window) {
+    fill_rect(x, y, width, height, colour);
+    return;
+  }
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
+                 scaled(height), nullptr, 0});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {

@@ -2,8 +2,8 @@
 //
 // get_next_event takes exposures before anything else and folds every
 // exposure queued at that moment into at most one repaint of each window;
-// the register window is repainted here, the main window's repaint is
-// handed on as EV_REPAINT.  Everything else is one switch on the event type;
+// the register and bit windows are repainted here, the main window's repaint
+// is handed on as EV_REPAINT.  Everything else is one switch on the event type;
 // keys are translated in keys.cpp and the selections' events handled in
 // selection.cpp.
 //
@@ -56,6 +56,7 @@ struct CurrentEvent {
 struct Exposures {
   bool main;                                    // a series of the main window has ended
   bool registers;                               // a series of the register window has ended
+  bool bits;                                    // a series of the bit window has ended
   bool tape;                                    // a series of the tape window has ended
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
@@ -83,6 +84,10 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     exposures.registers = exposures.registers || expose.count == 0;
     return False;
   }
+  if (expose.window == windows.bits_window) {
+    exposures.bits = exposures.bits || expose.count == 0;
+    return False;
+  }
   if (expose.window == windows.tape_window) {
     exposures.tape = exposures.tape || expose.count == 0;
     return False;
@@ -94,14 +99,19 @@ int process_expose() {
   const bool main_exposed = exposures.main;
   const bool regs_exposed = exposures.registers;
   const bool tape_exposed = exposures.tape;
+  const bool bits_exposed = exposures.bits;
   exposures.main = false;
   exposures.registers = false;
   exposures.tape = false;
+  exposures.bits = false;
   if (regs_exposed && calc.registers_visible) {
     draw_registers();
   }
   if (tape_exposed) {
     draw_tape();
+  }
+  if (bits_exposed) {
+    draw_bits();
   }
   return main_exposed ? EV_REPAINT : EV_IGNORE;
 }
@@ -167,6 +177,9 @@ int translate() {
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      if (e.xbutton.window == windows.bits_window) {
+        return e.xbutton.button == Button1 ? EV_BITS_DOWN : EV_IGNORE;
+      }
       if (e.xbutton.window == windows.tape_window) {
         return tape_button_code(e.xbutton.button);
       }
@@ -174,6 +187,9 @@ int translate() {
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
       record_pointer(e.xbutton.x, e.xbutton.y);
+      if (e.xbutton.window == windows.bits_window) {
+        return e.xbutton.button == Button1 ? EV_BITS_UP : EV_IGNORE;
+      }
       return button_code(e.xbutton.button, EV_LEFT_UP, EV_MIDDLE_UP, EV_RIGHT_UP);
     case EnterNotify:
       return EV_ENTER;
@@ -212,7 +228,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
-    if (exposures.main || exposures.registers || exposures.tape) {
+    if (exposures.main || exposures.registers || exposures.bits || exposures.tape) {
       return process_expose();
     }
     if (XEventsQueued(d, QueuedAlready) > 0) {
@@ -223,8 +239,8 @@ int get_next_event() {
     // wait when nothing has.  What arrives may be exposures only, which leave
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.
-    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.tape ||
-        learn_keyboard()) {
+    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.bits ||
+        exposures.tape || learn_keyboard()) {
       continue;
     }
     wait_for_input(d);

@@ -5,7 +5,8 @@
 // for a button: the keypad's digit and point keys give their digit or point
 // whatever the NumLock state (without NumLock the same keys are cursor keys
 // and give no character), Escape gives the key of clr, and the copy and
-// paste keys give codes of their own.  The button table does not change.
+// paste keys and Ctrl+B (the bit window) give codes of their own.  The button table does not
+// change.
 #include <X11/Sunkeysym.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -104,6 +105,10 @@ int translate_key(unsigned long symbol, unsigned state, char text) {
     if (code != EV_IGNORE) {
       return code;
     }
+  }
+  // Ctrl+B, which no button has, shows or hides the bit window.
+  if (text == ctrl('B')) {
+    return EV_BITS;
   }
   char key = text;
   for (const SymbolKey& k : SYMBOL_KEYS) {

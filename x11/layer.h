@@ -59,6 +59,7 @@ const FontBounds& font_bounds(int font);
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
+  Window bits_window;    // the bit window, 309 x 130
   Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;    // the main window's icon
@@ -127,15 +128,13 @@ unsigned long pixel_of(int colour);
 void create_tape_window(int x, int y);
 // The event code of a mouse-button press on the tape window (tape_window.cpp).
 int tape_button_code(unsigned button);
-// Whether the resource "Tape" asks for the tape at start-up.
-bool tape_wanted();
 
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();
 
 // The window manager's close request for window (windows.cpp): on the
-// register window it hides that window as MEM does; on the main window it
-// ends the program at once.
+// register window it hides that window as MEM does, on the bit window as
+// Ctrl+B does; on the main window it ends the program at once.
 void close_window(Window window);
 
 // The X window of a window selector.
@@ -145,7 +144,7 @@ Window window_of(int window);
 // questions; intern_atoms reads the answers (properties.cpp).
 void ask_atoms();
 void intern_atoms();
-// Sets on both windows what desktops match and show them by: the class
+// Sets on the three windows what desktops match and show them by: the class
 // hint, the client machine and process, the UTF-8 name and the ARGB icon
 // (properties.cpp).
 void set_desktop_properties();

@@ -17,7 +17,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -70,12 +69,6 @@ struct Menu {
 };
 
 Menu menu = {};
-
-bool menus_wanted() {
-  const char* value = XGetDefault(connection.display, program_name, "Menus");
-  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
-                              strcasecmp(value, "yes") == 0);
-}
 
 void make_window() {
   Display* d = connection.display;
@@ -291,7 +284,7 @@ void create_menu(int) {
   using namespace xlayer;
   if (!menu.resource_read) {
     menu.resource_read = true;
-    if (menus_wanted()) {
+    if (resource_on("Menus")) {
       make_window();
     }
   }

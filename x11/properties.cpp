@@ -107,7 +107,8 @@ void set_desktop_properties() {
   gethostname(host, sizeof host - 1);
   const auto pid = static_cast<unsigned long>(getpid());
 
-  for (const Window w : {windows.main_window, windows.regs_window, windows.tape_window}) {
+  for (const Window w :
+       {windows.main_window, windows.regs_window, windows.bits_window, windows.tape_window}) {
     XSetClassHint(d, w, &class_hint);
     set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
     XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,

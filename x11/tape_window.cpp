@@ -1,13 +1,10 @@
 // The paper tape's window: a top-level window of its own beside the
-// register window, hidden until Ctrl+P or the resource "Tape" shows it;
-// and the resources "Tape" and "Keep".
+// register window, hidden until Ctrl+P or the resource "Tape" shows it.
 // What it shows is drawn from above (display/tape.cpp) through the common
-// primitives; here are only its making, its mapping and its mouse buttons.
+// primitives and shown through show_window; here are only its making and
+// its mouse buttons.
 #include <X11/Xlib.h>
-#include <strings.h>
 
-#include "display/display.h"
-#include "startup/startup.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/window.h"
@@ -30,19 +27,6 @@ void create_tape_window(int x, int y) {
       connection.black_pixel, connection.white_pixel);
 }
 
-namespace {
-
-// A resource of the program's name that is on, true or yes, in any case.
-bool resource_is_on(const char* name) {
-  const char* value = XGetDefault(connection.display, program_name, name);
-  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
-                              strcasecmp(value, "yes") == 0);
-}
-
-}  // namespace
-
-bool tape_wanted() { return resource_is_on("Tape"); }
-
 int tape_button_code(unsigned button) {
   switch (button) {
     case Button1:
@@ -59,16 +43,5 @@ int tape_button_code(unsigned button) {
 }
 
 }  // namespace xlayer
-
-int keep_wanted() { return xlayer::resource_is_on("Keep") ? 1 : 0; }
-
-void show_tape_window(int shown) {
-  using namespace xlayer;
-  if (shown != 0) {
-    XMapWindow(connection.display, windows.tape_window);
-  } else {
-    XUnmapWindow(connection.display, windows.tape_window);
-  }
-}
 
 }  // namespace abacor

@@ -16,7 +16,8 @@ namespace abacor {
 enum WindowId : int {
   WIN_MAIN = 0,  // the calculator window
   WIN_REGS = 1,  // the memory register window
-  WIN_TAPE = 2,  // the paper tape
+  WIN_BITS = 2,  // the bit window: the display value's 32-bit word
+  WIN_TAPE = 3,  // the paper tape
 };
 
 // Font selectors.
@@ -59,13 +60,16 @@ enum EventCode : int {
   EV_COPY = 115,             // Ctrl+Insert or a Copy key: copy the display
   EV_PASTE_CLIPBOARD = 116,  // Shift+Insert or a Paste key: paste the clipboard
   EV_PASTE = 117,            // a pasted text arrived: pasted_text, pasted_length
-  EV_UNDO = 118,             // Ctrl+Z: undo the last step
-  EV_REDO = 119,             // Ctrl+Y or Ctrl+Shift+Z: redo the step last undone
-  EV_TAPE_TOGGLE = 120,      // Ctrl+P: show or hide the paper tape
-  EV_TAPE_COPY = 121,        // mouse button 1 pressed on the tape at pointer_y
-  EV_TAPE_ENTER = 122,       // mouse button 2 pressed on the tape at pointer_y
-  EV_TAPE_BACK = 123,        // the wheel turned up (button 4) over the tape: older lines
-  EV_TAPE_ON = 124,          // the wheel turned down (button 5) over the tape: newer lines
+  EV_BITS = 118,             // Ctrl+B: show or hide the bit window
+  EV_BITS_DOWN = 119,        // mouse button 1 pressed in the bit window at pointer_x, pointer_y
+  EV_BITS_UP = 120,          // mouse button 1 released in the bit window
+  EV_UNDO = 121,             // Ctrl+Z: undo the last step
+  EV_REDO = 122,             // Ctrl+Y or Ctrl+Shift+Z: redo the step last undone
+  EV_TAPE_TOGGLE = 123,      // Ctrl+P: show or hide the paper tape
+  EV_TAPE_COPY = 124,        // mouse button 1 pressed on the tape at pointer_y
+  EV_TAPE_ENTER = 125,       // mouse button 2 pressed on the tape at pointer_y
+  EV_TAPE_BACK = 126,        // the wheel turned up (button 4) over the tape: older lines
+  EV_TAPE_ON = 127,          // the wheel turned down (button 5) over the tape: newer lines
 };
 
 // Selection selectors: the two selections the calculator copies to and
@@ -84,6 +88,11 @@ constexpr int REGS_HEIGHT = 200;
 // The register window stands this far to the right of the main window.
 constexpr int REGS_X_OFFSET = 324;
 
+// The bit window: as wide as the register window, below it.
+constexpr int BITS_WIDTH = 309;
+constexpr int BITS_HEIGHT = 130;
+constexpr int BITS_Y_OFFSET = 230;
+
 // The paper tape: as tall as the main window, right of the register window.
 constexpr int TAPE_WIDTH = 309;
 constexpr int TAPE_HEIGHT = 387;
@@ -101,7 +110,8 @@ extern int char_width;
 
 // Data recorded with the last event: the typed character as a signed 8-bit
 // value (0 when the key gives none), and the pointer position at the last key
-// or mouse-button event, relative to the main window.
+// or mouse-button event, relative to the main window (to the bit window for
+// EV_BITS_DOWN and EV_BITS_UP).
 extern int event_char;
 extern int pointer_x;
 extern int pointer_y;
@@ -121,13 +131,13 @@ void load_fonts();
 void create_windows(int argc, char** argv);
 void map_main_window();
 
-// Non-zero when the resource "Keep" asks for the registers and the tape to
-// be kept between runs.
-int keep_wanted();
+// Maps (shown 1) or unmaps (0) the bit window; its content is drawn when its
+// exposure arrives.  Other windows are not shown or hidden this way.
+void show_window(int window, int shown);
 
-// Maps (shown non-zero) or unmaps the tape window; its content is drawn
-// when its exposure arrives, through draw_tape.
-void show_tape_window(int shown);
+// Whether the program's resource name is set to on, true or yes (in any
+// case).
+bool resource_on(const char* name);
 
 // Handlers of the MEM, OFF and QUIT buttons.
 void toggle_register_window();
@@ -140,6 +150,8 @@ int get_next_event();
 // Drawing.  Colours are palette indices 0..15; text positions are baselines.
 void clear_window(int window, int colour);
 void fill_rect(int x, int y, int width, int height, int colour);
+// fill_rect in the selected window.
+void fill_area(int window, int x, int y, int width, int height, int colour);
 void draw_line(int x1, int y1, int x2, int y2);
 void draw_text(int x, int y, int window, int font, int colour, const char* text);
 // The display panel's value text (and its erasure): drawn in the main window

@@ -1,4 +1,4 @@
-// The two windows, everything the window manager is told about the main
+// The three windows, everything the window manager is told about the main
 // window, the icon, the drawing context and the cursors; and the handlers of
 // MEM, OFF and QUIT and of the window manager's close request, which act on
 // the windows themselves.
@@ -224,6 +224,12 @@ void create_windows(int argc, char** argv) {
       XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
                           static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
+  // Below the register window.
+  const int bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
+  windows.bits_window =
+      XCreateSimpleWindow(d, root, regs_x, bits_y, static_cast<unsigned>(scaled(BITS_WIDTH)),
+                          static_cast<unsigned>(scaled(BITS_HEIGHT)), border,
+                          connection.black_pixel, connection.white_pixel);
   create_tape_window(protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET)),
                      hints.y);
 
@@ -233,8 +239,10 @@ void create_windows(int argc, char** argv) {
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
-  // The register window and the tape can be closed too: that only hides them.
-  for (const Window w : {windows.main_window, windows.regs_window, windows.tape_window}) {
+  // The register and bit windows and the tape can be closed too: that only
+  // hides them.
+  for (const Window w :
+       {windows.main_window, windows.regs_window, windows.bits_window, windows.tape_window}) {
     XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   }
@@ -255,10 +263,22 @@ void map_main_window() {
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
   XSelectInput(d, windows.regs_window, ExposureMask);
-  // Keys typed while the tape has the focus act as in the main window.
+  // Keys typed in the bit window or the tape act as in the main window.
+  XSelectInput(d, windows.bits_window,
+               ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
   XSelectInput(d, windows.tape_window, ExposureMask | KeyPressMask | ButtonPressMask);
-  if (tape_wanted()) {
-    toggle_tape();
+}
+
+void show_window(int window, int shown) {
+  using namespace xlayer;
+  if (window != WIN_BITS && window != WIN_TAPE) {
+    return;
+  }
+  const Window w = window_of(window);
+  if (shown != 0) {
+    XMapWindow(connection.display, w);
+  } else {
+    XUnmapWindow(connection.display, w);
   }
 }
 
@@ -274,6 +294,10 @@ void toggle_register_window() {
 }
 
 void xlayer::close_window(Window window) {
+  if (window == windows.bits_window) {
+    hide_bit_window();
+    return;
+  }
   if (window == windows.tape_window) {
     hide_tape();
     return;
@@ -304,6 +328,7 @@ void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
   XDestroyWindow(connection.display, windows.regs_window);
+  XDestroyWindow(connection.display, windows.bits_window);
   XDestroyWindow(connection.display, windows.tape_window);
   // The requests would otherwise die in the output buffer with the process.
   XFlush(connection.display);

@@ -1,8 +1,9 @@
 // The whole engine and display on arbitrary streams of events over the
 // recording layer: typed keys of every byte value, presses and releases of
 // the three mouse buttons anywhere in and around the window, menu choices,
-// pointer crossings, copies and pastes of any text, undo, redo, the paper
-// tape's events, and repaints of both windows.
+// pointer crossings, copies and pastes of any text, repaints of both
+// windows, the bit window's Ctrl+B and clicks, undo, redo and the paper
+// tape's events.
 //
 // The input's first byte chooses colour or monochrome and the accuracy, the
 // next defines up to three user functions from the bytes that follow; the
@@ -61,7 +62,7 @@ void follow_calls(Faces& faces) {
     if (c.kind == recording::CALL_CLEAR_WINDOW && c.window == WIN_MAIN) {
       faces.pressed = {};
       faces.known = !recording::overflowed();
-    } else if (c.kind == recording::CALL_FILL_RECT) {
+    } else if (c.kind == recording::CALL_FILL_RECT && c.window == WIN_MAIN) {
       follow_fill(faces, c);
     }
   }
@@ -111,6 +112,17 @@ int next_event(fuzz::Input& in) {
     case 13:
       return EV_RIGHT_UP;
     case 14: {
+      if (kind / 64 == 3) {
+        // The bit window: shown or hidden, and left presses and releases in
+        // and around it.
+        constexpr int BIT_WINDOW[] = {EV_BITS, EV_BITS_DOWN, EV_BITS_UP, EV_BITS_UP};
+        const int code = BIT_WINDOW[kind / 16 % 4];
+        if (code != EV_BITS) {
+          pointer_x = in.byte() * 330 / 256 - 10;
+          pointer_y = in.byte() * 150 / 256 - 10;
+        }
+        return code;
+      }
       constexpr int CROSSINGS_AND_COPIES[] = {EV_LEAVE, EV_ENTER, EV_COPY, EV_PASTE_CLIPBOARD};
       // Undo, redo and the tape: its window shown or hidden, clicks on its
       // lines and the wheel.
@@ -119,8 +131,9 @@ int next_event(fuzz::Input& in) {
       if (kind / 16 < 8) {
         return CROSSINGS_AND_COPIES[kind / 16 % 4];
       }
+      const int code = HISTORY[in.byte() % 8];
       pointer_from(in);
-      return HISTORY[kind / 16 % 8];
+      return code;
     }
     case 15:
       if (kind / 16 % 4 == 3) {
@@ -158,7 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     while (!in.done()) {
       recording::clear_calls();
-      handle_event(next_event(in));
+      const int code = next_event(in);
+      handle_event(code);
+      // A window shown is exposed: the layer has it drawn whole.
+      if (code == EV_BITS) {
+        draw_bits();
+      }
       follow_calls(faces);
       fuzz::check_state();
       fuzz::check_texts();

@@ -71,9 +71,6 @@ void toggle_register_window() {
 }
 
 void iconify_main_window() {}
-void show_tape_window(int) {}
-// The driver keeps nothing between runs.
-int keep_wanted() { return 0; }
 
 void quit_program() { report_and_exit(); }
 
@@ -102,6 +99,9 @@ int get_next_event() {
 
 void clear_window(int, int) {}
 void fill_rect(int, int, int, int, int) {}
+void fill_area(int, int, int, int, int, int) {}
+void show_window(int, int) {}
+bool resource_on(const char*) { return false; }
 void draw_line(int, int, int, int) {}
 void draw_text(int, int, int, int, int, const char*) {}
 void draw_display_text(int, int, int, int, const char*) {}

@@ -1,21 +1,20 @@
 #!/bin/sh
 # Builds the Debian package twice from copies of the sources, as from an
 # unpacked source tree: once with its tests, as a distribution's build
-# machine does (they must pass and their X servers take no display number
-# below FIRST_DISPLAY), and once with nocheck, which must run no test and
-# give a package of the same files.  Then the package is checked with
-# lintian, unpacked into a folder of its own with dpkg -x, and the program it
-# installs is started on a private Xvfb (installed_program_test, with the
-# package's files at their places through in_package_root.sh).
+# machine does (they must pass, and their X servers, told FIRST_DISPLAY
+# through the environment, take no display number below it), and once with
+# nocheck, which must run no test and give a package of the same files.
+# Then the package is checked with lintian and unpacked into a folder of its
+# own with dpkg -x, and its autopkgtests (debian/tests/control, read with
+# autopkgtest's own parser) are run by hand on a fresh copy of the sources,
+# as autopkgtest runs them, with the package's files at their installed
+# places through in_package_root.sh: nothing is installed on this machine.
 #
-#   check_package.sh SOURCE_DIR WORK_DIR XVFB_SCRIPT FONT_PATH FIRST_DISPLAY TEST_PROGRAM
+#   check_package.sh SOURCE_DIR WORK_DIR FIRST_DISPLAY
 set -eu
 source_dir=$1
 work=$2
-xvfb=$3
-font_path=$4
-first_display=$5
-test_program=$6
+first_display=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -29,14 +28,20 @@ version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 
 # ---- Build: with the tests, and with nocheck ----
+# copy FOLDER: the sources as an unpacked source package has them.
+copy() {
+  mkdir -p "$1"
+  (cd "$source_dir" && tar --exclude='./build*' --exclude=./.git --exclude=./Testing \
+    --exclude='./obj-*' -cf - .) | tar -C "$1" -xf -
+}
+
 # build NAME DEB_BUILD_OPTIONS [PROFILE]: the package of a fresh copy, in
 # $work/NAME.
 build() {
   copy=$work/$1/abacor-$version
-  mkdir -p "$copy"
-  (cd "$source_dir" && tar --exclude='./build*' --exclude=./.git --exclude=./Testing \
-    --exclude='./obj-*' -cf - .) | tar -C "$copy" -xf -
-  (cd "$copy" && DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b ${3:-}) \
+  copy "$copy"
+  (cd "$copy" && ABACOR_X_FIRST_DISPLAY=$first_display DEB_BUILD_OPTIONS="$2" \
+    dpkg-buildpackage -us -uc -b ${3:-}) \
     >"$work/$1/build.log" 2>&1 || { tail -n 60 "$work/$1/build.log"; fail "dpkg-buildpackage failed ($1)"; }
   [ -f "$work/$1/abacor_${version}_$arch.deb" ] || fail "no abacor_${version}_$arch.deb was built ($1)"
 }
@@ -68,7 +73,8 @@ dpkg -x "$deb" "$root"
 [ "$(ls "$root")" = usr ] || fail "the package installs outside /usr: $(ls "$root")"
 for file in /usr/bin/abacor /usr/share/abacor/abacor.help /usr/share/man/man1/abacor.1.gz \
   /usr/share/applications/abacor.desktop /usr/share/metainfo/abacor.metainfo.xml \
-  /usr/share/icons/hicolor/64x64/apps/abacor.png /usr/share/doc/abacor/copyright; do
+  /usr/share/icons/hicolor/64x64/apps/abacor.png /usr/share/doc/abacor/copyright \
+  /usr/share/doc/abacor/examples/abacorrc.sample; do
   [ -f "$root$file" ] || fail "the package has no $file"
 done
 cmp -s "$source_dir/abacor.help" "$root/usr/share/abacor/abacor.help" ||
@@ -83,11 +89,27 @@ out=$("$here/in_package_root.sh" "$root" /usr/bin/abacor -v -d :4095 2>&1) && st
 printf '%s\n' "$out" | grep -qx "/usr/bin/abacor version $version" ||
   fail "the installed program does not say it is version $version: $out"
 
-state=$work/xvfb
-trap '"$xvfb" stop "$state"' EXIT
-"$xvfb" start "$state" 24 "$font_path" "$first_display"
-ABACOR_X_DISPLAY_FILE=$state ABACOR_PACKAGE_ROOT=$root \
-  ABACOR_PACKAGE_RUNNER=$here/in_package_root.sh "$test_program"
-"$xvfb" stop "$state"
-trap - EXIT
+# ---- The autopkgtests, by hand ----
+tests=$work/autopkgtest
+copy "$tests/src"
+/usr/bin/python3 - "$tests/src" "$arch" >"$tests/list" <<'PYTHON' || fail "debian/tests/control is not valid"
+import sys
+sys.path.insert(0, "/usr/share/autopkgtest/lib")
+import testdesc
+tests, skipped = testdesc.parse_debian_source(sys.argv[1], [], sys.argv[2])
+if skipped or not tests:
+    sys.exit("autopkgtest would skip a test, or there is none")
+for test in tests:
+    if test.command is not None or not test.path:
+        sys.exit(f"{test.name}: only Tests: scripts are run here")
+    print(test.name, test.path)
+PYTHON
+while read -r name path; do
+  mkdir -p "$tests/$name/tmp" "$tests/$name/artifacts"
+  "$here/in_package_root.sh" "$root" env -C "$tests/src" \
+    AUTOPKGTEST_TMP="$tests/$name/tmp" AUTOPKGTEST_ARTIFACTS="$tests/$name/artifacts" \
+    ABACOR_X_FIRST_DISPLAY="$first_display" "$tests/src/$path" >"$tests/$name/log" 2>&1 ||
+    { tail -n 40 "$tests/$name/log"; fail "the autopkgtest $name failed"; }
+  echo "autopkgtest $name: passed"
+done <"$tests/list"
 rm -rf "$work"

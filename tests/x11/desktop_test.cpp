@@ -9,14 +9,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "tests/subprocess.h"
 #include "x11/images.h"
 
 namespace abacor::xtest {
@@ -45,26 +42,6 @@ std::vector<unsigned long> read_argb_png(const std::string& path, int size) {
     pixels.push_back(bytes[i] == 0 ? 0 : argb);
   }
   return pixels;
-}
-
-std::string window_id(Window w) {
-  char id[32];
-  std::snprintf(id, sizeof id, "0x%lx", w);
-  return id;
-}
-
-// What xprop prints for the named properties of window w.
-std::string xprop(const std::string& display_name, Window w,
-                  const std::vector<std::string>& names) {
-  std::vector<std::string> args = {"-display", display_name, "-id", window_id(w)};
-  args.insert(args.end(), names.begin(), names.end());
-  return abacor::testing::run_program("/usr/bin/xprop", args).out;
-}
-
-std::string host_name() {
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  return host;
 }
 
 TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {

@@ -210,6 +210,34 @@ TEST_F(ScaleTest, StartScreenFromXftDpiMatchesTheGolden) {
   EXPECT_EQ(program_errors(), "");
 }
 
+// The bit window from the "Bits" resource at scale 2: twice the size and
+// place, its golden picture, and a click at a scaled cell's centre.
+TEST_F(ScaleTest, GoldenBitWindowAtScale2) {
+  set_resources("abacor.Scale: 2\nabacor.Bits: on\n");
+  start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  ASSERT_TRUE(wait_for_bit_window(true));
+  Geometry g;
+  ASSERT_TRUE(geometry_of(bit_window, g));
+  EXPECT_EQ(g.width, 618u);
+  EXPECT_EQ(g.height, 260u);
+  EXPECT_EQ(g.border, 4u);
+  EXPECT_EQ(g.x, 648);
+  EXPECT_EQ(g.y, 460);
+  type("12345678C");
+  EXPECT_TRUE(window_matches_golden(bit_window, "bits_scale2"));
+  // Bit 0 is the last cell of the lower row: 33 + 15 * 14 + 3 * 6 across,
+  // 34 down, 13 x 18, all doubled.
+  int x = 0;
+  int y = 0;
+  root_position(bit_window, x, y);
+  move_to_root(x + 2 * (261 + 6), y + 2 * (34 + 9));
+  press(1);
+  release(1);
+  EXPECT_TRUE(wait_for_display("4282621619.00"));
+  EXPECT_EQ(program_errors(), "");
+}
+
 TEST_F(ScaleTest, ClicksAtTheCentresOfTheScaledButtonsActOnThem) {
   set_resources("abacor.Scale: 2\n");
   start_at(2);

@@ -1,6 +1,7 @@
 // The program's windows as the window manager sees them: name, command,
 // size and window-manager hints, protocols, position from -g and from the
-// "Geometry" resource, the register window, and every way the program ends.
+// "Geometry" resource, the register and bit windows, and every way the
+// program ends.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -140,6 +141,15 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   EXPECT_EQ(g.width, 309u);
   EXPECT_EQ(g.height, 200u);
   EXPECT_EQ(g.border, 2u);
+
+  // Ctrl+B shows the bit window below the register window.
+  type("\x02");
+  ASSERT_TRUE(wait_for_bit_window(true));
+  ASSERT_TRUE(geometry_of(bit_window, g));
+  EXPECT_EQ(g.x, std::min(c.x + 324, 32767));
+  EXPECT_EQ(g.y, std::clamp(c.y + 230, -32768, 32767));
+  EXPECT_EQ(g.width, 309u);
+  EXPECT_EQ(g.height, 130u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -388,13 +398,7 @@ TEST_F(WindowTest, CloseRequestOnTheRegisterWindowHidesItLikeMem) {
   XFree(protocols);
 
   type("12+");
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = register_window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(delete_window);
-  close.xclient.data.l[1] = CurrentTime;
+  XEvent close = delete_window_message(display, register_window);
   XSendEvent(display, register_window, False, NoEventMask, &close);
   XSync(display, False);
   EXPECT_TRUE(wait_for_register_window(false));

@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/subprocess.h"
+
 namespace abacor::xtest {
 
 const Rgb PALETTE[16] = {
@@ -307,6 +309,32 @@ bool write_png(const std::string& path, const RgbImage& image) {
   return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
+std::string xprop(const std::string& display_name, Window w,
+                  const std::vector<std::string>& names) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", w);
+  std::vector<std::string> args = {"-display", display_name, "-id", id};
+  args.insert(args.end(), names.begin(), names.end());
+  return abacor::testing::run_program("/usr/bin/xprop", args).out;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+XEvent delete_window_message(Display* display, Window w) {
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  return close;
+}
+
 std::string program_home() {
   const std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
   mkdir(dir.c_str(), 0755);
@@ -413,6 +441,8 @@ void XServerTest::handle(const XEvent& event) {
           main_window = event.xcreatewindow.window;
         } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
           register_window = event.xcreatewindow.window;
+        } else if (event.xcreatewindow.height == 130 * scale && bit_window == 0) {
+          bit_window = event.xcreatewindow.window;
         } else if (event.xcreatewindow.height == 387 * scale && tape_window == 0) {
           tape_window = event.xcreatewindow.window;  // made after the main window
         }
@@ -437,16 +467,19 @@ void XServerTest::handle(const XEvent& event) {
     case MapNotify:
       if (event.xmap.window == main_window && main_window != 0) main_mapped = true;
       if (event.xmap.window == register_window && register_window != 0) regs_mapped = true;
+      if (event.xmap.window == bit_window && bit_window != 0) bits_mapped = true;
       if (event.xmap.window == tape_window && tape_window != 0) tape_mapped = true;
       break;
     case UnmapNotify:
       if (event.xunmap.window == main_window) main_mapped = false;
       if (event.xunmap.window == register_window) regs_mapped = false;
+      if (event.xunmap.window == bit_window) bits_mapped = false;
       if (event.xunmap.window == tape_window) tape_mapped = false;
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == main_window) main_destroyed = true;
       if (event.xdestroywindow.window == register_window) regs_destroyed = true;
+      if (event.xdestroywindow.window == bit_window) bits_destroyed = true;
       break;
     case ClientMessage:
       client_messages.push_back(event);
@@ -520,8 +553,9 @@ void XServerTest::tap_keysym(unsigned long keysym) {
 
 void XServerTest::type(const std::string& text, bool burst) {
   burst_ = burst;
-  if (main_window != 0) {
-    XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  const Window target = typing_window != 0 ? typing_window : main_window;
+  if (target != 0) {
+    XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
   }
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -625,6 +659,11 @@ RgbImage XServerTest::settled_capture(Window window, int timeout_ms) {
 
 RgbImage XServerTest::draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                                     Rgb background) {
+  return draw_expected(width, height, {}, texts, background);
+}
+
+RgbImage XServerTest::draw_expected(int width, int height, const std::vector<FillSpec>& fills,
+                                    const std::vector<TextSpec>& texts, Rgb background) {
   const int s = DefaultScreen(display);
   const Pixmap pixmap =
       XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -644,6 +683,11 @@ RgbImage XServerTest::draw_expected(int width, int height, const std::vector<Tex
   XSetForeground(display, gc, pixel(background));
   XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width),
                  static_cast<unsigned>(height));
+  for (const FillSpec& f : fills) {
+    XSetForeground(display, gc, pixel(f.colour));
+    XFillRectangle(display, pixmap, gc, f.x, f.y, static_cast<unsigned>(f.width),
+                   static_cast<unsigned>(f.height));
+  }
   for (const TextSpec& t : texts) {
     XFontStruct* font = XLoadQueryFont(display, t.font.c_str());
     EXPECT_NE(font, nullptr) << "the test server has no font " << t.font;
@@ -829,6 +873,10 @@ std::string XServerTest::seven_caption_difference(const std::string& font) {
 
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return register_window != 0 && regs_mapped == mapped; }, timeout_ms);
+}
+
+bool XServerTest::wait_for_bit_window(bool mapped, int timeout_ms) {
+  return wait_for([&] { return bit_window != 0 && bits_mapped == mapped; }, timeout_ms);
 }
 
 bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {

@@ -71,6 +71,15 @@ struct TextSpec {
   std::string text;
 };
 
+// One rectangle filled by the test in a palette colour, before its texts.
+struct FillSpec {
+  int x;
+  int y;
+  int width;
+  int height;
+  Rgb colour;
+};
+
 // The pointer shape on the screen as XFIXES reports it.
 struct PointerPicture {
   int width = 0;
@@ -178,6 +187,8 @@ class XServerTest : public ::testing::Test {
   RgbImage settled_capture(Window window, int timeout_ms = 5000);
   RgbImage draw_expected(int width, int height, const std::vector<TextSpec>& texts,
                          Rgb background = rgb(255, 255, 255));
+  RgbImage draw_expected(int width, int height, const std::vector<FillSpec>& fills,
+                         const std::vector<TextSpec>& texts, Rgb background = rgb(255, 255, 255));
 
   // Waits until the whole of window looks like expected.
   ::testing::AssertionResult wait_for_image(Window window, const RgbImage& expected,
@@ -217,6 +228,8 @@ class XServerTest : public ::testing::Test {
 
   // Waits for the register window to be mapped (register_window is then set).
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
+  // The same for the bit window (bit_window).
+  bool wait_for_bit_window(bool mapped, int timeout_ms = 5000);
   // The same for the paper tape's window (tape_window).
   bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
   // The tape window with lines drawn as the program draws them: at x 10 on
@@ -240,6 +253,8 @@ class XServerTest : public ::testing::Test {
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
   Window register_window = 0;            // the program's register window, once seen
+  Window bit_window = 0;                 // the program's bit window, once seen
+  Window typing_window = 0;              // where type() gives the focus; 0: the main window
   Window tape_window = 0;                // the program's paper tape, once seen
   bool window_manager = false;           // the test redirects the root's substructure
   pid_t pid = -1;                        // the program, while it runs
@@ -251,15 +266,26 @@ class XServerTest : public ::testing::Test {
   int xkb_event_base = -1;               // XKB's event code, once watch_bells has run
   bool main_mapped = false;              // the main window is mapped
   bool regs_mapped = false;              // the register window is mapped
+  bool bits_mapped = false;              // the bit window is mapped
   bool tape_mapped = false;              // the tape window is mapped
   bool main_destroyed = false;           // the main window was destroyed
   bool regs_destroyed = false;           // the register window was destroyed
+  bool bits_destroyed = false;           // the bit window was destroyed
 
  private:
   void handle(const XEvent& event);
   void key(unsigned keycode, bool shift, bool control);
   bool burst_ = false;  // type is sending a burst: no synchronisation per key
 };
+
+// What xprop prints for the named properties of window w on the server
+// display_name.
+std::string xprop(const std::string& display_name, Window w, const std::vector<std::string>& names);
+// This machine's name, as WM_CLIENT_MACHINE gives it.
+std::string host_name();
+// The window manager's close request for w: WM_PROTOCOLS with
+// WM_DELETE_WINDOW, ready for XSendEvent.
+XEvent delete_window_message(Display* display, Window w);
 
 // The directory the program runs in, with HOME pointing there too, so that
 // no start-up file of the machine is read.

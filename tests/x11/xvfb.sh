@@ -5,7 +5,8 @@
 #                                                start a server, write ":N" to STATE
 #   xvfb.sh stop STATE                           stop the server STATE names
 #
-# SIZE is the screen's, 1024x768 when not given.
+# SIZE is the screen's, 1024x768 when not given; an empty FONTPATH leaves the
+# server the font path it was built with.
 # The server takes the first free display number from FIRST on (100 when not
 # given), so that a test server never takes a low number such as :0, where a
 # desktop may start later.  A number whose lock or socket another server
@@ -28,7 +29,7 @@ start)
     : >"$state.fd"
     # Its own session and no inherited output, so that CTest does not wait
     # for the server when the set-up test ends.
-    setsid Xvfb ":$number" -displayfd 3 -screen 0 "$size"x"$depth" -fp "$fontpath" \
+    setsid Xvfb ":$number" -displayfd 3 -screen 0 "$size"x"$depth" ${fontpath:+-fp "$fontpath"} \
       -nolisten tcp -noreset </dev/null >"$state.log" 2>&1 3>"$state.fd" &
     echo $! >"$state.pid"
     tries=0
