@@ -9,9 +9,7 @@
 #include "x11/scale.h"
 #include "x11/window.h"
 
-namespace abacor {
-
-namespace xlayer {
+namespace abacor::xlayer {
 
 namespace {
 
@@ -42,6 +40,4 @@ int tape_button_code(unsigned button) {
   }
 }
 
-}  // namespace xlayer
-
-}  // namespace abacor
+}  // namespace abacor::xlayer

@@ -6,7 +6,6 @@
 // clang-format on
 
 #include <X11/Xatom.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
@@ -277,20 +276,15 @@ TEST_F(HistoryTest, TheTapeResourceShowsItAndItsClicksCopyAndEnterANumber) {
   EXPECT_TRUE(wait_for_display("13.41"));
 
   // Keys typed in the tape window act as in the main window.
-  XSetInputFocus(display, tape_window, RevertToPointerRoot, CurrentTime);
-  const unsigned nine = XKeysymToKeycode(display, XK_9);
-  XTestFakeKeyEvent(display, nine, True, CurrentTime);
-  XTestFakeKeyEvent(display, nine, False, CurrentTime);
-  XSync(display, False);
+  typing_window = tape_window;
+  type(
+      "\x7f"
+      "9");
+  typing_window = 0;
   EXPECT_TRUE(wait_for_display("9"));
 
   // The window manager's close request hides it.
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = tape_window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XEvent close = delete_window_message(display, tape_window);
   XSendEvent(display, tape_window, False, NoEventMask, &close);
   EXPECT_TRUE(wait_for_tape_window(false));
   EXPECT_EQ(wait_exit(300), -1) << "the program ended";
