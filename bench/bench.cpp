@@ -1,43 +1,15 @@
 // abacor-bench: start-up time, memory, CPU and X traffic of a few programs,
 // measured side by side on the X server named by $DISPLAY, and their start-up
-// time over a slow link.
+// time over a slow link.  It prints figures; it judges nothing but the
+// targets it sets from the floor and xcalc measured in the same run.
 //
-// How to read this file: main reads the options and NAME=COMMAND arguments
-// and hands them to run_benchmark, which takes every figure with one of five
-// measurements and then prints the table (print_table) and, for a program
-// named abacor-x2, the table of scale 2 against scale 1 (print_scale), and for
-// one named abacor-bits, the bit window shown against hidden (print_bits):
-//   measure_start    one start watched through the X RECORD extension: the
-//                    time from exec to the last drawing request of the first
-//                    frame, then the peak resident set and the idle CPU; the
-//                    same on a server behind the delayed link (--remote);
-//   measure_keys     the same kind of start, then 10,000 key presses sent
-//                    with XTEST in paced batches, with VmRSS read before and
-//                    after;
-//   measure_flood    the same kind of start, then 10,000 or 100,000 key
-//                    presses sent without pause: the program's CPU per key,
-//                    and whether its final picture is the one the same keys
-//                    give sent one at a time;
-//   measure_traffic  the program run behind xtrace, the protocol tracer; its
-//                    requests, bytes and replies are counted in the trace
-//                    between the file offsets taken before and after each
-//                    step, and each key step must change the window.
-// A Session is one run of one program: the recording connections, the
-// requests recorded so far, the child's process id and its mapped window.
-//
-// Every target is set from the floor and from xcalc measured in the same run,
-// never from abacor's own figures: a program does not meet a target by
-// having been slow before.
-//
-// Why RECORD for the time: it sees every request of the program as the server
-// dispatches it, without a proxy in the way (a proxy would add a delay to
-// every round trip, and the round trips are what start-up is made of).  The
-// record data reaches this client each time the server flushes its output,
-// so the receive time of the last drawing request is the moment the server
-// had the whole first frame drawn.  Over the delayed link the same holds: the
-// recording client talks to that server directly, only the program goes
-// through abacor-bench-proxy.  The settling waits below only decide that a
-// program has gone quiet; they are never part of a figure.
+// Start reading at run_benchmark: every figure comes from one of
+// measure_start (one start watched through the RECORD extension),
+// measure_keys, measure_flood (keys sent with XTEST, paced or at once) and
+// measure_traffic (the program behind xtrace), and print_table, print_scale
+// (abacor-x2) and print_bits (abacor-bits) show them.  A Session is one run
+// of one program.  RECORD times the start because it sees each request as
+// the server dispatches it, without a proxy's delay on every round trip.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -309,6 +281,7 @@ std::vector<std::string> child_environment(const std::string& locale, const Scre
 
 std::vector<char*> c_strings(std::vector<std::string>& words) {
   std::vector<char*> out;
+  out.reserve(words.size() + 1);
   for (std::string& w : words) {
     out.push_back(w.data());
   }
@@ -1001,6 +974,7 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   std::vector<Row> rows;
   auto per_program = [&](auto get) {
     std::vector<Cell> v;
+    v.reserve(f.size());
     for (const Figures& x : f) {
       v.push_back(get(x));
     }

@@ -83,7 +83,7 @@ int reading_baseline(int line) { return FIRST_READING_BASELINE + line * READING_
 
 void picture_of(const BitWord& w, BitPicture& p) {
   for (int bit = 0; bit < WORD_BITS; ++bit) {
-    p.cells[bit] = w.blank ? BLANK_CELL : ((w.word >> bit & 1u) != 0 ? '1' : '0');
+    p.cells[bit] = w.blank ? BLANK_CELL : ((w.word >> bit & 1U) != 0 ? '1' : '0');
   }
   for (int line = 0; line < BIT_READINGS; ++line) {
     copy_text(p.readings[line], bit_reading(w, line));
@@ -95,21 +95,21 @@ void picture_of(const BitWord& w, BitPicture& p) {
 // Xlib sends each pass's fills as one request.
 void draw_cells(const BitPicture& p, std::uint32_t mask) {
   for (int bit = 0; bit < WORD_BITS; ++bit) {
-    if ((mask >> bit & 1u) != 0) {
+    if ((mask >> bit & 1U) != 0) {
       fill_area(WIN_BITS, cell_left(bit), cell_top(bit), CELL_WIDTH, CELL_HEIGHT, COLOUR_BLACK);
     }
   }
   for (const int colour : {static_cast<int>(COLOUR_WHITE), ONE_COLOUR}) {
     for (int bit = 0; bit < WORD_BITS; ++bit) {
       const int cell_colour = p.cells[bit] == '1' ? ONE_COLOUR : COLOUR_WHITE;
-      if ((mask >> bit & 1u) != 0 && cell_colour == colour) {
+      if ((mask >> bit & 1U) != 0 && cell_colour == colour) {
         fill_area(WIN_BITS, cell_left(bit) + 1, cell_top(bit) + 1, CELL_WIDTH - 2, CELL_HEIGHT - 2,
                   colour);
       }
     }
   }
   for (int bit = 0; bit < WORD_BITS; ++bit) {
-    if ((mask >> bit & 1u) != 0 && p.cells[bit] != BLANK_CELL) {
+    if ((mask >> bit & 1U) != 0 && p.cells[bit] != BLANK_CELL) {
       const char digit[2] = {p.cells[bit], '\0'};
       // On a monochrome screen a set cell is black, and its digit white.
       const bool inverted = p.cells[bit] == '1' && colour_display == 0;
@@ -166,8 +166,8 @@ const char* bit_reading(const BitWord& w, int line) {
   // The conversions to the narrower signed types read the low bits in two's
   // complement.
   const auto s32 = static_cast<std::int32_t>(w.word);
-  const auto s16 = static_cast<std::int16_t>(w.word & 0xffffu);
-  const auto s8 = static_cast<std::int8_t>(w.word & 0xffu);
+  const auto s16 = static_cast<std::int16_t>(w.word & 0xffffU);
+  const auto s8 = static_cast<std::int8_t>(w.word & 0xffU);
   switch (line) {
     case 0:
       std::snprintf(text, sizeof text, "%u", w.word);
@@ -213,7 +213,7 @@ void draw_bits() {
   draw_text(RIGHT_LABEL_X, cell_top(16) + DIGIT_BASELINE, WIN_BITS, FONT_NORMAL, COLOUR_BLACK,
             "16");
   draw_text(RIGHT_LABEL_X, cell_top(0) + DIGIT_BASELINE, WIN_BITS, FONT_NORMAL, COLOUR_BLACK, "0");
-  draw_cells(view.shown, 0xffffffffu);
+  draw_cells(view.shown, 0xffffffffU);
   for (int line = 0; line < BIT_READINGS; ++line) {
     draw_text(READING_LABEL_X, reading_baseline(line), WIN_BITS, FONT_NORMAL, COLOUR_BLACK,
               READING_LABELS[line]);
@@ -234,7 +234,7 @@ void update_bits() {
   std::uint32_t changed = 0;
   for (int bit = 0; bit < WORD_BITS; ++bit) {
     if (now.cells[bit] != view.shown.cells[bit]) {
-      changed |= 1u << bit;
+      changed |= 1U << bit;
     }
   }
   if (changed != 0) {
@@ -283,7 +283,7 @@ void release_bit(int x, int y) {
   }
   // As RCL sets the display, and counted as an entered number as a typed
   // one is.
-  calc.display_value = from_word32(w.word ^ (1u << static_cast<unsigned>(bit)));
+  calc.display_value = from_word32(w.word ^ (1U << static_cast<unsigned>(bit)));
   show_value(calc.display_value);
   calc.number_entered = true;
 }

@@ -196,6 +196,11 @@ void grey_digit_buttons(int base) {
     }
     button_table[static_cast<std::size_t>(j)].colour = colour;
     draw_button(button_row(j), button_column(j), button_half(j), LOOK_NORMAL);
+    // A digit whose press is still held (a paste may finish a pending
+    // operation meanwhile) keeps its pressed face: its release is yet to act.
+    if (pressed_event != 0 && j == button_index(calc.cur_row, calc.cur_column, calc.cur_half)) {
+      draw_button_face(button_row(j), button_column(j), button_half(j), LOOK_PRESSED);
+    }
   }
 }
 

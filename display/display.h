@@ -1,6 +1,7 @@
 // Display and interaction: the display text and its number formats, the
 // display panel with its seven items, the button panel, the handling of the
-// window layer's event codes and the memory register window.
+// window layer's event codes, the memory register window and the help
+// screen.
 //
 // Everything here draws through the primitives of x11/window.h and never
 // includes an X header.  Formatting routines return static buffers that their
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
 namespace abacor {
 
@@ -153,6 +155,25 @@ void set_menu_texts(int menu);
 // The caption KEYS shows for key, blank-padded to four characters.  Static
 // buffer.
 const char* key_caption(char key);
+
+// ---- Help screen (display/help.cpp) ----
+
+constexpr const char* HELP_MARKER = "_abacor.help_\n";
+
+// No read of a start-up file or of the help file (one search for a section)
+// takes more than this many pieces of at most 255 characters, about 4 MiB,
+// so that a huge file cannot keep the calculator busy.
+constexpr int MAX_FILE_PIECES = 16384;
+
+// The help file, opened by start-up for the whole run, or null.
+extern std::FILE* help_file;
+
+// The ? button's pending operation, for every key while it waits: draws the
+// section of the button whose key is cur_key, or leaves the help screen.
+void show_help();
+// Draws the help screen of the button whose key is cur_key, as show_help
+// does; a repaint while it is shown calls it again.
+void draw_help_screen();
 
 // ---- Memory register window (display/registers.cpp) ----
 

@@ -9,7 +9,6 @@
 // code.
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -119,6 +118,34 @@ void release(int code) {
   }
 }
 
+// The pointer left the main window: the button under it looks normal again
+// and no press is held any longer.
+void pointer_left(int index) {
+  if (!help_shown() && on_screen(index)) {
+    draw_button(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
+    // An upper half's fill paints over the lower button of its key.
+    if (calc.cur_half == 0) {
+      draw_button(calc.cur_row, calc.cur_column, 1, LOOK_NORMAL);
+    }
+  }
+  pressed_event = 0;
+}
+
+// A left or middle press.  One on the display panel, which has no buttons,
+// copies the display (left) or pastes the primary selection (middle), unless
+// a press is held or a help text waits for its click.
+void press_left_or_middle(int code) {
+  const bool idle = pressed_event == 0 && !help_shown();
+  locate_press(code);
+  if (idle && pressed_event == 0 && on_panel()) {
+    if (code == EV_LEFT_DOWN) {
+      copy_display();
+    } else {
+      request_paste(SELECTION_PRIMARY);
+    }
+  }
+}
+
 }  // namespace
 
 void handle_event(int code) {
@@ -139,34 +166,15 @@ void handle_event(int code) {
       draw_registers();
       break;
     case EV_LEAVE:
-      if (!help_shown() && on_screen(i)) {
-        draw_button(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
-        // An upper half's fill paints over the lower button of its key.
-        if (calc.cur_half == 0) {
-          draw_button(calc.cur_row, calc.cur_column, 1, LOOK_NORMAL);
-        }
-      }
-      pressed_event = 0;
+      pointer_left(i);
       break;
     case EV_KEY:
       key_typed();
       break;
     case EV_LEFT_DOWN:
-    case EV_MIDDLE_DOWN: {
-      // A press on the display panel, which has no buttons, copies the
-      // display (left) or pastes the primary selection (middle), unless a
-      // press is held or a help text waits for its click.
-      const bool idle = pressed_event == 0 && !help_shown();
-      locate_press(code);
-      if (idle && pressed_event == 0 && on_panel()) {
-        if (code == EV_LEFT_DOWN) {
-          copy_display();
-        } else {
-          request_paste(SELECTION_PRIMARY);
-        }
-      }
+    case EV_MIDDLE_DOWN:
+      press_left_or_middle(code);
       break;
-    }
     case EV_RIGHT_DOWN: {
       // Only a press that takes a button offers its menu: one made while
       // another is held is ignored, and one under a help text hits nothing.

@@ -2,15 +2,16 @@
 // choice between them, reading the text back and the cleared display.
 //
 // Read the writers in the anonymous namespace first: write_fixed and
-// write_scientific turn a value into text and touch no state.  In DEC they
-// take the digits of the shortest decimal that reads back as the value and
-// round those (write_decimal); in the other bases, whose powers are exact in
-// binary, a loop of divisions and multiplications yields the digits.
+// write_scientific turn a value into text and touch no state.  They take the
+// value's digits and round those half up (write_digits): in DEC the digits of
+// the shortest decimal that reads back as the value, in the other bases,
+// whose powers are exact in binary, every digit of the value itself.
 // The public routines put that text into their own buffers and add what the
 // engine relies on: formatting ends the number being typed, and a value that
 // is no number enters the error state.  format_register_value adds nothing,
 // so a repaint of the register window never changes the calculator.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -81,6 +82,10 @@ constexpr const char* ERROR_TEXT = "Error";
 
 // Every double reads back from a decimal of this many significant digits.
 constexpr int ROUND_TRIP_DIGITS = 17;
+// The most significant digits a double has in any base shown: one for each
+// bit of its significand in BIN, fewer in the others.
+constexpr int MAX_DIGITS = DBL_MANT_DIG;
+static_assert(MAX_DIGITS >= ROUND_TRIP_DIGITS);
 
 int radix() { return BASE_VALUES[static_cast<std::size_t>(calc.base)]; }
 
@@ -115,11 +120,12 @@ void put(TextOut& out, const char* s) {
   }
 }
 
-// The significant digits of a decimal, most significant first and without
-// trailing zeros: the value is d0.d1d2... times ten to the power exponent.
+// The significant digits of a value in the current base, most significant
+// first and without trailing zeros: the value is d0.d1d2... times the radix
+// to the power exponent.  Each digit is its value, 0 to the radix less one.
 // Zero has no digits.
-struct DecimalDigits {
-  char digits[ROUND_TRIP_DIGITS];
+struct Digits {
+  std::array<int, MAX_DIGITS> digits;
   int count;
   int exponent;
 };
@@ -127,15 +133,18 @@ struct DecimalDigits {
 // The digits of the shortest decimal that reads back as m (finite, not
 // negative): for a typed number what was typed, for a result its true digits.
 // A decimal of up to DBL_DIG digits comes back unchanged from the nearest
-// double, so when one reads back as m, printing with DBL_DIG digits gives
-// it, trailing zeros added.
-DecimalDigits shortest_decimal(double m) {
-  DecimalDigits d{};
+// normal double, so when one reads back as m, printing with DBL_DIG digits
+// gives it, trailing zeros added.  A subnormal double holds fewer digits: a
+// shorter decimal may read back as it where DBL_DIG digits do not give that
+// decimal (1e-323 reads back as 9.88131291682493e-324), so the search starts
+// from one digit there.
+Digits shortest_decimal(double m) {
+  Digits d{};
   if (m == 0) {
     return d;
   }
   char text[32];  // "d.", sixteen digits, "e-308"
-  for (int precision = DBL_DIG; precision <= ROUND_TRIP_DIGITS; ++precision) {
+  for (int precision = m < DBL_MIN ? 1 : DBL_DIG; precision <= ROUND_TRIP_DIGITS; ++precision) {
     std::snprintf(text, sizeof text, "%.*e", precision - 1, m);
     if (std::strtod(text, nullptr) == m) {
       break;
@@ -143,119 +152,15 @@ DecimalDigits shortest_decimal(double m) {
   }
   const char* p = text;
   for (; *p != '\0' && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9' && d.count < ROUND_TRIP_DIGITS) {
-      d.digits[d.count++] = *p;
+    if (*p >= '0' && *p <= '9' && d.count < MAX_DIGITS) {
+      d.digits[static_cast<std::size_t>(d.count++)] = *p - '0';
     }
   }
   d.exponent = *p == 'e' ? static_cast<int>(std::strtol(p + 1, nullptr, 10)) : 0;
-  while (d.count > 0 && d.digits[d.count - 1] == '0') {
+  while (d.count > 0 && d.digits[static_cast<std::size_t>(d.count - 1)] == 0) {
     --d.count;
   }
   return d;
-}
-
-// Half a unit of the digit at ten to the power -places added, and every
-// digit below that place cut: rounding half up on the digits themselves.
-void round_at(DecimalDigits& d, int places) {
-  const int kept = d.exponent + 1 + places;  // the digits at that place and above
-  if (kept >= d.count) {
-    return;
-  }
-  const bool up = kept >= 0 && d.digits[kept] >= '5';
-  d.count = std::max(kept, 0);
-  if (!up) {
-    return;
-  }
-  int last = d.count - 1;
-  while (last >= 0 && d.digits[last] == '9') {
-    --last;
-  }
-  if (last < 0) {  // nines only, or no digit kept: a 1 one place higher
-    d.digits[0] = '1';
-    d.count = 1;
-    ++d.exponent;
-  } else {
-    ++d.digits[last];
-    d.count = last + 1;
-  }
-}
-
-// The digit character of d at ten to the power p.
-char digit_at(const DecimalDigits& d, int p) {
-  const int i = d.exponent - p;
-  return i >= 0 && i < d.count ? d.digits[i] : '0';
-}
-
-// The fixed form of d's digits rounded at the accuracy, with as many digits
-// as the loop of the other bases writes.
-void write_decimal(TextOut& out, DecimalDigits d, int max_len) {
-  round_at(d, calc.accuracy);
-  const int n = d.count > 0 && d.exponent >= 0 ? d.exponent + 1 : 0;
-  if (n == 0) {
-    put(out, '0');
-    --max_len;
-  }
-  const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
-  for (int i = 0; i < digits; ++i) {
-    if (i == n) {
-      put(out, '.');
-    }
-    put(out, digit_at(d, n - 1 - i));
-  }
-}
-
-void write_fixed(TextOut& out, double value, int max_len) {
-  if (!std::isfinite(value)) {  // no digit loop would end
-    put(out, ERROR_TEXT);
-    return;
-  }
-  const int r = radix();
-  if (value < 0) {
-    put(out, '-');
-  }
-  if (calc.base == BASE_DEC) {
-    write_decimal(out, shortest_decimal(std::fabs(value)), max_len);
-    return;
-  }
-  // Rounds half away from zero at the last fraction digit shown.
-  double v = std::fabs(value) + 0.5 / base_power(calc.accuracy);
-  int n = 0;
-  if (v < 1) {
-    put(out, '0');
-    --max_len;
-  } else {
-    while (v >= 1) {
-      v = v / r;
-      ++n;
-    }
-  }
-  const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
-  for (int i = 0; i < digits; ++i) {
-    if (i == n) {
-      put(out, '.');
-    }
-    v = v * r;
-    const int d = static_cast<int>(v);
-    put(out, DIGIT_CHARS[d]);
-    v = v - d;
-  }
-}
-
-// The exponent's magnitude in base r, never fewer than two digits: the base
-// digit and the units digit always, higher digits only when not zero.
-void write_exponent(TextOut& out, int e, int r) {
-  char reversed[16];
-  std::size_t count = 0;
-  do {
-    reversed[count++] = DIGIT_CHARS[e % r];
-    e /= r;
-  } while (e > 0 && count < sizeof reversed);
-  if (count < 2) {
-    reversed[count++] = '0';
-  }
-  while (count > 0) {
-    put(out, reversed[--count]);
-  }
 }
 
 // v (not negative) scaled into [1, radix) by powers of the radix, exact in
@@ -290,6 +195,110 @@ double scaled_mantissa(double v, int& e) {
   return v;
 }
 
+// Every digit of m (finite, not negative) in BIN, OCT or HEX.  A double's
+// fraction ends in these bases, and scaling by the radix and taking off the
+// whole part are exact, so the digits are the value's own, at most one for
+// each bit of its significand.
+Digits exact_digits(double m) {
+  Digits d{};
+  int e = 0;
+  double v = scaled_mantissa(m, e);
+  d.exponent = e;
+  const int r = radix();
+  while (v != 0 && d.count < MAX_DIGITS) {
+    const int digit = static_cast<int>(v);
+    d.digits[static_cast<std::size_t>(d.count++)] = digit;
+    v = (v - digit) * r;
+  }
+  return d;
+}
+
+// The digits that stand for m (finite, not negative) in the current base.
+Digits value_digits(double m) {
+  return calc.base == BASE_DEC ? shortest_decimal(m) : exact_digits(m);
+}
+
+// Half a unit of the digit at the radix to the power -places added, and
+// every digit below that place cut: rounding half up on the digits
+// themselves, so that the shown digits are the value's correctly rounded.
+void round_at(Digits& d, int places) {
+  const int r = radix();
+  const int kept = d.exponent + 1 + places;  // the digits at that place and above
+  if (kept >= d.count) {
+    return;
+  }
+  const bool up = kept >= 0 && 2 * d.digits[static_cast<std::size_t>(kept)] >= r;
+  d.count = std::max(kept, 0);
+  if (!up) {
+    return;
+  }
+  int last = d.count - 1;
+  while (last >= 0 && d.digits[static_cast<std::size_t>(last)] == r - 1) {
+    --last;
+  }
+  if (last < 0) {  // the highest digits only, or no digit kept: a 1 one place higher
+    d.digits[0] = 1;
+    d.count = 1;
+    ++d.exponent;
+  } else {
+    ++d.digits[static_cast<std::size_t>(last)];
+    d.count = last + 1;
+  }
+}
+
+// The digit character of d at the radix to the power p.
+char digit_at(const Digits& d, int p) {
+  const int i = d.exponent - p;
+  return i >= 0 && i < d.count ? DIGIT_CHARS[d.digits[static_cast<std::size_t>(i)]] : '0';
+}
+
+// The fixed form of d's digits rounded at the accuracy: the integer digits
+// (a "0" when there are none) and fraction digits up to the accuracy as the
+// budget max_len allows; integer digits never give way to it.
+void write_digits(TextOut& out, Digits d, int max_len) {
+  round_at(d, calc.accuracy);
+  const int n = d.count > 0 && d.exponent >= 0 ? d.exponent + 1 : 0;
+  if (n == 0) {
+    put(out, '0');
+    --max_len;
+  }
+  const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
+  for (int i = 0; i < digits; ++i) {
+    if (i == n) {
+      put(out, '.');
+    }
+    put(out, digit_at(d, n - 1 - i));
+  }
+}
+
+void write_fixed(TextOut& out, double value, int max_len) {
+  if (!std::isfinite(value)) {  // no digits to write
+    put(out, ERROR_TEXT);
+    return;
+  }
+  if (value < 0) {
+    put(out, '-');
+  }
+  write_digits(out, value_digits(std::fabs(value)), max_len);
+}
+
+// The exponent's magnitude in base r, never fewer than two digits: the base
+// digit and the units digit always, higher digits only when not zero.
+void write_exponent(TextOut& out, int e, int r) {
+  char reversed[16];
+  std::size_t count = 0;
+  do {
+    reversed[count++] = DIGIT_CHARS[e % r];
+    e /= r;
+  } while (e > 0 && count < sizeof reversed);
+  if (count < 2) {
+    reversed[count++] = '0';
+  }
+  while (count > 0) {
+    put(out, reversed[--count]);
+  }
+}
+
 void write_scientific(TextOut& out, double value) {
   if (!std::isfinite(value)) {  // no scaling loop would end
     put(out, ERROR_TEXT);
@@ -298,18 +307,12 @@ void write_scientific(TextOut& out, double value) {
   if (value < 0) {
     put(out, '-');
   }
-  // A mantissa that rounds up to the radix keeps two digits ("10.00"); the
-  // exponent is not changed for it.
-  int e = 0;
-  if (calc.base == BASE_DEC) {
-    // The exponent of the value's own decimal digits, which are the mantissa.
-    DecimalDigits d = shortest_decimal(std::fabs(value));
-    e = d.exponent;
-    d.exponent = 0;
-    write_decimal(out, d, MANTISSA_LENGTH);
-  } else {
-    write_fixed(out, scaled_mantissa(std::fabs(value), e), MANTISSA_LENGTH);
-  }
+  // The value's own digits are the mantissa.  One that rounds up to the
+  // radix keeps two digits ("10.00"); the exponent is not changed for it.
+  Digits d = value_digits(std::fabs(value));
+  int e = d.exponent;
+  d.exponent = 0;
+  write_digits(out, d, MANTISSA_LENGTH);
   put(out, 'e');
   if (e < 0) {
     put(out, '-');
@@ -351,25 +354,34 @@ bool at_result_exponent(const char* p) {
 // The digit at p that belongs to the mantissa, or -1.
 int mantissa_digit(const char* p) { return at_result_exponent(p) ? -1 : digit_value(*p); }
 
-// Reads the mantissa's digits and point from p onwards.  In DEC strtod reads
-// them, which gives the double nearest to the decimal: a typed number then
-// keeps exactly the digits typed, where adding each digit's tenth, hundredth
-// and so on would round at every step.  In the other bases each digit's
-// power of the radix is exact.
-double read_mantissa(const char*& p) {
-  if (calc.base == BASE_DEC) {
-    char digits[TEXT_SIZE];
-    std::size_t n = 0;
-    bool point = false;
-    for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
-      point = point || *p == '.';
-      if (n + 1 < sizeof digits) {
-        digits[n++] = *p;
-      }
+// Copies a DEC mantissa's digits and point from p onwards into digits, for
+// strtod to read with the exponents that follow.
+void copy_decimal_mantissa(const char*& p, char (&digits)[TEXT_SIZE]) {
+  std::size_t n = 0;
+  bool point = false;
+  for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+    point = point || *p == '.';
+    if (n + 1 < sizeof digits) {
+      digits[n++] = *p;
     }
-    digits[n] = '\0';
-    return std::strtod(digits, nullptr);
   }
+  digits[n] = '\0';
+}
+
+// A DEC number read whole: strtod of the mantissa's text with the power of
+// ten after it gives the double nearest to the decimal, where rounding the
+// mantissa and the power apart and multiplying them would round three
+// times.  An exponent beyond the doubles gives an infinity or 0, as strtod
+// reads it, and 0 with any exponent stays 0.
+double decimal_value(const char* mantissa, long long exponent) {
+  char text[TEXT_SIZE + 24];  // the mantissa, "e" and a 64-bit exponent
+  std::snprintf(text, sizeof text, "%se%lld", mantissa, exponent);
+  return std::strtod(text, nullptr);
+}
+
+// Reads the mantissa's digits and point from p onwards in BIN, OCT or HEX,
+// where each digit's power of the radix is exact.
+double read_mantissa(const char*& p) {
   const int r = radix();
   double value = 0;
   for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
@@ -399,6 +411,36 @@ int read_signed_exponent(const char*& p, int r) {
   const int sign = *p == '-' ? -1 : 1;
   ++p;
   return sign * read_exponent(p, r);
+}
+
+// The powers of the radix that follow a mantissa.
+struct Exponents {
+  int shown;  // a formatted result's own exponent, 0 for none
+  int typed;  // the exponent typed after EXP, 0 while the entry has none
+};
+
+// Reads the exponents from p onwards.  The exponent of a formatted result
+// always counts: it is part of the value the text shows.  The exponent being
+// typed after EXP (a blank, a sign, digits) counts only while the entry has
+// one; whatever stands there is read as the sign.
+Exponents read_exponents(const char*& p, int r) {
+  Exponents e{0, 0};
+  if (at_result_exponent(p)) {
+    ++p;
+    const int sign = *p == '-' ? -1 : 1;
+    if (*p == '+' || *p == '-') {
+      ++p;
+    }
+    e.shown = sign * read_exponent(p, r);
+  }
+  while (*p == ' ') {
+    ++p;
+  }
+  if (*p != '\0') {
+    const int typed = read_signed_exponent(p, r);
+    e.typed = calc.has_exponent ? typed : 0;
+  }
+  return e;
 }
 
 // The error form: a value that is no number ends the entry in the error state.
@@ -488,34 +530,18 @@ double parse_display() {
     ++p;
   }
 
-  double value = read_mantissa(p);
-  if (negative) {
-    value = -value;
+  double value = 0;
+  if (calc.base == BASE_DEC) {
+    char mantissa[TEXT_SIZE];
+    copy_decimal_mantissa(p, mantissa);
+    const Exponents e = read_exponents(p, r);
+    value = decimal_value(mantissa, static_cast<long long>(e.shown) + e.typed);
+  } else {
+    value = read_mantissa(p);
+    const Exponents e = read_exponents(p, r);
+    value = value * std::pow(r, e.shown) * std::pow(r, e.typed);
   }
-
-  // The exponent of a formatted result always counts: it is part of the
-  // value the text shows.
-  if (at_result_exponent(p)) {
-    ++p;
-    const int exp_sign = *p == '-' ? -1 : 1;
-    if (*p == '+' || *p == '-') {
-      ++p;
-    }
-    value = value * std::pow(r, exp_sign * read_exponent(p, r));
-  }
-
-  // The exponent being typed after EXP: a blank, a sign, digits.  It counts
-  // only while the entry has one; whatever stands there is read as the sign.
-  while (*p == ' ') {
-    ++p;
-  }
-  if (*p != '\0') {
-    const int exp = read_signed_exponent(p, r);
-    if (calc.has_exponent) {
-      value = value * std::pow(r, exp);
-    }
-  }
-  return value;
+  return negative ? -value : value;
 }
 
 void clear_display() {

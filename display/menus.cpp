@@ -29,10 +29,10 @@ void write_line(Line& line, int digit, const char* text) {
 }
 
 // STO, RCL, EXCH: the register's value.
-void register_choice(char, int digit, Line& line) { copy_text(line, register_line(digit)); }
+void register_choice(char /*key*/, int digit, Line& line) { copy_text(line, register_line(digit)); }
 
 // CON: the constant's value as the display would show it, then what it is.
-void constant_choice(char, int digit, Line& line) {
+void constant_choice(char /*key*/, int digit, Line& line) {
   const Constant& constant = calc.constants[static_cast<std::size_t>(digit)];
   write_line(line, digit, format_register_value(constant.value));
   if (constant.description[0] != '\0') {
@@ -43,7 +43,7 @@ void constant_choice(char, int digit, Line& line) {
 
 // FUN: the description, else the keys as KEYS captions them, one blank
 // apart.
-void function_choice(char, int digit, Line& line) {
+void function_choice(char /*key*/, int digit, Line& line) {
   const UserFunction& function = calc.user_functions[static_cast<std::size_t>(digit)];
   if (function.description[0] != '\0') {
     write_line(line, digit, function.description);
@@ -68,7 +68,7 @@ void function_choice(char, int digit, Line& line) {
 // ACC: the display's value at that accuracy.  The formatting reads the
 // accuracy from the state, so it is lent the digit for this one text; the
 // choice between the fixed and scientific forms then follows it too.
-void accuracy_choice(char, int digit, Line& line) {
+void accuracy_choice(char /*key*/, int digit, Line& line) {
   const int accuracy = calc.accuracy;
   calc.accuracy = digit;
   write_line(line, digit, format_register_value(calc.display_value));

@@ -25,6 +25,15 @@ double overflow(const char* name) {
   return 0;
 }
 
+// d percent of a, as a x d / 100: one rounding fewer than 0.01 x d first,
+// whose 0.01 no double holds exactly, so that 1E15 % 7 is 7E13 to the last
+// digit.  No overflow test; a product beyond the doubles is divided first,
+// which keeps a result that the doubles still hold.
+double percent(double a, double d) {
+  const double product = a * d;
+  return std::isfinite(product) ? product / 100 : (a / 100) * d;
+}
+
 // The pending operator applied to the accumulator a and the display d.
 double apply_pending(char op, double a, double d) {
   switch (op) {
@@ -37,9 +46,9 @@ double apply_pending(char op, double a, double d) {
     case '/':
       return checked_div(a, d);
     case '%':
-      return (0.01 * d) * a;
+      return percent(a, d);
     case 'Y':
-      return std::pow(a, d);
+      return a == 10 ? power_of_ten(d) : std::pow(a, d);
     case '&':
       return from_word32(to_word32(a) & to_word32(d));
     case '|':

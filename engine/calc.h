@@ -10,26 +10,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
+
+#include "common.h"
 
 namespace abacor {
-
-// Every name, file name, line, key sequence and the display text lives in a
-// fixed buffer of this many bytes: at most 255 characters and a terminator.
-constexpr std::size_t TEXT_SIZE = 256;
-
-// Copies src into the fixed buffer dst, cutting it to fit.
-template <std::size_t N>
-void copy_text(char (&dst)[N], const char* src) {
-  std::snprintf(dst, N, "%s", src);
-}
-
-// Adds src to the end of the text in the fixed buffer dst, cutting it to fit.
-template <std::size_t N>
-void append_text(char (&dst)[N], const char* src) {
-  const std::size_t used = std::strlen(dst);
-  std::snprintf(dst + used, N - used, "%s", src);
-}
 
 enum Base : int { BASE_BIN = 0, BASE_OCT = 1, BASE_DEC = 2, BASE_HEX = 3 };
 enum DisplayType : int { TYPE_FIX = 0, TYPE_SCI = 1 };
@@ -43,12 +27,6 @@ constexpr int REGISTER_COUNT = 10;
 
 // exp_sign_pos when no exponent sign is in the display text.
 constexpr int NO_POSITION = -1;
-
-// The control characters used as keys: ctrl('S') is Ctrl-S, code 0x13.
-constexpr char ctrl(char letter) { return static_cast<char>(letter & 0x1f); }
-constexpr char KEY_BACKSPACE = 0x08;
-constexpr char KEY_RETURN = 0x0d;
-constexpr char KEY_DEL = 0x7f;
 
 struct Constant {
   double value;                 // recalled by CON
@@ -198,6 +176,8 @@ constexpr double OVERFLOW_LIMIT = 1.7014117331926443e38;
 // engine/functions.cpp: one-operand functions and number portions.
 void immediate_function();
 void number_portion();
+// 10 to the power x; for whole x the double nearest to the exact power.
+double power_of_ten(double x);
 double checked_acosh(double x);
 double checked_asinh(double x);
 double checked_atanh(double x);
@@ -268,8 +248,12 @@ void undo_step();
 void redo_step();
 // Forgets every step; start-up's state is the first that can be returned to.
 void forget_steps();
+// Whether a step, undo or redo changed a register or the tape since the
+// last call: what is kept between runs must then be written.  The event
+// loop asks after each event.
+bool kept_state_changed();
 
-// Defined outside the engine: display/buttons.cpp (^L), startup/help.cpp
+// Defined outside the engine: display/buttons.cpp (^L), display/help.cpp
 // (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).
 void redraw_calculator();
 void toggle_key_captions();

@@ -2,11 +2,16 @@
 // value and show the result, leaving any pending binary operator alone.
 //
 // immediate_function and number_portion dispatch on cur_key; the factorial
-// and the change of sign have helpers of their own.  The inverse hyperbolic
-// functions at the end are used by trig_function (engine/modes.cpp).
+// and the change of sign have helpers of their own.  The power of ten at the
+// end is also y^x's with y = 10 (engine/binary.cpp), and the inverse
+// hyperbolic functions after it are used by trig_function (engine/modes.cpp).
 // Domains are checked before the C library is asked; what it still answers
 // with a NaN or an infinity reaches show_value, which shows "Error".
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/display.h"
@@ -20,18 +25,64 @@ namespace {
 // zero turns the -0 of a negative fraction into the 0 that is shown.
 double whole_part(double x) { return std::trunc(x) + 0.0; }
 
+// n! for n from 0 to 33, the largest below the overflow limit: the exact
+// products, each rounded once by the compiler.  Multiplied out step by step
+// in doubles, the products from 23! on would round at every step and end up
+// to three units in the last place off.
+constexpr std::array<double, 34> FACTORIALS = {
+    1.0,                                      // 0!
+    1.0,                                      // 1!
+    2.0,                                      // 2!
+    6.0,                                      // 3!
+    24.0,                                     // 4!
+    120.0,                                    // 5!
+    720.0,                                    // 6!
+    5040.0,                                   // 7!
+    40320.0,                                  // 8!
+    362880.0,                                 // 9!
+    3628800.0,                                // 10!
+    39916800.0,                               // 11!
+    479001600.0,                              // 12!
+    6227020800.0,                             // 13!
+    87178291200.0,                            // 14!
+    1307674368000.0,                          // 15!
+    20922789888000.0,                         // 16!
+    355687428096000.0,                        // 17!
+    6402373705728000.0,                       // 18!
+    121645100408832000.0,                     // 19!
+    2432902008176640000.0,                    // 20!
+    51090942171709440000.0,                   // 21!
+    1124000727777607680000.0,                 // 22!
+    25852016738884976640000.0,                // 23!
+    620448401733239439360000.0,               // 24!
+    15511210043330985984000000.0,             // 25!
+    403291461126605635584000000.0,            // 26!
+    10888869450418352160768000000.0,          // 27!
+    304888344611713860501504000000.0,         // 28!
+    8841761993739701954543616000000.0,        // 29!
+    265252859812191058636308480000000.0,      // 30!
+    8222838654177922817725562880000000.0,     // 31!
+    263130836933693530167218012160000000.0,   // 32!
+    8683317618811886495518194401280000000.0,  // 33!
+};
+
 // n! for whole finite n from 0 up (0! is the empty product, 1); any other x
-// is returned as it is.  The product is checked at every step, so 34 and
-// above stop early with the multiplication's overflow message and a result
-// of 0.  The counter is a double, which holds every whole number the display
-// can show.
+// is returned as it is.  Above the table the product is checked at every
+// step, so it stops early with the multiplication's overflow message and a
+// result of 0.  The counter is a double, which holds every whole number the
+// display can show.
 double factorial(double x) {
   if (!(x >= 0.0 && std::isfinite(x)) || std::trunc(x) != x) {
     return x;
   }
+  if (x < static_cast<double>(FACTORIALS.size())) {
+    return FACTORIALS[static_cast<std::size_t>(x)];
+  }
   double r = 1.0;
-  for (double i = x; i >= 1.0 && !calc.error_state; --i) {
+  double i = x;
+  while (i >= 1.0 && !calc.error_state) {
     r = checked_mult(r, i);
+    i -= 1.0;
   }
   return r;
 }
@@ -82,9 +133,7 @@ void immediate_function() {
       calc.display_value = std::exp(x);
       break;
     case '}':
-      // pow, not an exponential of x ln 10: the whole powers a double holds
-      // come out exact.
-      calc.display_value = std::pow(10.0, x);
+      calc.display_value = power_of_ten(x);
       break;
     case 'N':
       calc.display_value = std::log(x);
@@ -129,6 +178,20 @@ void number_portion() {
       break;
   }
   show_value(calc.display_value);
+}
+
+// pow, not an exponential of x ln 10, so that the whole powers a double holds
+// come out exact; the other whole powers come from strtod, which rounds
+// correctly where pow may take the wrong neighbour of a value that lies
+// almost halfway (10^23).  Beyond 400 either way every whole power is an
+// infinity or 0, as pow gives it.
+double power_of_ten(double x) {
+  if (std::trunc(x) == x && std::fabs(x) <= 400) {
+    char text[8];  // "1e-400"
+    std::snprintf(text, sizeof text, "1e%d", static_cast<int>(x));
+    return std::strtod(text, nullptr);
+  }
+  return std::pow(10.0, x);
 }
 
 // The C library's inverse hyperbolic functions keep every digit at every

@@ -39,6 +39,25 @@ double direct_function(char key, bool hyp, double radians) {
   }
 }
 
+// The sine and cosine of an angle of the first half-quadrant, given in the
+// unit whose quarter circle is quarter.  Where the exact values are known
+// they are the correctly rounded ones: at the half-quadrant (45 degrees, 50
+// grads) sine and cosine are the same double, so that the tangent is exactly
+// 1, and at a third of a quadrant (30 degrees; no double is a third of 100
+// grads) the sine is exactly a half.
+std::array<double, 2> half_quadrant_sine_cosine(double angle, double quarter, double half) {
+  if (angle == quarter / 2) {
+    return {std::sqrt(0.5), std::sqrt(0.5)};
+  }
+  // fma gives 3 * angle - quarter without rounding: zero only at an exact
+  // third.
+  if (std::fma(angle, 3, -quarter) == 0) {
+    return {0.5, std::sqrt(0.75)};
+  }
+  const double radians = (PI * angle) / half;
+  return {std::sin(radians), std::cos(radians)};
+}
+
 // SIN, COS or TAN of an angle in degrees or grads.  The angle is reduced in
 // its own unit, where fmod and the steps below are exact, and folded by
 // symmetry into the first half-quadrant; only that small angle becomes
@@ -57,9 +76,10 @@ double circular_in_unit(char key, double x) {
   // Past the half-quadrant the complement, quarter - within, is exact and
   // swaps sine and cosine.
   const bool complement = within > quarter / 2;
-  const double radians = (PI * (complement ? quarter - within : within)) / half;
-  const double s = complement ? std::cos(radians) : std::sin(radians);
-  const double c = complement ? std::sin(radians) : std::cos(radians);
+  const auto [sin_folded, cos_folded] =
+      half_quadrant_sine_cosine(complement ? quarter - within : within, quarter, half);
+  const double s = complement ? cos_folded : sin_folded;
+  const double c = complement ? sin_folded : cos_folded;
   // Each quadrant turns (s, c) a quarter further; the sine is odd.
   const std::array<double, 4> sines = {s, c, -s, -c};
   const std::array<double, 4> cosines = {c, -s, -c, s};

@@ -11,7 +11,6 @@
 
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {

@@ -3,6 +3,7 @@
 // Read the table first: every button and key of the calculator is one row,
 // and process_item is the single road by which a click, a typed key or a
 // replayed user-function key reaches its handler.
+#include <algorithm>
 #include <iterator>
 
 #include "display/display.h"
@@ -136,14 +137,7 @@ char map_alias(char key) {
   }
 }
 
-bool is_error_key(char key) {
-  for (char k : ERROR_KEYS) {
-    if (k == key) {
-      return true;
-    }
-  }
-  return false;
-}
+bool is_error_key(char key) { return std::ranges::find(ERROR_KEYS, key) != ERROR_KEYS.end(); }
 
 }  // namespace
 

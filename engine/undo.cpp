@@ -12,7 +12,6 @@
 
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -61,7 +60,8 @@ struct Steps {
 };
 
 Steps steps = {};
-Snapshot now = {};  // the state at the end of an action, for the comparison
+bool kept_change = false;  // a register or the tape changed since kept_state_changed
+Snapshot now = {};         // the state at the end of an action, for the comparison
 
 void capture(Snapshot& s) {
   s.base = calc.base;
@@ -198,7 +198,7 @@ void end_step() {
     }
   }
   if (changes_kept_state(steps.before, now)) {
-    save_kept_state();
+    kept_change = true;
   }
 }
 
@@ -216,7 +216,7 @@ void undo_step() {
   --steps.undo_count;
   restore(s);
   if (changes_kept_state(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
-    save_kept_state();
+    kept_change = true;
   }
 }
 
@@ -234,8 +234,14 @@ void redo_step() {
   const Snapshot& s = steps.redo[static_cast<std::size_t>(--steps.redo_count)];
   restore(s);
   if (changes_kept_state(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
-    save_kept_state();
+    kept_change = true;
   }
+}
+
+bool kept_state_changed() {
+  const bool changed = kept_change;
+  kept_change = false;
+  return changed;
 }
 
 void forget_steps() {

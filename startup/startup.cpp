@@ -7,6 +7,7 @@
 #include "startup/startup.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "display/display.h"
@@ -17,7 +18,9 @@ namespace abacor {
 
 char program_name[TEXT_SIZE] = "";
 
-void die(const char* format, ...) {
+// A printf-like list, so that the compiler checks each message against its
+// arguments.
+void die(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);
@@ -44,8 +47,23 @@ void init_calculator_state() {
 
 void run_event_loop() {
   for (;;) {
-    handle_event(get_next_event());
+    const int code = get_next_event();
+    // The start-up layer ends the program itself when the main window is
+    // gone, so that the layers below never call up into it.
+    if (code == EV_WINDOW_GONE) {
+      end_without_main_window();
+    }
+    handle_event(code);
+    if (kept_state_changed()) {
+      save_kept_state();
+    }
   }
+}
+
+void end_without_main_window() {
+  std::fprintf(stderr, "%s: the main window was destroyed\n", program_name);
+  save_kept_state();
+  std::exit(0);
 }
 
 void start_calculator(int argc, char** argv) {

@@ -1,5 +1,6 @@
 // Start-up and configuration: the start-up order and the event loop, the
-// command-line options, the start-up files and the help screen.
+// command-line options, the start-up files and the help file.  The top layer:
+// it calls the others, and none of them calls it.
 //
 // Everything here that can fail does so before the display is opened, and
 // reports on standard error; nothing is written to files.
@@ -8,13 +9,11 @@
 #include <cstdio>
 
 #include "engine/calc.h"
+#include "x11/window.h"
 
 namespace abacor {
 
 // ---- Start-up and the loop (startup/startup.cpp) ----
-
-// The first command-line word, cut to 255 characters.
-extern char program_name[TEXT_SIZE];
 
 // Brings the calculator up in its fixed order and runs the event loop.
 [[noreturn]] void start_calculator(int argc, char** argv);
@@ -23,27 +22,17 @@ extern char program_name[TEXT_SIZE];
 void init_calculator_state();
 // Hands every event code to handle_event, for ever.
 [[noreturn]] void run_event_loop();
-
-// Ends the process with status 1 after a start-up failure, the message
-// written to standard error as given.
-[[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The end of the program when another program has destroyed the main
+// window (EV_WINDOW_GONE): one line on standard error, status 0.
+[[noreturn]] void end_without_main_window();
 
 // ---- Command-line options (startup/options.cpp) ----
 
 constexpr int VERSION_PATCH_LEVEL = 13;
 
-struct IconPosition {
-  int x;
-  int y;
-};
-
+// The options the window layer starts with are declared in x11/window.h.
 extern char help_file_name[TEXT_SIZE];  // -h; the default help file otherwise
 extern bool help_file_name_cut;         // the -h word did not fit help_file_name
-extern char display_name[TEXT_SIZE];    // -d; empty for the default display
-extern char geometry[TEXT_SIZE];        // -g, else the "Geometry" resource
-extern bool start_iconic;               // -Wi
-extern IconPosition icon_position;      // -WP x y
-extern bool icon_position_given;        // -WP was given
 extern bool ignored_i_option;           // -i: accepted, has no effect
 extern IconPosition window_position;    // -Wp x y: accepted, has no effect
 extern bool window_position_given;      // -Wp was given
@@ -60,11 +49,6 @@ void take_option_argument(char (&dest)[TEXT_SIZE], const char* word, const char*
 // ---- Start-up files (startup/startup_files.cpp) ----
 
 constexpr const char* STARTUP_FILE_NAME = ".abacorrc";
-
-// No read of a start-up file or of the help file (one search for a section)
-// takes more than this many pieces of at most 255 characters, about 4 MiB,
-// so that a huge file cannot keep the calculator busy.
-constexpr int MAX_FILE_PIECES = 16384;
 
 // Opens name for reading when it is a regular file, or a symbolic link to
 // one; null for anything else.  The open does not block, so a FIFO or a
@@ -88,24 +72,15 @@ void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]);
 // error once, and nothing is kept.
 void start_keeping();
 // Writes the registers and the tape, when they are kept; a write that
-// fails is named on standard error once and keeping stops.  The engine
-// calls it after each step that changes them, and an exit may call it
-// for a last write.
+// fails is named on standard error once and keeping stops.  The event
+// loop calls it after each event that changed them (kept_state_changed),
+// and an exit may call it for a last write.
 void save_kept_state();
 
-// ---- Help (startup/help.cpp) ----
-
-constexpr const char* HELP_MARKER = "_abacor.help_\n";
-
-// The help file, open for the whole run, or null.
-extern std::FILE* help_file;
+// ---- The help file (startup/help_file.cpp) ----
 
 // Opens the help file by name, then along "PATH"; a name that was cut to
 // fit its buffer (name_cut) names some other file and is not looked for.
 void locate_help_file(const char* name, bool name_cut = false);
-void show_help();
-// Draws the help screen of the button whose key is cur_key, as show_help
-// does; a repaint while it is shown calls it again.
-void draw_help_screen();
 
 }  // namespace abacor

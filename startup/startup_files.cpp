@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/display.h"
 #include "startup/startup.h"
 
 namespace abacor {

@@ -49,6 +49,38 @@ TEST(BinaryOperation, RepeatedEqualsWithANewNumber) {
   EXPECT_STREQ(shown_display(), "-2.00");
 }
 
+// d percent of a is the exact a x d / 100 rounded once.  The expected values
+// are Python's a * d / 100 on integers and its repr of the quotient (correctly
+// rounded); the displays are those values at accuracy 9.
+TEST(BinaryOperation, PercentRoundsOnce) {
+  struct Row {
+    const char* keys;
+    double value;
+    const char* display;
+  };
+  const Row rows[] = {
+      {"1E15%7=", 70000000000000.0, "70000000000000.000000000"},
+      {"3%7=", 0.21, "0.210000000"},
+      {"7%3=", 0.21, "0.210000000"},
+      {"200%15=", 30.0, "30.000000000"},
+      {"1%1=", 0.01, "0.010000000"},
+      {"123456789%11=", 13580246.79, "13580246.790000000"},
+      {"50C%3=", -1.5, "-1.500000000"},
+      {"1E300%1E10=", 1e308, "1.000000000e+308"},  // the product is no double, the result is
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator(9);
+    type(row.keys);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_STREQ(shown_display(), row.display);
+    EXPECT_FALSE(calc.error_state);
+  }
+  // Beyond the doubles, the error form.
+  const DisplayCase errors[] = {{"1E308%1E3=", "Error", true}};
+  expect_displays(errors);
+}
+
 TEST(BinaryOperation, OverflowAndItsLimits) {
   const DisplayCase rows[] = {
       {"1E38-1E38=", "0.00", false},

@@ -21,6 +21,6 @@ if(NOT ABACOR_SANITIZE)
     ${CMAKE_CURRENT_LIST_DIR}/recording_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixture.cpp)
   target_link_libraries(abacor_no_allocation_test PRIVATE
-    abacor_test_options abacor_startup GTest::gtest_main)
+    abacor_test_options abacor_startup abacor_window_data GTest::gtest_main)
   gtest_discover_tests(abacor_no_allocation_test PROPERTIES LABELS unit)
 endif()

@@ -2,7 +2,13 @@
 // clr, with the display text and the value each sequence leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iomanip>
+#include <random>
+#include <string>
 
 #include "display/display.h"
 #include "tests/fixture.h"
@@ -156,6 +162,111 @@ TEST(EnterExponent, ChsFlipsTheSignItRemembered) {
       {"1E5CC", "-1.00e-05", -1e-5},
   };
   expect_entries(rows);
+}
+
+// A typed number with an exponent is the double nearest to the decimal
+// typed, the one the compiler makes of the same literal; out of range an
+// infinity or, below the smallest double, a subnormal or 0.  Compared to
+// the last bit, where expect_entries allows four units in the last place.
+TEST(EnterExponent, TheValueIsTheDoubleNearestToTheTypedDecimal) {
+  const EntryCase rows[] = {
+      {"16.4E9", "16.4 +9", 16.4e9},
+      {"1.64E7", "1.64 +7", 1.64e7},
+      {"9.7016877E8", "9.7016877 +8", 9.7016877e8},
+      {"1E23", "1. +23", 1e23},
+      {"E22", "1.0 +22", 1e22},
+      {"0E999", "0. +999", 0},
+      {".1E309", ".1 +309", 1e308},
+      {"123.45E306", "123.45 +306", 123.45e306},
+      {"1E323C", "1.00e-323", 1e-323},
+      {"2.5E324C", "5.00e-324", 2.5e-324},  // just above half the smallest double
+      {"2.4E324C", "0.00", 0},              // below half the smallest double: 0
+  };
+  for (const EntryCase& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_STREQ(calc.display_text, row.display);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+  // Beyond the largest double: an infinity, shown as the error form once the
+  // entry ends.
+  reset_calculator();
+  type("1.8E308");
+  EXPECT_EQ(calc.display_value, INFINITY);
+  type("=");
+  EXPECT_STREQ(shown_display(), "Error");
+}
+
+// A number typed with an exponent, and what it stands for.
+struct RandomEntry {
+  std::string mantissa;         // the keys before EXP
+  std::string exponent_digits;  // the keys after it
+  bool negative;                // CHS follows, for a negative exponent
+  std::string entry;            // the display text before CHS
+  std::string decimal;          // the same number as strtod reads it
+};
+
+RandomEntry random_entry(std::mt19937_64& random) {
+  RandomEntry e;
+  // The mantissa: none (EXP alone starts "1.0"), whole, with a fraction, or
+  // a fraction alone; leading zeros now and then.
+  const auto shape = random() % 4;
+  if (shape != 0) {
+    const auto digits = 1 + random() % 7;
+    for (std::size_t i = 0; i < digits; ++i) {
+      const auto leading = i == 0 && random() % 4 != 0;
+      e.mantissa += static_cast<char>('0' + (leading ? 1 + random() % 9 : random() % 10));
+    }
+    if (shape == 2) {
+      e.mantissa.insert(1 + random() % e.mantissa.size(), ".");
+    } else if (shape == 3) {
+      e.mantissa.insert(0, ".");
+    }
+  }
+  // What EXP makes of it, and the exponent: up to three digits, as many as
+  // the entry limit leaves.
+  if (e.mantissa.empty()) {
+    e.entry = "1.0 +";
+  } else {
+    e.entry = e.mantissa;
+    e.entry += e.mantissa.find('.') == std::string::npos ? ". +" : " +";
+  }
+  e.exponent_digits = std::to_string(random() % 330);
+  e.exponent_digits.resize(std::min(e.exponent_digits.size(), 12 - e.entry.size()));
+  e.entry += e.exponent_digits;
+  e.negative = random() % 2 == 0;
+  e.decimal = e.mantissa.empty() ? "1.0" : e.mantissa;
+  e.decimal += e.negative ? "e-" : "e";
+  e.decimal += e.exponent_digits;
+  return e;
+}
+
+// Random typed numbers of every shape, with exponents of both signs that
+// reach past both ends of the doubles, each against strtod of the same
+// decimal.
+TEST(EnterExponent, RandomTypedNumbersAreTheNearestDouble) {
+  std::mt19937_64 random(19081977);
+  int wrong = 0;
+  for (int n = 0; n < 12000; ++n) {
+    const RandomEntry e = random_entry(random);
+    const double expected = std::strtod(e.decimal.c_str(), nullptr);
+    reset_calculator();
+    type_keys(e.mantissa.c_str());
+    type_keys("E");
+    type_keys(e.exponent_digits.c_str());
+    EXPECT_EQ(calc.display_text, e.entry) << e.decimal;
+    if (e.negative) {
+      type_keys("C");
+    }
+    if (calc.display_value != expected && ++wrong <= 10) {
+      ADD_FAILURE() << e.entry << (e.negative ? " CHS" : "") << " reads as "
+                    << std::setprecision(17) << calc.display_value << ", the nearest double to "
+                    << e.decimal << " is " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Backspace, RemovesTheLastCharacterAndAnExponentWithItsSign) {

@@ -151,6 +151,34 @@ TEST_F(CalculatorTest, AKeyTypedDuringAPressDrawsTheButtonNormalAndTheReleaseDoe
   }
 }
 
+// A paste that arrives while the 7 is held with the middle button finishes
+// the ACC waiting for its digit, which colours the digits anew: the 7 keeps
+// its pressed face, and its release still enters it.
+TEST_F(CalculatorTest, AHeldPressStaysDrawnPressedWhenAPasteFinishesAPendingOperation) {
+  type_keys("A");
+  run({press(EV_MIDDLE_DOWN, 29)});
+  recording::clear_calls();
+  pasted_text[0] = '5';
+  pasted_length = 1;
+  handle_event(EV_PASTE);
+  EXPECT_EQ(calc.accuracy, 5);
+  // The fills of the 7's inside, in order: the digit drawn anew in its
+  // colour, then its pressed face, white.
+  std::vector<int> inside;
+  for (const Fill& f : recorded_fills()) {
+    if (f.x == 115 && f.y == 182 && f.width == 30 && f.height == 17) {
+      inside.push_back(f.colour);
+    }
+  }
+  EXPECT_EQ(inside, (std::vector<int>{9, 0}));
+  EXPECT_EQ(pressed_event, EV_MIDDLE_DOWN);
+  recording::clear_calls();
+  run({press(EV_MIDDLE_UP, 29)});
+  EXPECT_EQ(recorded_fills().front(), (Fill{114, 181, 32, 19, 0}));
+  EXPECT_EQ(recorded_fills()[1], (Fill{115, 182, 30, 17, 9}));
+  EXPECT_STREQ(shown_display(), "7");
+}
+
 struct LeaveCase {
   const char* name;
   std::vector<Step> steps;

@@ -25,7 +25,7 @@ void reset_calculator(int accuracy, bool colour) {
 
 void type_keys(const char* keys) {
   for (const char* k = keys; *k != '\0'; ++k) {
-    event_char = static_cast<signed char>(*k);
+    event_char = event_char_value(*k);
     handle_event(EV_KEY);
   }
 }

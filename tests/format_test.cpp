@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/display.h"
@@ -85,7 +86,7 @@ const FormatCase FORMAT_CASES[] = {
     {BASE_DEC, TYPE_SCI, 2, 1, "1.00e+00"},
     {BASE_OCT, TYPE_SCI, 2, 1073741824, "1.00e+12"},
     {BASE_HEX, TYPE_SCI, 2, 1099511627776, "1.00e+0a"},
-    {BASE_HEX, TYPE_SCI, 2, 72057594037927936, "1.00e+0e"},
+    {BASE_HEX, TYPE_SCI, 2, 72057594037927936.0, "1.00e+0e"},
     // HEX digits are lower case.
     {BASE_HEX, TYPE_FIX, 2, 255, "ff.00"},
     {BASE_HEX, TYPE_FIX, 2, -255.5, "-ff.80"},
@@ -101,6 +102,26 @@ const FormatCase FORMAT_CASES[] = {
     {BASE_BIN, TYPE_SCI, 2, 1.0 / 256, "1.00e-1000"},
     {BASE_BIN, TYPE_SCI, 2, 4.9406564584124654e-324, "1.00e-10000110010"},
     {BASE_BIN, TYPE_FIX, 2, 137438953472, "1.00e+100101"},  // 2^37, above the large limit
+    // The digits in BIN, OCT and HEX are the value's own, correctly rounded
+    // (worked out with Python's exact fractions): just below a half of the
+    // last place shown, a value rounds down.
+    {BASE_HEX, TYPE_FIX, 0, 9007199254740991.0, "1fffffffffffff"},  // 2^53 - 1
+    {BASE_HEX, TYPE_FIX, 2, 9007199254740991.0, "1fffffffffffff.00"},
+    {BASE_OCT, TYPE_FIX, 0, 9007199254740991.0, "377777777777777777"},
+    {BASE_HEX, TYPE_SCI, 0, 9007199254740991.0, "2e+0d"},  // above the half: up
+    {BASE_BIN, TYPE_SCI, 2, 9007199254740991.0, "10.00e+110100"},
+    {BASE_HEX, TYPE_FIX, 9, 200000.0 / 3, "1046a.aaaaaaaab"},
+    {BASE_HEX, TYPE_FIX, 2, 200000.0 / 3, "1046a.ab"},
+    {BASE_OCT, TYPE_FIX, 9, 200000.0 / 3, "202152.525252525"},
+    {BASE_HEX, TYPE_FIX, 9, 0.1, "0.19999999a"},
+    {BASE_OCT, TYPE_FIX, 9, 0.1, "0.063146315"},
+    // A subnormal number shows the shortest decimal that reads back as it,
+    // here Python's repr of the same double.
+    {BASE_DEC, TYPE_SCI, 2, 1e-323, "1.00e-323"},
+    {BASE_DEC, TYPE_FIX, 2, 1e-310, "1.00e-310"},
+    {BASE_DEC, TYPE_SCI, 9, 5e-324, "5.000000000e-324"},
+    {BASE_DEC, TYPE_SCI, 3, 1.5e-320, "1.500e-320"},
+    {BASE_DEC, TYPE_SCI, 9, 2.225073858507201e-308, "2.225073859e-308"},  // the largest
     // Above the large limit FIX turns scientific.
     {BASE_DEC, TYPE_FIX, 2, 1e37, "1.00e+37"},
     {BASE_DEC, TYPE_FIX, 2, -1e37, "-1.00e+37"},
@@ -193,18 +214,28 @@ TEST(FormatFixed, ShowsEveryIntegerDigitUpToTheLargeLimit) {
   }
 }
 
-// The DEC digits a value should show, worked out here on strings: the
-// shortest of %.15g, %.16g and %.17g that strtod reads back as the value,
-// rounded half up at the accuracy by decimal addition.
+// The digits a value should show, worked out here on strings.  In DEC: the
+// shortest of %.1g to %.17g that strtod reads back as the value.  In
+// BIN, OCT and HEX: every digit of the value, from the bits of printf's %a.
+// Either is rounded half up at the accuracy by addition on the digits.
 struct ExpectedDecimal {
   std::string integer;   // the integer digits, without leading zeros
   std::string fraction;  // every fraction digit
-  int exponent;          // the power of ten of the leading significant digit
+  int exponent;          // the power of the radix of the leading significant digit
 };
+
+constexpr std::string_view DIGITS = "0123456789abcdef";
+
+// The power of the radix of the first non-zero digit of integer + fraction,
+// where the point stands after place digits.
+int leading_exponent(const std::string& digits, long place) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? 0 : static_cast<int>(place - static_cast<long>(first) - 1);
+}
 
 ExpectedDecimal expected_decimal(double m) {
   std::string text;
-  for (int precision = 15; precision <= 17; ++precision) {
+  for (int precision = 1; precision <= 17; ++precision) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*g", precision, m);
     text = buffer;
@@ -239,28 +270,82 @@ ExpectedDecimal expected_decimal(double m) {
   d.integer.erase(0, d.integer.find_first_not_of('0') == std::string::npos
                          ? d.integer.size()
                          : d.integer.find_first_not_of('0'));
-  const std::size_t first = digits.find_first_not_of('0');
-  d.exponent =
-      first == std::string::npos ? 0 : static_cast<int>(place - static_cast<long>(first) - 1);
+  d.exponent = leading_exponent(digits, place);
   return d;
+}
+
+// The digits of m (finite, not negative) in base 2^bits: %a writes the
+// double's bits exactly as 0xh.hhhp±e (h.hhh is 0 for zero and below 1 for a
+// subnormal); they are regrouped from the binary point outwards.
+ExpectedDecimal expected_power_of_two(double m, int bits) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%a", m);
+  const std::string text = buffer;
+  const std::size_t p = text.find('p');
+  std::string binary = text[2] == '1' ? "1" : "0";
+  for (std::size_t i = 4; i < p && text[3] == '.'; ++i) {
+    const auto h = DIGITS.find(text[i]);
+    for (int b = 3; b >= 0; --b) {
+      binary += ((h >> b) & 1) != 0 ? '1' : '0';
+    }
+  }
+  long place = 1 + std::stol(text.substr(p + 1));  // the integer bits
+  if (place < 0) {
+    binary.insert(0, static_cast<std::size_t>(-place), '0');
+    place = 0;
+  }
+  if (place > static_cast<long>(binary.size())) {
+    binary.append(static_cast<std::size_t>(place) - binary.size(), '0');
+  }
+  std::string integer = binary.substr(0, static_cast<std::size_t>(place));
+  std::string fraction = binary.substr(static_cast<std::size_t>(place));
+  const auto b = static_cast<std::size_t>(bits);
+  integer.insert(0, (b - integer.size() % b) % b, '0');
+  fraction.append((b - fraction.size() % b) % b, '0');
+  const auto group = [b](const std::string& bits_text) {
+    std::string digits;
+    for (std::size_t i = 0; i < bits_text.size(); i += b) {
+      digits += DIGITS[std::stoul(bits_text.substr(i, b), nullptr, 2)];
+    }
+    return digits;
+  };
+  ExpectedDecimal d{group(integer), group(fraction), 0};
+  const std::string all = d.integer + d.fraction;
+  d.exponent = leading_exponent(all, static_cast<long>(d.integer.size()));
+  d.integer.erase(0, std::min(d.integer.size(), d.integer.find_first_not_of('0')));
+  return d;
+}
+
+ExpectedDecimal expected_digits(double m, int radix) {
+  switch (radix) {
+    case 2:
+      return expected_power_of_two(m, 1);
+    case 8:
+      return expected_power_of_two(m, 3);
+    case 16:
+      return expected_power_of_two(m, 4);
+    default:
+      return expected_decimal(m);
+  }
 }
 
 // The fixed form of d rounded half up at accuracy, written in at most budget
 // characters the way the calculator spends them.
-std::string expected_fixed(ExpectedDecimal d, int accuracy, int budget) {
+std::string expected_fixed(ExpectedDecimal d, int accuracy, int budget, int radix = 10) {
   d.fraction.resize(static_cast<std::size_t>(accuracy) + 1, '0');
-  const bool up = d.fraction.back() >= '5';
+  const bool up = 2 * DIGITS.find(d.fraction.back()) >= static_cast<std::size_t>(radix);
   d.fraction.pop_back();
   std::string digits = d.integer + d.fraction;
   if (up) {
+    const char highest = DIGITS[static_cast<std::size_t>(radix) - 1];
     std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') {
+    while (i > 0 && digits[i - 1] == highest) {
       digits[--i] = '0';
     }
     if (i == 0) {
       digits.insert(0, "1");
     } else {
-      ++digits[i - 1];
+      digits[i - 1] = DIGITS[DIGITS.find(digits[i - 1]) + 1];
     }
   }
   std::size_t n = digits.size() - static_cast<std::size_t>(accuracy);  // integer digits
@@ -283,8 +368,9 @@ std::string expected_fixed(ExpectedDecimal d, int accuracy, int budget) {
   return text;
 }
 
-std::string expected_scientific(double value, int accuracy) {
-  ExpectedDecimal d = expected_decimal(std::fabs(value));
+// The scientific form of the value whose digits are d.
+std::string expected_scientific(bool negative, const ExpectedDecimal& d, int accuracy,
+                                int radix = 10) {
   // The mantissa: the same digits with the point after the leading one.
   const std::string all = d.integer + d.fraction;
   const std::size_t first = all.find_first_not_of('0');
@@ -293,15 +379,23 @@ std::string expected_scientific(double value, int accuracy) {
     mantissa.integer = all.substr(first, 1);
     mantissa.fraction = all.substr(first + 1);
   }
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
-                std::abs(d.exponent));
-  return (value < 0 ? "-" : "") + expected_fixed(mantissa, accuracy, 26) + exponent;
+  // The exponent's digits in the radix, never fewer than two.
+  std::string exponent;
+  for (int e = std::abs(d.exponent); e > 0 || exponent.size() < 2; e /= radix) {
+    exponent.insert(0, 1, DIGITS[static_cast<std::size_t>(e % radix)]);
+  }
+  return (negative ? "-" : "") + expected_fixed(mantissa, accuracy, 26, radix) + "e" +
+         (d.exponent < 0 ? "-" : "+") + exponent;
+}
+
+std::string expected_scientific(double value, int accuracy) {
+  return expected_scientific(value < 0, expected_decimal(std::fabs(value)), accuracy);
 }
 
 // Random doubles of every kind: any bit pattern, decimals with few digits as
 // typed (ties among them), whole numbers past 2^53, values near a power of
-// ten.
+// ten; subnormal numbers; then, for the other bases, values whose bits end
+// in a long run of ones, which lie just below a half of the last digit shown.
 TEST(FormatDecimal, DigitsAreTheShortestDecimalRoundedHalfUp) {
   std::mt19937_64 random(20240614);
   std::vector<double> values = {
@@ -343,6 +437,50 @@ TEST(FormatDecimal, DigitsAreTheShortestDecimalRoundedHalfUp) {
         EXPECT_EQ(format_fixed(value, 32),
                   sign + expected_fixed(expected_decimal(std::fabs(value)), accuracy, 32))
             << std::setprecision(17) << value << " at accuracy " << accuracy;
+      }
+    }
+  }
+
+  // Subnormal doubles, of every magnitude down to the smallest: their
+  // shortest decimal may have fewer than 15 digits.
+  set_notation(BASE_DEC, TYPE_SCI, 0);
+  for (int n = 0; n < 600; ++n) {
+    const std::uint64_t bits = (random() >> 12) >> (random() % 52);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    v = random() % 2 == 0 ? v : -v;
+    const ExpectedDecimal digits = expected_decimal(std::fabs(v));
+    for (int accuracy = 0; accuracy <= 9; ++accuracy) {
+      calc.accuracy = accuracy;
+      EXPECT_EQ(format_scientific(v), expected_scientific(v < 0, digits, accuracy))
+          << std::setprecision(17) << v << " at accuracy " << accuracy;
+    }
+    values.push_back(v);
+  }
+
+  values.insert(values.end(), {9007199254740991.0, 200000.0 / 3, 0x1.fffffffffffffp-1, 0x7.8p0,
+                               0x0.fffffffffffffp-1022});
+  while (values.size() < 7000) {
+    const std::uint64_t ones = (std::uint64_t{1} << 53) - 1 - random() % 4096;
+    const double v = std::ldexp(static_cast<double>(ones >> (random() % 48)),
+                                static_cast<int>(random() % 200) - 100);
+    values.push_back(random() % 2 == 0 ? v : -v);
+  }
+  for (const int base : {BASE_BIN, BASE_OCT, BASE_HEX}) {
+    const int radix = BASE_VALUES[static_cast<std::size_t>(base)];
+    set_notation(base, TYPE_FIX, 0);
+    for (const double value : values) {
+      const ExpectedDecimal digits = expected_digits(std::fabs(value), radix);
+      const bool fixed = std::fabs(value) <= FIX_LARGE_LIMIT[static_cast<std::size_t>(base)];
+      for (int accuracy = 0; accuracy <= 9; ++accuracy) {
+        calc.accuracy = accuracy;
+        EXPECT_EQ(format_scientific(value), expected_scientific(value < 0, digits, accuracy, radix))
+            << std::hexfloat << value << " in base " << radix << " at accuracy " << accuracy;
+        if (fixed) {
+          EXPECT_EQ(format_fixed(value, 32),
+                    (value < 0 ? "-" : "") + expected_fixed(digits, accuracy, 32, radix))
+              << std::hexfloat << value << " in base " << radix << " at accuracy " << accuracy;
+        }
       }
     }
   }
@@ -542,6 +680,19 @@ TEST(ParseDisplay, TypedDecimalsAreTheNearestDouble) {
       {"2.675", 2.675},
       {"123456789.12", 123456789.12},
       {"1.5 +3", 1500},
+      // Mantissa and exponent read together.
+      {"16.4 +9", 16.4e9},
+      {"9.7016877 +8", 9.7016877e8},
+      {"1. +23", 1e23},
+      {".2368 -32", .2368e-32},
+      {"748511. +83", 748511e83},
+      {"0. +999", 0},
+      {".1 +309", .1e309},
+      {"1. -310", 1e-310},
+      {"2.5 -324", 2.5e-324},  // just above half the smallest double: rounds up to it
+      {"1.79769 +308", 1.79769e308},
+      {"1.50e+303", 1.5e303},
+      {"-4.94e-324", -4.94e-324},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -564,7 +715,11 @@ TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
       {BASE_HEX, "1. -" + many, 0},
       {BASE_HEX, "1.00e+" + many, INF},
       {BASE_OCT, "1. +" + std::string(240, '7'), INF},
-      {BASE_DEC, "0. +" + std::string(240, '9'), NOT_A_NUMBER},  // 0 times an infinity
+      {BASE_DEC, "0. +" + std::string(240, '9'), 0},  // 0 with any exponent
+      {BASE_DEC, "1. +" + std::string(240, '9'), INF},
+      {BASE_DEC, "1. -" + std::string(240, '9'), 0},
+      {BASE_DEC, "1.00e+" + std::string(240, '9'), INF},
+      {BASE_DEC, "1.00e-" + std::string(240, '9'), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 8));
@@ -572,12 +727,7 @@ TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
     calc.base = c.base;
     calc.has_exponent = true;
     copy_text(calc.display_text, c.text.c_str());
-    const double value = parse_display();
-    if (std::isnan(c.value)) {
-      EXPECT_TRUE(std::isnan(value));
-    } else {
-      EXPECT_EQ(value, c.value);
-    }
+    EXPECT_EQ(parse_display(), c.value);
   }
 }
 

@@ -41,6 +41,66 @@ TEST(ImmediateFunctions, FactorialOverflowLeavesZero) {
   EXPECT_EQ(calc.display_value, 0.0);
 }
 
+// A key sequence and the value it leaves, to the last bit.
+struct NearestCase {
+  const char* keys;
+  double value;
+};
+
+// Types each row into a fresh calculator and checks the value it leaves,
+// without an error.
+template <std::size_t N>
+void expect_values(const NearestCase (&rows)[N]) {
+  for (const NearestCase& row : rows) {
+    SCOPED_TRACE(row.keys);
+    reset_calculator();
+    type(row.keys);
+    EXPECT_EQ(calc.display_value, row.value);
+    EXPECT_FALSE(calc.error_state);
+  }
+}
+
+// The results are the doubles nearest to the exact values.  The expected
+// literals are Python's repr of float(math.factorial(n)) and of 10.0**n and
+// float(10**n), each correctly rounded from the exact integer or fraction.
+
+TEST(ImmediateFunctions, FactorialsAreTheExactProductRoundedOnce) {
+  const NearestCase rows[] = {
+      {"22!", 1.1240007277776077e+21},  {"23!", 2.585201673888498e+22},
+      {"24!", 6.204484017332394e+23},   {"25!", 1.5511210043330986e+25},
+      {"26!", 4.0329146112660565e+26},  {"27!", 1.0888869450418352e+28},
+      {"28!", 3.0488834461171387e+29},  {"29!", 8.841761993739702e+30},
+      {"30!", 2.6525285981219107e+32},  {"31!", 8.222838654177922e+33},
+      {"32!", 2.631308369336935e+35},   {"33!", 8.683317618811886e+36},
+      {"33E0!", 8.683317618811886e+36},  // the same whole number typed otherwise
+  };
+  expect_values(rows);
+}
+
+TEST(ImmediateFunctions, WholePowersOfTenAreTheNearestDouble) {
+  const NearestCase rows[] = {
+      {"22}", 1e22},
+      {"23}", 1e+23},
+      {"210}", 1e+210},
+      {"308}", 1e+308},
+      {"23C}", 1e-23},
+      {"210C}", 1e-210},
+      {"323C}", 1e-323},
+      {"324C}", 0},
+      {"10Y23=", 1e+23},
+      {"10Y210=", 1e+210},
+      {"10Y23C=", 1e-23},
+      {"10Y22=", 1e22},
+      {"2+21=}", 1e+23},            // a whole power that was computed
+      {".5}", 3.1622776601683795},  // not whole: the library's power
+      {"10Y.5=", 3.1622776601683795},
+  };
+  expect_values(rows);
+  // Past the largest double an infinity, shown as the error form.
+  const DisplayCase errors[] = {{"309}", "Error", true}, {"10Y309=", "Error", true}};
+  expect_displays(errors);
+}
+
 TEST(ImmediateFunctions, PowersRootsAndLogarithms) {
   const DisplayCase rows[] = {
       {"3@", "9.00", false},
@@ -407,6 +467,50 @@ TEST(Trigonometry, MultiplesOfThirtyDegreesAndFiftyGrads) {
       EXPECT_EQ(c.sine_shown, shown_at_nine(sine));
     }
   }
+}
+
+// Where the exact value is a simple number, the result is that number's
+// nearest double: the tangent at 45 degrees and its odd multiples of 45 is
+// exactly 1 or -1, the sine and cosine at 30 and 60 exactly a half.  The
+// roots are Python's repr of math.sqrt(3) / 2, math.sqrt(0.5) and
+// math.sqrt(3), each the nearest double to the exact root.
+TEST(Trigonometry, ExactValuesAtTheHalfAndThirdOfAQuadrant) {
+  const NearestCase rows[] = {
+      {"45_T", 1},
+      {"135_T", -1},
+      {"225_T", 1},
+      {"315_T", -1},
+      {"405_T", 1},
+      {"45=C_T", -1},
+      {"9E14+45=_T", 1},  // 45 and 2500000000000 full circles
+      {"_G50_T", 1},
+      {"_G150_T", -1},
+      {"_G250=C_T", -1},
+      {"45_S", 0.7071067811865476},
+      {"45_C", 0.7071067811865476},
+      {"135_C", -0.7071067811865476},
+      {"_G50_S", 0.7071067811865476},
+      {"30_S", 0.5},
+      {"150_S", 0.5},
+      {"210_S", -0.5},
+      {"390_S", 0.5},
+      {"30=C_S", -0.5},
+      {"60_C", 0.5},
+      {"120_C", -0.5},
+      {"300_C", 0.5},
+      {"30_C", 0.8660254037844386},
+      {"60_S", 0.8660254037844386},
+      {"60_T", 1.7320508075688772},
+      {"240_T", 1.7320508075688772},
+  };
+  expect_values(rows);
+  // So the scientific form shows the plain 1, not a mantissa that carried.
+  const DisplayCase shown[] = {
+      {"_N45_T", "1e+00", false},
+      {"_N135_T", "-1e+00", false},
+      {"_N_G50_T", "1e+00", false},
+  };
+  expect_displays(shown, 0);
 }
 
 TEST(Trigonometry, ResultsShownAndOutOfRangeArguments) {

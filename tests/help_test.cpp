@@ -515,8 +515,9 @@ TEST(HelpInTheProgram, FilesThatAreNoRegularFileAreNotFoundAndTheStartGoesOn) {
               std::string(ABACOR_HEADLESS_PATH) + ": Help file: " + name + " not found\r\n");
     EXPECT_EQ(report_field(direct.out, "display"), "5.00");
     const std::string dir = name.substr(0, name.rfind('/'));
-    const RunResult along = run_headless({"-h", "abacor.help"},
-                                         "?12+3=", {"", work, {"PATH=" + dir + ":" + good}, 5000});
+    std::string path = "PATH=";
+    path.append(dir).append(":").append(good);
+    const RunResult along = run_headless({"-h", "abacor.help"}, "?12+3=", {"", work, {path}, 5000});
     EXPECT_EQ(along.err, "");
     EXPECT_EQ(report_field(along.out, "display"), "5.00");
   }
@@ -567,6 +568,7 @@ std::map<std::string, Section> repository_sections(std::vector<std::string>& hea
 // label in both of its forms.
 std::vector<std::string> every_label() {
   std::vector<std::string> labels;
+  labels.reserve(button_table.size() + 1);
   for (const ButtonDef& b : button_table) {
     labels.emplace_back(b.label);
   }

@@ -24,6 +24,7 @@ void parse(std::vector<std::string> words) {
   window_position_given = false;
   words.insert(words.begin(), "abacor");
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) {
     argv.push_back(w.data());
   }

@@ -4,6 +4,7 @@
 // nothing at all but one bell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -165,7 +166,7 @@ TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
 // ---- Entry through the event handling ----
 
 void paste(const std::string& text) {
-  std::memcpy(pasted_text, text.data(), text.size());
+  std::copy_n(text.data(), text.size(), pasted_text);
   pasted_length = static_cast<int>(text.size());
   handle_event(EV_PASTE);
 }

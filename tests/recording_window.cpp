@@ -8,14 +8,6 @@
 
 namespace abacor {
 
-int colour_display = 1;
-int char_width = 6;
-int event_char = 0;
-int pointer_x = 0;
-int pointer_y = 0;
-char pasted_text[PASTE_SIZE] = {};
-int pasted_length = -1;
-
 namespace recording {
 namespace {
 
@@ -119,7 +111,7 @@ int get_next_event() {
   }
   const auto& e = r.events[r.next_event++];
   if (e.code == EV_KEY) {
-    event_char = static_cast<signed char>(e.key);
+    event_char = event_char_value(e.key);
   } else if ((e.code >= EV_KEY && e.code <= EV_RIGHT_UP) || e.code == EV_BITS_DOWN ||
              e.code == EV_BITS_UP) {
     pointer_x = e.x;

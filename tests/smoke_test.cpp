@@ -163,6 +163,80 @@ TEST_F(HeadlessReport, ShowsTheTrueDigits) {
   }
 }
 
+// Results whose exact value is known, typed into the driver at the accuracy
+// where a wrong last digit would show.  The expected texts are the exact
+// values (by hand, or Python's integers and fractions) written in the form of
+// the display; the values are Python's '%.17g' of the nearest double.
+TEST_F(HeadlessReport, ShowsTheExactResultCorrectlyRounded) {
+  struct Case {
+    const char* keys;
+    const char* accuracy;
+    const char* display;
+    const char* value;
+  };
+  const Case cases[] = {
+      // A typed number with an exponent is the double nearest to it.
+      {"16.4E9=", "6", "16400000000.000000", "16400000000"},
+      {"1.64E7I", "2", "16400000.00", "16400000"},
+      {"1.64E7]", "2", "16000.00", "16000"},  // 16400000 AND 0xffff
+      {"9.7016877E8=", "7", "970168770.0000000", "970168770"},
+      {"1E23=", "2", "100000000000000000000000.00", "9.9999999999999992e+22"},
+      {"0E999=", "2", "0.00", "0"},
+      {".1E309=", "2", "1.00e+308", "1e+308"},
+      {"1.8E308=", "2", "Error", "inf"},
+      // Whole powers of ten and factorials: the exact value rounded once.
+      {"23}", "2", "100000000000000000000000.00", "9.9999999999999992e+22"},
+      {"10Y23=", "2", "100000000000000000000000.00", "9.9999999999999992e+22"},
+      {"210}", "2", "1.00e+210", "9.9999999999999993e+209"},
+      {"10Y210=", "9", "1.000000000e+210", "9.9999999999999993e+209"},
+      {"25!", "0", "15511210043330986000000000", "1.5511210043330986e+25"},
+      {"26!", "0", "403291461126605650000000000", "4.0329146112660565e+26"},
+      {"28!", "0", "304888344611713870000000000000", "3.0488834461171387e+29"},
+      {"29!", "0", "8841761993739702000000000000000", "8.8417619937397019e+30"},
+      {"30!", "0", "265252859812191070000000000000000", "2.6525285981219107e+32"},
+      {"31!", "0", "8222838654177922000000000000000000", "8.2228386541779224e+33"},
+      {"32!", "0", "263130836933693500000000000000000000", "2.6313083693369352e+35"},
+      {"33!", "9", "8.683317619e+36", "8.6833176188118859e+36"},
+      // TAN at 45 degrees and 50 grads, SIN and COS where they are halves.
+      {"\x0e"
+       "45\x14",
+       "2", "1.00e+00", "1"},
+      {"\x0e"
+       "45\x14",
+       "0", "1e+00", "1"},
+      {"\x0e"
+       "135\x14",
+       "0", "-1e+00", "-1"},
+      {"\x0e\x07"
+       "50\x14",
+       "2", "1.00e+00", "1"},
+      {"45\x14", "9", "1.000000000", "1"},
+      {"30\x13", "2", "0.50", "0.5"},
+      {"60\x03", "2", "0.50", "0.5"},
+      // Percent: 7 percent of 1E15.
+      {"1E15%7=", "2", "70000000000000.00", "70000000000000"},
+      {"3%7=", "9", "0.210000000", "0.20999999999999999"},
+      // HEX and OCT: the exact digits correctly rounded; BIN as before.
+      {"2Y53=-1=H", "0", "1fffffffffffff", "9007199254740991"},
+      {"2Y53=-1=O", "0", "377777777777777777", "9007199254740991"},
+      {"2Y53=-1=B", "2", "10.00e+110100", "9007199254740991"},
+      {"200000/3=H", "9", "1046a.aaaaaaaab", "66666.666666666672"},
+      {"200000/3=O", "9", "202152.525252525", "66666.666666666672"},
+      // Subnormal numbers: the shortest decimal that reads back.
+      {"1E323C", "2", "1.00e-323", "9.8813129168249309e-324"},
+      {"1E323C", "9", "1.000000000e-323", "9.8813129168249309e-324"},
+      {"1E310C", "2", "1.00e-310", "9.9999999999999694e-311"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.keys << " at accuracy " << c.accuracy);
+    const RunResult r = run(c.keys, {"-a", c.accuracy});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(report_field(r.out, "display"), c.display);
+    EXPECT_EQ(report_field(r.out, "value"), c.value);
+    EXPECT_EQ(report_field(r.out, "error"), std::strcmp(c.display, "Error") == 0 ? "1" : "0");
+  }
+}
+
 TEST_F(HeadlessReport, TracePrintsTheItemsAfterEveryKey) {
   // Two lines for each key, QUIT's included, then the report as without
   // --trace.

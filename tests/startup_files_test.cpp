@@ -36,7 +36,7 @@ std::string deep_dir(const TempDir& base, std::size_t length) {
     // A long piece leaves at least two characters: a slash and a name.
     relative += std::string(room > 100 ? std::min<std::size_t>(100, room - 2) : room, 'd');
   }
-  const std::string dir = base.make_dir(relative);
+  std::string dir = base.make_dir(relative);
   EXPECT_EQ(dir.size(), length);
   return dir;
 }
@@ -393,7 +393,7 @@ TEST(StartupFilesInTheProgram, FilesThatAreNoRegularFileArePassedOverAtOnce) {
   for (const Case& c : cases) {
     // The odd file at home, then in the current directory.
     for (const auto& [home, cwd] : {std::pair{c.dir, regular}, std::pair{regular, c.dir}}) {
-      SCOPED_TRACE("home " + home + ", current directory " + cwd);
+      SCOPED_TRACE(::testing::Message() << "home " << home << ", current directory " << cwd);
       const RunOptions options{"", cwd, {"HOME=" + home}, 5000};
       EXPECT_EQ(run_as({}, "#1+#3=", options).display, c.display);
     }

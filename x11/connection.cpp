@@ -1,14 +1,10 @@
-// The display connection, the three fonts and the palette, and the one
-// exchange of questions that start-up has for the server.
+// The display connection, the three fonts and the palette.
 //
-// init_window_system opens the one connection, fills in the geometry from
-// the "Geometry" resource and asks, at once, everything start-up needs an
-// answer for: the fonts and their metrics, the palette's colours, the atoms
-// and, above scale 1, what the scaled fonts and cursors need.  The answers
-// arrive in one round trip and are read where they are needed, in the order
-// of start-up: load_fonts (the scale's answers first), then load_colours
-// (called first by create_windows), then the atoms.  Every failure here ends
-// the process before any window exists.
+// init_window_system opens the connection, takes the geometry from the
+// "Geometry" resource and asks the server at once everything start-up needs,
+// answered in one round trip and read in start-up's order by load_fonts,
+// load_colours and the atoms.  Every failure here ends the process before
+// any window exists.  Start reading at init_window_system.
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,7 +18,7 @@
 #include <cstring>
 #include <limits>
 
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/palette.h"
 #include "x11/scale.h"
@@ -30,9 +26,6 @@
 #include "x11/window.h"
 
 namespace abacor {
-
-int colour_display = 0;
-int char_width = 6;
 
 namespace xlayer {
 

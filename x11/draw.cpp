@@ -37,8 +37,10 @@ namespace {
 
 // Drawing into the main window before it is first mapped is lost: the
 // server keeps no content for it, and the map's exposure repaints it all.
-// Such drawing (the start-up clear, the digit colours) is not sent.
-bool drawable(Window w) { return w != windows.main_window || windows.main_mapped; }
+// Such drawing (the start-up clear, the digit colours) is not sent.  Nor is
+// drawing into a register window that another program destroyed (0 until
+// MEM makes a new one).
+bool drawable(Window w) { return w != 0 && (w != windows.main_window || windows.main_mapped); }
 
 // A line of the layer's interface in the window's pixels.  Above scale 1 a
 // horizontal or vertical line (all the lines the calculator draws) is the
@@ -48,23 +50,21 @@ bool drawable(Window w) { return w != windows.main_window || windows.main_mapped
 // projecting caps (the contexts' line style above scale 1, face.cpp).
 Shape line_shape(int x1, int y1, int x2, int y2) {
   if (scale.factor == 1) {
-    return {SHAPE_LINE, COLOUR_BLACK, FONT_NORMAL, x1, y1, x2, y2, nullptr, 0};
+    return {.kind = SHAPE_LINE, .x = x1, .y = y1, .x_end = x2, .y_end = y2};
   }
   if (x1 == x2 || y1 == y2) {
-    return {SHAPE_FILL,
-            COLOUR_BLACK,
-            FONT_NORMAL,
-            scaled(std::min(x1, x2)),
-            scaled(std::min(y1, y2)),
-            scaled(std::abs(x2 - x1) + 1),
-            scaled(std::abs(y2 - y1) + 1),
-            nullptr,
-            0};
+    return {.kind = SHAPE_FILL,
+            .x = scaled(std::min(x1, x2)),
+            .y = scaled(std::min(y1, y2)),
+            .width = scaled(std::abs(x2 - x1) + 1),
+            .height = scaled(std::abs(y2 - y1) + 1)};
   }
   const int half = scale.factor / 2;
-  return {SHAPE_LINE,        COLOUR_BLACK,      FONT_NORMAL,
-          scaled(x1) + half, scaled(y1) + half, scaled(x2) + half,
-          scaled(y2) + half, nullptr,           0};
+  return {.kind = SHAPE_LINE,
+          .x = scaled(x1) + half,
+          .y = scaled(y1) + half,
+          .x_end = scaled(x2) + half,
+          .y_end = scaled(y2) + half};
 }
 
 }  // namespace
@@ -82,12 +82,16 @@ void clear_window(int window, int colour) {
   if (w == windows.main_window) {
     open_frame(colour);
   } else if (w == windows.bits_window) {
-    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(BITS_WIDTH), scaled(BITS_HEIGHT),
-                   nullptr, 0});
+    draw_shape(w, {.kind = SHAPE_FILL,
+                   .colour = colour,
+                   .width = scaled(BITS_WIDTH),
+                   .height = scaled(BITS_HEIGHT)});
   } else {
     const bool tape = window == WIN_TAPE;
-    draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, 0, 0, scaled(tape ? TAPE_WIDTH : REGS_WIDTH),
-                   scaled(tape ? TAPE_HEIGHT : REGS_HEIGHT), nullptr, 0});
+    draw_shape(w, {.kind = SHAPE_FILL,
+                   .colour = colour,
+                   .width = scaled(tape ? TAPE_WIDTH : REGS_WIDTH),
+                   .height = scaled(tape ? TAPE_HEIGHT : REGS_HEIGHT)});
   }
 }
 
@@ -97,8 +101,12 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
-  draw_on_main({SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
-                scaled(height), nullptr, 0});
+  draw_on_main({.kind = SHAPE_FILL,
+                .colour = colour,
+                .x = scaled(x),
+                .y = scaled(y),
+                .width = scaled(width),
+                .height = scaled(height)});
 }
 
 void fill_area(int window, int x, int y, int width, int height, int colour) {
@@ -111,8 +119,12 @@ void fill_area(int window, int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0) {
     return;
   }
-  draw_shape(w, {SHAPE_FILL, colour, FONT_NORMAL, scaled(x), scaled(y), scaled(width),
-                 scaled(height), nullptr, 0});
+  draw_shape(w, {.kind = SHAPE_FILL,
+                 .colour = colour,
+                 .x = scaled(x),
+                 .y = scaled(y),
+                 .width = scaled(width),
+                 .height = scaled(height)});
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -130,7 +142,13 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   if (!drawable(w) || length == 0) {
     return;
   }
-  const Shape s = {SHAPE_TEXT, colour, font, scaled(x), scaled(y), 0, 0, text, length};
+  const Shape s = {.kind = SHAPE_TEXT,
+                   .colour = colour,
+                   .font = font,
+                   .x = scaled(x),
+                   .y = scaled(y),
+                   .text = text,
+                   .length = length};
   if (w == windows.main_window) {
     draw_on_main(s);
   } else {
@@ -149,8 +167,13 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
   if (length == 0) {
     return;
   }
-  draw_on_main({SHAPE_TEXT, colour, font, display_text_x(x + DISPLAY_SHIFT, font, length),
-                scaled(y), 0, 0, text, length});
+  draw_on_main({.kind = SHAPE_TEXT,
+                .colour = colour,
+                .font = font,
+                .x = display_text_x(x + DISPLAY_SHIFT, font, length),
+                .y = scaled(y),
+                .text = text,
+                .length = length});
 }
 
 void set_cursor(int cursor) {

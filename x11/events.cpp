@@ -14,10 +14,18 @@
 // of the queue each time, and a paste or a flood of keys makes it long.  A
 // loop of its own, such as the menu's, finds every other event in Xlib's
 // queue as before, and leaves these exposures to the main loop.
+//
+// The destruction of one of the program's windows by another program is
+// noted the same way, as Xlib reads it (note_destroyed): requests already
+// sent to that window fail on their way, and their errors, which arrive
+// after the news, are dropped (drop_gone_window_error).  The event itself
+// is queued as usual, and translated into forgetting the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "display/display.h"
@@ -33,10 +41,6 @@
 #undef max
 
 namespace abacor {
-
-int event_char = 0;
-int pointer_x = 0;
-int pointer_y = 0;
 
 namespace xlayer {
 
@@ -61,8 +65,20 @@ struct Exposures {
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
+// The windows the server has said were destroyed, the latest few; a
+// window made anew after its destruction has a new identifier.
+struct GoneWindows {
+  std::array<Window, 8> windows;                // round and round
+  std::size_t next;                             // the slot the next one takes
+  Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of the event
+  // Xlib's own handling of BadWindow and BadDrawable, for errors that are
+  // not dropped.
+  std::array<Bool (*)(Display*, XErrorEvent*, xError*), 2> errors;
+};
+
 CurrentEvent current = {};
 Exposures exposures = {};
+GoneWindows gone = {};
 bool keyboard_known = false;  // Xlib has the keyboard's map
 
 // Xlib calls this for every exposure it reads, before the event would join
@@ -93,6 +109,29 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     return False;
   }
   return True;
+}
+
+// Xlib calls this for every DestroyNotify it reads.  The program asks for
+// those of its own windows only, so every one is noted; the event is queued.
+Bool note_destroyed(Display* d, XEvent* event, xEvent* wire) {
+  if (gone.convert(d, event, wire) == False) {
+    return False;
+  }
+  gone.windows[gone.next] = event->xdestroywindow.window;
+  gone.next = (gone.next + 1) % gone.windows.size();
+  return True;
+}
+
+// Xlib calls this for every BadWindow and BadDrawable before its error
+// handler; False drops the error.  Only errors that name a window the server
+// has said is gone are dropped: any other still ends the program through
+// Xlib's handler, as a fault must.
+Bool drop_gone_window_error(Display* d, XErrorEvent* error, xError* wire) {
+  if (xlayer::window_gone(error->resourceid)) {
+    return False;
+  }
+  const std::size_t which = error->error_code == BadWindow ? 0 : 1;
+  return gone.errors[which](d, error, wire);
 }
 
 int process_expose() {
@@ -183,7 +222,8 @@ int translate() {
       if (e.xbutton.window == windows.tape_window) {
         return tape_button_code(e.xbutton.button);
       }
-      last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button};
+      last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button,
+                    e.xbutton.send_event != 0};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
       record_pointer(e.xbutton.x, e.xbutton.y);
@@ -198,9 +238,13 @@ int translate() {
     case SelectionRequest:
     case SelectionClear:
     case SelectionNotify:
+    case PropertyNotify:
       return handle_selection_event(e);
+    case DestroyNotify:
+      return window_destroyed(e.xdestroywindow.window);
     case ClientMessage:
-      if (e.xclient.message_type == atom(ATOM_WM_PROTOCOLS) &&
+      // The conventions define the close request in 32-bit items only.
+      if (e.xclient.message_type == atom(ATOM_WM_PROTOCOLS) && e.xclient.format == 32 &&
           static_cast<Atom>(e.xclient.data.l[0]) == atom(ATOM_WM_DELETE_WINDOW)) {
         close_window(e.xclient.window);
       }
@@ -216,6 +260,17 @@ namespace xlayer {
 
 void fold_exposures() {
   exposures.convert = XESetWireToEvent(connection.display, Expose, fold_exposure);
+}
+
+void watch_windows() {
+  Display* d = connection.display;
+  gone.convert = XESetWireToEvent(d, DestroyNotify, note_destroyed);
+  gone.errors[0] = XESetWireToError(d, BadWindow, drop_gone_window_error);
+  gone.errors[1] = XESetWireToError(d, BadDrawable, drop_gone_window_error);
+}
+
+bool window_gone(Window window) {
+  return window != 0 && std::ranges::find(gone.windows, window) != gone.windows.end();
 }
 
 }  // namespace xlayer

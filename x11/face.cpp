@@ -1,27 +1,13 @@
-// The main window's face: a pixmap that holds the picture of the last full
-// repaint, so that the next full repaint sends only what changed.
+// The main window's face: a pixmap that keeps the last full repaint, so that
+// the next one sends only the tiles that changed.
 //
-// How to read this file: a full repaint is a frame.  It opens with the clear
-// of the main window (open_frame) and closes when the event loop next asks
-// for an event (close_frame).  Meanwhile nothing is sent: each shape is kept
-// and folded into the signature of every tile of the window it can touch, a
-// hash of the shapes that touch the tile in the order they were drawn.  Two
-// frames whose signatures agree on a tile put the same pixels there, so
-// close_frame redraws into the face only the tiles whose signature differs
-// from the one the face shows, clipped to them, and then copies the whole
-// face into the window in one request.  Uncovering the window after a few
-// keys costs the few shapes of the display's tiles and the copy, not the
-// five hundred shapes of the whole calculator.
-//
-// A redraw is grouped by colour where the order of overlapping shapes allows
-// it: a shape waits only for the earlier shapes of other colours that it
-// overlaps, the others join their colour's requests (Xlib makes one request
-// of consecutive fills, or lines, with one context).  Drawing outside a frame
-// (a key's display text, a pressed button) goes straight into the window and
-// is made good by the copy at the next full repaint.  Each colour and font has
-// a drawing context of its own, so that no drawing needs a request to change
-// one.  Shapes, tiles and the face are in the window's own pixels:
-// draw.cpp has multiplied by the scale already.
+// A full repaint is a frame, from the window's clear (open_frame) to the
+// loop's next request for an event (close_frame).  In between, shapes are
+// kept and hashed into the tiles they touch; close_frame redraws into the
+// face only the tiles whose hash differs, grouped by colour, and copies the
+// face to the window.  Drawing outside a frame goes straight to the window.
+// All sizes here are the window's own pixels: draw.cpp has scaled them.
+// Start reading at close_frame.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -66,6 +52,12 @@ struct Box {
   int bottom;
 };
 
+// The index of the tile at row, column in the signatures and the changed
+// flags, computed in std::size_t so that no product can overflow an int.
+std::size_t tile_index(int row, int column) {
+  return static_cast<std::size_t>(row) * TILE_COLUMNS + static_cast<std::size_t>(column);
+}
+
 bool empty(const Box& b) { return b.left >= b.right || b.top >= b.bottom; }
 
 bool overlap(const Box& a, const Box& b) {
@@ -79,8 +71,10 @@ struct Kept {
   std::uint8_t font;
   int x;
   int y;
-  int x2;
-  int y2;
+  int width;
+  int height;
+  int x_end;
+  int y_end;
   std::uint16_t text_at;  // offset into Frame::text
   std::uint16_t length;
   Box box;  // what it can touch
@@ -125,14 +119,14 @@ Box box_of(const Shape& s) {
   Box b = {};
   switch (s.kind) {
     case SHAPE_FILL:
-      b = {s.x, s.y, s.x + s.x2, s.y + s.y2};
+      b = {s.x, s.y, s.x + s.width, s.y + s.height};
       break;
     case SHAPE_LINE: {
       // A thin line sets both of its end points; a wide one (above scale 1)
       // reaches less than its width beyond them.
       const int reach = scale.factor > 1 ? scale.factor : 0;
-      b = {std::min(s.x, s.x2) - reach, std::min(s.y, s.y2) - reach,
-           std::max(s.x, s.x2) + 1 + reach, std::max(s.y, s.y2) + 1 + reach};
+      b = {std::min(s.x, s.x_end) - reach, std::min(s.y, s.y_end) - reach,
+           std::max(s.x, s.x_end) + 1 + reach, std::max(s.y, s.y_end) + 1 + reach};
       break;
     }
     default: {
@@ -153,7 +147,7 @@ std::uint64_t mix(std::uint64_t hash, long value) {
   // Eight bytes of the value, low byte first.
   auto v = static_cast<unsigned long>(value);
   for (int i = 0; i < 8; ++i) {
-    hash = (hash ^ (v & 0xffu)) * FNV_PRIME;
+    hash = (hash ^ (v & 0xFFU)) * FNV_PRIME;
     v >>= 8;
   }
   return hash;
@@ -161,7 +155,8 @@ std::uint64_t mix(std::uint64_t hash, long value) {
 
 std::uint64_t hash_of(const Shape& s) {
   std::uint64_t h = FNV_BASIS;
-  for (const int v : {s.kind, s.colour, s.font, s.x, s.y, s.x2, s.y2, s.length}) {
+  for (const int v :
+       {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end, s.length}) {
     h = mix(h, v);
   }
   for (int i = 0; i < s.length; ++i) {
@@ -182,8 +177,7 @@ void sign_tiles(const Shape& s, const Box& b) {
                         std::min((row + 1) * t, face_height())};
       const bool covered = s.kind == SHAPE_FILL && b.left <= tile.left && b.top <= tile.top &&
                            b.right >= tile.right && b.bottom >= tile.bottom;
-      std::uint64_t& signature =
-          frame.signature[static_cast<std::size_t>(row * TILE_COLUMNS + column)];
+      std::uint64_t& signature = frame.signature[tile_index(row, column)];
       signature = covered ? h : mix(signature, static_cast<long>(h));
     }
   }
@@ -204,8 +198,10 @@ bool keep(const Shape& s) {
   k.font = static_cast<std::uint8_t>(s.font);
   k.x = s.x;
   k.y = s.y;
-  k.x2 = s.x2;
-  k.y2 = s.y2;
+  k.width = s.width;
+  k.height = s.height;
+  k.x_end = s.x_end;
+  k.y_end = s.y_end;
   k.text_at = static_cast<std::uint16_t>(frame.text_used);
   k.length = static_cast<std::uint16_t>(s.length);
   k.box = b;
@@ -216,14 +212,24 @@ bool keep(const Shape& s) {
 }
 
 Shape shape_of(const Kept& k) {
-  return {k.kind, k.colour, k.font, k.x, k.y, k.x2, k.y2, frame.text.data() + k.text_at, k.length};
+  return {.kind = k.kind,
+          .colour = k.colour,
+          .font = k.font,
+          .x = k.x,
+          .y = k.y,
+          .width = k.width,
+          .height = k.height,
+          .x_end = k.x_end,
+          .y_end = k.y_end,
+          .text = frame.text.data() + k.text_at,
+          .length = k.length};
 }
 
 bool touches_changed(const Box& b) {
   const int t = tile_side();
   for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
     for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
-      if (redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+      if (redraw.changed[tile_index(row, column)]) {
         return true;
       }
     }
@@ -238,13 +244,12 @@ int changed_runs() {
   int runs = 0;
   for (int row = 0; row < TILE_ROWS; ++row) {
     for (int column = 0; column < TILE_COLUMNS;) {
-      if (!redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+      if (!redraw.changed[tile_index(row, column)]) {
         ++column;
         continue;
       }
       const int first = column;
-      while (column < TILE_COLUMNS &&
-             redraw.changed[static_cast<std::size_t>(row * TILE_COLUMNS + column)]) {
+      while (column < TILE_COLUMNS && redraw.changed[tile_index(row, column)]) {
         ++column;
       }
       const int top = row * t;
@@ -257,18 +262,21 @@ int changed_runs() {
   return runs;
 }
 
-// Draws again, into the face, the kept shapes that touch a changed tile;
-// clipped to the changed tiles unless every tile changed.
-void redraw_face(bool everything) {
-  Display* d = connection.display;
+// Puts the kept shapes that touch a changed tile into redraw.order, in the
+// order drawn, and returns how many.
+int collect_changed_shapes() {
   int count = 0;
   for (int i = 0; i < frame.kept_count; ++i) {
     if (touches_changed(frame.kept[static_cast<std::size_t>(i)].box)) {
       redraw.order[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(i);
     }
   }
-  // A shape is drawn in the round after the last earlier shape of another
-  // colour that it overlaps; shapes of one colour may meet in any order.
+  return count;
+}
+
+// A shape is drawn in the round after the last earlier shape of another
+// colour that it overlaps; shapes of one colour may meet in any order.
+void assign_rounds(int count) {
   for (int a = 0; a < count; ++a) {
     const Kept& k = frame.kept[redraw.order[static_cast<std::size_t>(a)]];
     std::uint16_t round = 0;
@@ -281,16 +289,35 @@ void redraw_face(bool everything) {
     }
     redraw.level[redraw.order[static_cast<std::size_t>(a)]] = round;
   }
-  auto drawing_order = [](std::uint16_t i, std::uint16_t j) {
-    const Kept& a = frame.kept[i];
-    const Kept& b = frame.kept[j];
-    if (redraw.level[i] != redraw.level[j]) return redraw.level[i] < redraw.level[j];
-    if (a.colour != b.colour) return a.colour < b.colour;
-    if (a.kind != b.kind) return a.kind < b.kind;
-    if (a.font != b.font) return a.font < b.font;
-    return i < j;
-  };
-  std::sort(redraw.order.begin(), redraw.order.begin() + count, drawing_order);
+}
+
+// The redraw's order of kept shapes i and j: by round, then colour, kind
+// and font, so that one context's requests follow each other.
+bool drawn_before(std::uint16_t i, std::uint16_t j) {
+  const Kept& a = frame.kept[i];
+  const Kept& b = frame.kept[j];
+  if (redraw.level[i] != redraw.level[j]) {
+    return redraw.level[i] < redraw.level[j];
+  }
+  if (a.colour != b.colour) {
+    return a.colour < b.colour;
+  }
+  if (a.kind != b.kind) {
+    return a.kind < b.kind;
+  }
+  if (a.font != b.font) {
+    return a.font < b.font;
+  }
+  return i < j;
+}
+
+// Draws again, into the face, the kept shapes that touch a changed tile;
+// clipped to the changed tiles unless every tile changed.
+void redraw_face(bool everything) {
+  Display* d = connection.display;
+  const int count = collect_changed_shapes();
+  assign_rounds(count);
+  std::sort(redraw.order.begin(), redraw.order.begin() + count, drawn_before);
 
   const int runs = everything ? 0 : changed_runs();
   redraw.clipped = {};
@@ -345,11 +372,11 @@ void draw_shape(Window window, const Shape& s) {
   const GC gc = context_for(s.colour, s.font);
   switch (s.kind) {
     case SHAPE_FILL:
-      XFillRectangle(d, window, gc, s.x, s.y, static_cast<unsigned>(s.x2),
-                     static_cast<unsigned>(s.y2));
+      XFillRectangle(d, window, gc, s.x, s.y, static_cast<unsigned>(s.width),
+                     static_cast<unsigned>(s.height));
       break;
     case SHAPE_LINE:
-      XDrawLine(d, window, gc, s.x, s.y, s.x2, s.y2);
+      XDrawLine(d, window, gc, s.x, s.y, s.x_end, s.y_end);
       break;
     default:
       XDrawString(d, window, gc, s.x, s.y, s.text, s.length);
@@ -380,7 +407,7 @@ void open_frame(int colour) {
   frame.kept_count = 0;
   frame.text_used = 0;
   frame.signature.fill(FNV_BASIS);
-  keep({SHAPE_FILL, colour, FONT_NORMAL, 0, 0, face_width(), face_height(), nullptr, 0});
+  keep({.kind = SHAPE_FILL, .colour = colour, .width = face_width(), .height = face_height()});
 }
 
 void draw_on_main(const Shape& s) {

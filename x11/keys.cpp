@@ -14,7 +14,7 @@
 
 #include <array>
 
-#include "engine/calc.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/window.h"
 
@@ -117,7 +117,7 @@ int translate_key(unsigned long symbol, unsigned state, char text) {
       break;
     }
   }
-  event_char = static_cast<signed char>(key);
+  event_char = event_char_value(key);
   return EV_KEY;
 }
 

@@ -66,6 +66,10 @@ struct Windows {
   Cursor normal_cursor;  // the top-left arrow
   Cursor help_cursor;    // the question mark, 0 until first used
   bool main_mapped;      // map_main_window has run: drawing there can be seen
+  int regs_x;            // where the register window is made, on the root
+  int regs_y;
+  int bits_y;  // and the bit window, below it (same x)
+  int tape_x;  // and the tape, right of the register window (at regs_y)
 };
 
 // The last mouse-button press, read by the menus to place themselves at it
@@ -74,6 +78,7 @@ struct LastPress {
   int root_x;  // the pointer on the root window
   int root_y;
   unsigned button;  // the button pressed, whose release ends a menu
+  bool synthetic;   // sent by another program (XSendEvent): it opens no menu
 };
 
 // The atoms of the window manager's protocols, the selections and the
@@ -89,6 +94,7 @@ enum AtomId : int {
   ATOM_TEXT,              // text in an encoding the owner chooses
   ATOM_TIMESTAMP,         // the time ownership was taken
   ATOM_PASTE_PROPERTY,    // the main window's property a paste arrives in
+  ATOM_INCR,              // the type of an offer sent in pieces
   ATOM_NET_WM_NAME,       // the window's name in UTF-8
   ATOM_NET_WM_ICON,       // the icon as ARGB images
   ATOM_NET_WM_PID,        // the process
@@ -123,9 +129,10 @@ void load_colours();
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
 
-// Makes the tape window beside the register window at x, y: its protocols
-// and desktop properties are set with the other windows' (tape_window.cpp).
-void create_tape_window(int x, int y);
+// Makes the tape window right of the register window, with its close
+// request and desktop properties: at start-up, and again by Ctrl+P after
+// another program destroyed it (tape_window.cpp).
+void make_tape_window();
 // The event code of a mouse-button press on the tape window (tape_window.cpp).
 int tape_button_code(unsigned button);
 
@@ -137,6 +144,21 @@ void create_help_cursor();
 // Ctrl+B does; on the main window it ends the program at once.
 void close_window(Window window);
 
+// Another program may destroy the program's windows.  From watch_windows
+// on, each destruction is noted as Xlib reads it, and the errors of the
+// requests that were already on their way to that window (BadWindow,
+// BadDrawable naming it) are dropped; every other error reaches Xlib's
+// handler as before (events.cpp).  map_main_window calls it first.
+void watch_windows();
+// Whether the server has said that window was destroyed.
+bool window_gone(Window window);
+// The code for the destruction of window: EV_WINDOW_GONE for the main
+// window; the register and menu windows are forgotten, to be made again on
+// their next use (windows.cpp).
+int window_destroyed(Window window);
+// Forgets the menu window when it is window (menu.cpp).
+void forget_menu_window(Window window);
+
 // The X window of a window selector.
 Window window_of(int window);
 
@@ -144,10 +166,10 @@ Window window_of(int window);
 // questions; intern_atoms reads the answers (properties.cpp).
 void ask_atoms();
 void intern_atoms();
-// Sets on the three windows what desktops match and show them by: the class
+// Sets on a window what desktops match and show it by: the class
 // hint, the client machine and process, the UTF-8 name and the ARGB icon
 // (properties.cpp).
-void set_desktop_properties();
+void set_desktop_properties(Window window);
 
 // The event code of a key press from its key symbol, its modifier state and
 // the character XLookupString gave (0 for none); sets event_char for
@@ -157,28 +179,32 @@ int translate_key(unsigned long symbol, unsigned state, char text);
 // Keeps the time of a key or button event, for the selections it may take
 // or ask for (selection.cpp).
 void note_input_time(const XEvent& event);
-// Answers SelectionRequest, SelectionClear and SelectionNotify events;
-// returns EV_PASTE when a paste is complete, else EV_IGNORE (selection.cpp).
+// Answers SelectionRequest, SelectionClear and SelectionNotify events, and
+// the PropertyNotify events of a paste that comes in pieces; returns
+// EV_PASTE when a paste is complete, else EV_IGNORE (selection.cpp).
 int handle_selection_event(const XEvent& event);
 
 // One drawing primitive, in the window's pixels (face.cpp).  A fill covers
-// width x height pixels from x, y; a line runs from x, y to x2, y2 and sets
-// both ends; a text is length characters on the baseline y from x.
+// width x height pixels from x, y; a line runs from x, y to x_end, y_end and
+// sets both ends; a text is length characters on the baseline y from x.
+// The fields a kind does not use stay 0.
 enum ShapeKind : int {
   SHAPE_FILL = 0,
   SHAPE_LINE = 1,
   SHAPE_TEXT = 2,
 };
 struct Shape {
-  int kind;          // a ShapeKind
-  int colour;        // palette index
-  int font;          // font selector of a text; FONT_NORMAL otherwise
-  int x;             // the corner, first end or text origin
-  int y;             // likewise
-  int x2;            // a fill's width or a line's second end; unused for a text
-  int y2;            // a fill's height or a line's second end
-  const char* text;  // a text's characters, not terminated
-  int length;        // how many
+  int kind = SHAPE_FILL;       // a ShapeKind
+  int colour = COLOUR_BLACK;   // palette index
+  int font = FONT_NORMAL;      // font selector of a text; FONT_NORMAL otherwise
+  int x = 0;                   // a fill's corner, a line's first end, a text's origin
+  int y = 0;                   // likewise
+  int width = 0;               // a fill's size
+  int height = 0;              // likewise
+  int x_end = 0;               // a line's second end
+  int y_end = 0;               // likewise
+  const char* text = nullptr;  // a text's characters, not terminated
+  int length = 0;              // how many
 };
 
 // The drawing context for a colour and a font: one each, all made by

@@ -1,19 +1,14 @@
-// The register-choice menus: one override-redirect window, made once and
-// shared by the eight menus, shown at the pointer while the mouse button
-// that asked for it is held.
+// The register-choice menus: one override-redirect window shared by the
+// eight menus, shown at the pointer while the button that asked is held.
 //
-// The menus are off unless the program's resource "Menus" is on, true or
-// yes; then create_menu makes the window the first time it is called.  The
-// texts come from above through set_menu_text: the layer knows nothing of
-// what they mean.  show_menu places and maps the window, grabs the pointer
-// (the one round trip of a menu) and runs a small event loop of its own
-// until a choice, a release elsewhere or Escape; every way out of it goes
-// through close_menu, which releases the grab.  The loop takes only the
-// events it needs from Xlib's queue and leaves the rest there in order, so
-// the calculator's exposures are repainted once the menu is closed; keys it
-// does not use are put back for the main loop.  Above scale 1 its border,
-// margins and widths are N times larger, like everything the layer draws;
-// its texts are in the scaled font.
+// Off unless the resource "Menus" is on.  The texts come from above through
+// set_menu_text; the layer knows nothing of their meaning.  show_menu grabs
+// the pointer and runs a small loop of its own until a choice, a release
+// elsewhere or Escape, taking only the events it needs and leaving the rest
+// queued in order for the main loop.  A menu never outlives its grab: when
+// the server ends it without a release, or another program takes the focus,
+// the menu closes as if dismissed; a press another program sent opens none.
+// Start reading at show_menu.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -22,8 +17,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/window.h"
@@ -54,7 +48,8 @@ using Text = char[TEXT_SIZE];
 
 struct Menu {
   bool resource_read;                  // create_menu has looked at "Menus"
-  Window window;                       // the menu, 0 while menus are off
+  bool wanted;                         // "Menus" is on and the font's metrics are known
+  Window window;                       // the menu, 0 while menus are off or it was destroyed
   XFontStruct* font;                   // FONT_NORMAL's metrics, asked for once
   int line_height;                     // a line of text and a pixel above and below
   std::array<Text, TEXT_LINES> texts;  // MENU_TITLE, then the choices 1..10
@@ -63,6 +58,7 @@ struct Menu {
   int width;                           // the window's inside
   int height;                          // likewise
   int highlighted;                     // the choice line (0..9) highlighted, or NO_LINE
+  unsigned long grab_serial;           // the request that grabbed the pointer
   XEvent event;                        // the menu loop's event record
   std::array<XEvent, HELD_KEYS> held;  // keys typed meanwhile that it did not use
   std::size_t held_count;              // how many of them
@@ -70,18 +66,15 @@ struct Menu {
 
 Menu menu = {};
 
+// The window is made once menus are known to be wanted, and again when
+// another program has destroyed it.
 void make_window() {
   Display* d = connection.display;
-  menu.font = XQueryFont(d, fonts.loaded[FONT_NORMAL]);
-  if (menu.font == nullptr) {
-    return;  // without metrics there is no menu; right presses stay clicks
-  }
-  menu.line_height = menu.font->ascent + menu.font->descent + scaled(2);
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
   attributes.background_pixel = pixel_of(COLOUR_WHITE);
   attributes.border_pixel = connection.black_pixel;
-  attributes.event_mask = ExposureMask | KeyPressMask;
+  attributes.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
   menu.window = XCreateWindow(
       d, RootWindow(d, connection.screen), 0, 0, static_cast<unsigned>(scaled(MIN_WIDTH)),
       static_cast<unsigned>(menu.line_height * TEXT_LINES),
@@ -145,7 +138,7 @@ void draw_band(int top, int background, int colour, const char* text) {
 void draw_choice(int line) {
   const bool lit = line == menu.highlighted;
   draw_band(menu.line_height * (line + 1), lit ? COLOUR_BLACK : COLOUR_WHITE,
-            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line + 1)]);
+            lit ? COLOUR_WHITE : COLOUR_BLACK, menu.texts[static_cast<std::size_t>(line) + 1]);
 }
 
 void draw_menu() {
@@ -169,16 +162,49 @@ void highlight(int line) {
   }
 }
 
-// What the menu loop takes from the queue: its window's exposures, the
-// pointer's events (all reported to the grab, or queued before it), keys
-// while there is room to keep those it does not use, and other programs'
-// requests for the selections, which must not wait for the menu.
-// Everything else stays queued, in order, for the main loop.  A predicate
-// may not call Xlib.
-Bool is_menu_event(Display*, XEvent* event, XPointer) {
+// Whether an event of the main window happened since the grab; what the
+// server reported before it belongs to the time before the menu.
+bool since_grab(const XEvent* event) {
+  return static_cast<long>(event->xany.serial - menu.grab_serial) >= 0;
+}
+
+// The ends of the grab that are no release: the main window unmapped, a
+// crossing as the server ends the grab, the focus leaving the main window.
+// A focus that follows the pointer (detail NotifyPointer) is not left.
+bool ends_grab(const XEvent* event) {
+  const Window main = windows.main_window;
+  switch (event->type) {
+    case UnmapNotify:
+      return event->xunmap.window == main && since_grab(event);
+    case EnterNotify:
+    case LeaveNotify:
+      return event->xcrossing.window == main && event->xcrossing.mode == NotifyUngrab &&
+             since_grab(event);
+    case FocusOut:
+      return event->xfocus.window == main && event->xfocus.detail != NotifyPointer &&
+             event->xfocus.detail != NotifyInferior && since_grab(event);
+    default:
+      return false;
+  }
+}
+
+// What the menu loop takes from the queue: its window's exposures and
+// destruction, the pointer's events (all reported to the grab, or queued
+// before it), the ends of the grab, keys while there is room to keep those
+// it does not use, and other programs' requests for the selections, which
+// must not wait for the menu.  Everything else stays queued, in order, for
+// the main loop.  A predicate may not call Xlib.
+Bool is_menu_event(Display* /*display*/, XEvent* event, XPointer /*argument*/) {
   switch (event->type) {
     case Expose:
       return event->xexpose.window == menu.window ? True : False;
+    case DestroyNotify:
+      return event->xdestroywindow.window == menu.window ? True : False;
+    case UnmapNotify:
+    case EnterNotify:
+    case LeaveNotify:
+    case FocusOut:
+      return ends_grab(event) ? True : False;
     case MotionNotify:
     case ButtonPress:
     case ButtonRelease:
@@ -255,6 +281,14 @@ int run_menu() {
       case SelectionClear:
         handle_selection_event(e);
         break;
+      case DestroyNotify:
+        forget_menu_window(e.xdestroywindow.window);
+        return MENU_DISMISSED;
+      case UnmapNotify:
+      case EnterNotify:
+      case LeaveNotify:
+      case FocusOut:
+        return MENU_DISMISSED;
       default:
         break;  // presses of other buttons
     }
@@ -266,7 +300,9 @@ int run_menu() {
 // were typed; exposures, which it takes first anyway, stay where they are.
 void close_menu() {
   Display* d = connection.display;
-  XUnmapWindow(d, menu.window);
+  if (menu.window != 0) {
+    XUnmapWindow(d, menu.window);
+  }
   XUngrabPointer(d, CurrentTime);
   while (menu.held_count > 0) {
     XPutBackEvent(d, &menu.held[--menu.held_count]);
@@ -278,29 +314,48 @@ void close_menu() {
 
 }  // namespace
 
+void forget_menu_window(Window window) {
+  if (window != 0 && window == menu.window) {
+    menu.window = 0;
+  }
+}
+
 }  // namespace xlayer
 
-void create_menu(int) {
+void create_menu(int /*menu*/) {
   using namespace xlayer;
-  if (!menu.resource_read) {
-    menu.resource_read = true;
-    if (resource_on("Menus")) {
-      make_window();
-    }
+  if (menu.resource_read) {
+    return;
+  }
+  menu.resource_read = true;
+  if (!resource_on("Menus")) {
+    return;
+  }
+  menu.font = XQueryFont(connection.display, fonts.loaded[FONT_NORMAL]);
+  // Without metrics there is no menu; right presses stay clicks.
+  if (menu.font != nullptr) {
+    menu.line_height = menu.font->ascent + menu.font->descent + scaled(2);
+    menu.wanted = true;
+    make_window();
   }
 }
 
 void set_menu_text(int line, const char* text) {
   using namespace xlayer;
-  if (menu.window != 0 && line >= 0 && line < TEXT_LINES) {
+  if (menu.wanted && line >= 0 && line < TEXT_LINES) {
     copy_text(menu.texts[static_cast<std::size_t>(line)], text);
   }
 }
 
-int show_menu(int) {
+int show_menu(int /*menu*/) {
   using namespace xlayer;
-  if (menu.window == 0) {
+  // Another program's press is not the user's: it could hold the pointer
+  // until the next real right click.
+  if (!menu.wanted || last_press.synthetic || window_gone(windows.main_window)) {
     return MENU_NOT_SHOWN;
+  }
+  if (menu.window == 0) {
+    make_window();
   }
   Display* d = connection.display;
   // The grab goes to the main window, which is viewable already, so a grab
@@ -308,10 +363,13 @@ int show_menu(int) {
   // reported to it, crossings not at all; positions are read on the root.
   // It takes the server's time, not the press's: presses made since, which
   // are queued behind this one, would make a grab of the press's time fail.
+  menu.grab_serial = NextRequest(d);
   const int grabbed = XGrabPointer(
       d, windows.main_window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
       GrabModeAsync, GrabModeAsync, None, windows.normal_cursor, CurrentTime);
-  if (grabbed != GrabSuccess) {
+  // A grab of a window destroyed meanwhile fails with an error, which Xlib
+  // reports as a success; the news of the destruction came before it.
+  if (grabbed != GrabSuccess || window_gone(windows.main_window)) {
     return MENU_NOT_SHOWN;
   }
   place_menu();

@@ -2,7 +2,7 @@
 //
 // ask_atoms asks for every atom the layer uses, among start-up's other
 // questions (connection.cpp), and intern_atoms reads the answers.
-// set_desktop_properties then gives both windows what today's window
+// set_desktop_properties then gives each window what today's window
 // managers, taskbars and launchers look for beyond the classic properties
 // that windows.cpp sets on the main window: the class hint that window
 // rules and the desktop entry's StartupWMClass match, the machine and
@@ -19,8 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/calc.h"
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/window.h"
@@ -46,6 +45,7 @@ constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
     "TEXT",              // ATOM_TEXT
     "TIMESTAMP",         // ATOM_TIMESTAMP
     "_ABACOR_PASTE",     // ATOM_PASTE_PROPERTY
+    "INCR",              // ATOM_INCR
     "_NET_WM_NAME",      // ATOM_NET_WM_NAME
     "_NET_WM_ICON",      // ATOM_NET_WM_ICON
     "_NET_WM_PID",       // ATOM_NET_WM_PID
@@ -94,7 +94,7 @@ void intern_atoms() {
   }
 }
 
-void set_desktop_properties() {
+void set_desktop_properties(Window w) {
   Display* d = connection.display;
   char instance[TEXT_SIZE];
   instance_name(instance);
@@ -107,17 +107,14 @@ void set_desktop_properties() {
   gethostname(host, sizeof host - 1);
   const auto pid = static_cast<unsigned long>(getpid());
 
-  for (const Window w :
-       {windows.main_window, windows.regs_window, windows.bits_window, windows.tape_window}) {
-    XSetClassHint(d, w, &class_hint);
-    set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
-    XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
-    set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), WINDOW_NAME);
-    XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(NET_ICON.data()),
-                    static_cast<int>(NET_ICON.size()));
-  }
+  XSetClassHint(d, w, &class_hint);
+  set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+  XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), WINDOW_NAME);
+  XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(NET_ICON.data()),
+                  static_cast<int>(NET_ICON.size()));
 }
 
 }  // namespace abacor::xlayer

@@ -1,15 +1,8 @@
 // The server's side of the scale: the resources, the questions a factor
-// above 1 asks at start-up, and the scaled fonts, cursors and icon.
-//
-// read_scale runs when the display is open.  At a factor above 1,
-// ask_scale_questions adds what the scaled resources need to start-up's batch
-// of questions, and read_scale_answers reads the answers with the batch's
-// others, so that the scale costs no round trip of its own: the fonts each
-// face has (ListFonts), the largest cursor the server shows
-// (QueryBestSize), and the arrow of the cursor font as a picture (its extents
-// and the image of its two glyphs drawn into a bitmap), from which the arrow
-// is enlarged.  The rules themselves (which font, which factor) are in
-// scale.cpp.
+// above 1 adds to start-up's one batch (fonts, largest cursor, the arrow's
+// glyphs), and the scaled fonts, cursors and icon made from the answers.
+// The rules themselves (which font, which factor) are in scale.cpp.  Start
+// reading at read_scale.
 #include "x11/scale_setup.h"
 
 #include <X11/Xlib-xcb.h>
@@ -23,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "startup/startup.h"
+#include "common.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"

@@ -7,23 +7,28 @@
 // asks a selection's owner for its text, and finish_paste reads the answer
 // when its SelectionNotify comes through the ordinary event loop.  Nothing
 // here waits for another program: the loop goes on drawing meanwhile.
+//
+// Other programs can send any event, so only what the server itself says
+// is believed where it matters: a SelectionClear sent by a program is not
+// the loss of a selection, and an answer counts only when it matches the
+// request awaited.  Whatever an answer puts in the paste property is taken
+// away again, so that after every paste the property is gone: an answer in
+// pieces (INCR) is followed to its empty last piece and then refused, and
+// a second answer's property is deleted unread.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <time.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
-#include "engine/calc.h"
+#include "common.h"
 #include "x11/layer.h"
 #include "x11/window.h"
 
 namespace abacor {
-
-char pasted_text[PASTE_SIZE] = {};
-int pasted_length = -1;
 
 namespace xlayer {
 
@@ -51,6 +56,7 @@ struct Selection {
   Atom paste_target;           // what it was asked for: UTF8_STRING, then STRING
   Time paste_time;             // the time it was asked with
   long paste_asked;            // when it was first asked for, in monotonic_ms
+  bool paste_in_pieces;        // the owner is sending the awaited answer in pieces
 };
 
 Selection selections = {};
@@ -157,9 +163,12 @@ void answer_request(const XSelectionRequestEvent& request) {
   send_notify(request, converted ? property : None);
 }
 
+// Only the server's own SelectionClear says that another program took a
+// selection; one sent by a program would make the calculator refuse what the
+// server still names it the owner of.
 void drop_selection(const XSelectionClearEvent& clear) {
   const int id = selection_id(clear.selection);
-  if (id >= 0 && clear.window == windows.main_window) {
+  if (id >= 0 && clear.window == windows.main_window && clear.send_event == False) {
     selections.owned[static_cast<std::size_t>(id)] = false;
   }
 }
@@ -171,52 +180,106 @@ void ask_owner() {
                     atom(ATOM_PASTE_PROPERTY), windows.main_window, selections.paste_time);
 }
 
+// read_paste's result for an answer that comes in pieces.
+constexpr int IN_PIECES = -2;
+
+// The main window's paste property as XGetWindowProperty gives it: at most
+// `units` 32-bit units, deleted when `erase` is set and all of it was read.
+// The data, when there is any, is Xlib's, for XFree.
+struct PropertyRead {
+  int status;
+  Atom type;
+  int format;
+  unsigned long count;
+  unsigned long after;
+  unsigned char* data;
+};
+
+PropertyRead read_paste_property(long units, bool erase) {
+  PropertyRead r = {Success, None, 0, 0, 0, nullptr};
+  r.status = XGetWindowProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY),
+                                0, units, erase ? True : False, AnyPropertyType, &r.type, &r.format,
+                                &r.count, &r.after, &r.data);
+  return r;
+}
+
 // Moves the pasted text out of the main window's property into pasted_text
-// and deletes the property; returns its length, or -1 for an offer that is
-// not text in 8-bit characters or does not fit.
+// and deletes the property; returns its length, -1 for an offer that is not
+// text in 8-bit characters or does not fit, or IN_PIECES.
 int read_paste() {
-  Display* d = connection.display;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
   // The length is counted in 32-bit units: PASTE_SIZE bytes in all.  What
-  // is left after them is an offer that does not fit.
-  const int status =
-      XGetWindowProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY), 0, PASTE_SIZE / 4, True,
-                         AnyPropertyType, &type, &format, &count, &after, &data);
+  // is left after them is an offer that does not fit.  Reading the whole
+  // deletes it; an offer in pieces (INCR) is one number, and its deletion
+  // asks the owner for the first piece.
+  const PropertyRead r = read_paste_property(PASTE_SIZE / 4, true);
   int length = -1;
-  const bool text = type == atom(ATOM_UTF8_STRING) || type == XA_STRING;
-  if (status == Success && data != nullptr && text && format == 8 && after == 0 &&
-      count <= PASTE_SIZE) {
-    std::memcpy(pasted_text, data, count);
-    length = static_cast<int>(count);
+  const bool text = r.type == atom(ATOM_UTF8_STRING) || r.type == XA_STRING;
+  if (r.status == Success && r.data != nullptr && text && r.format == 8 && r.after == 0 &&
+      r.count <= PASTE_SIZE) {
+    std::memcpy(pasted_text, r.data, r.count);
+    length = static_cast<int>(r.count);
   }
-  // The property goes only when all of it was read; an offer in pieces
-  // (INCR) is longer than anything the display holds and is not followed.
-  if (status == Success && after > 0) {
-    XDeleteProperty(d, windows.main_window, atom(ATOM_PASTE_PROPERTY));
+  // The property goes also when not all of it was read.
+  if (r.status == Success && r.after > 0) {
+    XDeleteProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY));
   }
   // Xlib allocated the data for this one answer.
-  if (data != nullptr) {
-    XFree(data);
+  if (r.data != nullptr) {
+    XFree(r.data);
   }
-  return length;
+  return r.status == Success && r.type == atom(ATOM_INCR) ? IN_PIECES : length;
+}
+
+// A piece of an answer in pieces has arrived in the property.  It is only
+// measured and deleted, which asks the owner for the next: the whole is
+// longer than anything the display holds.  The empty piece ends the
+// transfer, and the paste is refused.
+int follow_piece(const XPropertyEvent& event) {
+  const Atom property = atom(ATOM_PASTE_PROPERTY);
+  if (!selections.paste_in_pieces || event.window != windows.main_window ||
+      event.atom != property || event.state != PropertyNewValue) {
+    return EV_IGNORE;
+  }
+  // Nothing is read but the length that follows the first 0 units.
+  const PropertyRead r = read_paste_property(0, false);
+  if (r.data != nullptr) {
+    XFree(r.data);
+  }
+  XDeleteProperty(connection.display, windows.main_window, property);
+  if (r.status != Success || r.type == None || r.after > 0) {
+    return EV_IGNORE;
+  }
+  selections.paste_in_pieces = false;
+  selections.paste_selection = None;
+  pasted_length = -1;
+  return EV_PASTE;
+}
+
+// The answer to the paste now awaited, and no other: from the main window's
+// request, in its property (or None, a refusal), for the selection and
+// target asked for, with a time not before the request's.  An owner echoes
+// the request's time; an answer with CurrentTime or an older time is
+// another program's forgery or a late answer to an earlier request.
+bool awaited(const XSelectionEvent& answer) {
+  return selections.paste_selection != None && !selections.paste_in_pieces &&
+         answer.requestor == windows.main_window &&
+         answer.selection == selections.paste_selection &&
+         answer.target == selections.paste_target &&
+         (answer.property == atom(ATOM_PASTE_PROPERTY) || answer.property == None) &&
+         not_before(answer.time, selections.paste_time);
 }
 
 int finish_paste(const XSelectionEvent& answer) {
-  // Only the answer to the paste now awaited counts: the same selection,
-  // target and time.  An owner should echo the time; one that gives
-  // CurrentTime is believed.
-  const bool awaited =
-      selections.paste_selection != None && answer.requestor == windows.main_window &&
-      answer.selection == selections.paste_selection && answer.target == selections.paste_target &&
-      (answer.time == selections.paste_time || answer.time == CurrentTime);
-  if (!awaited) {
+  const bool ours = answer.property == atom(ATOM_PASTE_PROPERTY);
+  if (!awaited(answer)) {
+    // With no paste awaited, what an answer put in the property (a second
+    // answer, say) is deleted unread; while one is awaited the property is
+    // left to the awaited answer, which reads and deletes it.
+    if (ours && selections.paste_selection == None && answer.requestor == windows.main_window) {
+      XDeleteProperty(connection.display, windows.main_window, atom(ATOM_PASTE_PROPERTY));
+    }
     return EV_IGNORE;
   }
-  const bool ours = answer.property == atom(ATOM_PASTE_PROPERTY);
   if (monotonic_ms() - selections.paste_asked > PASTE_WAIT_MS) {
     selections.paste_selection = None;
     if (ours) {
@@ -230,8 +293,13 @@ int finish_paste(const XSelectionEvent& answer) {
     ask_owner();
     return EV_IGNORE;
   }
+  const int length = ours ? read_paste() : -1;
+  if (length == IN_PIECES) {
+    selections.paste_in_pieces = true;
+    return EV_IGNORE;
+  }
   selections.paste_selection = None;
-  pasted_length = ours ? read_paste() : -1;
+  pasted_length = length;
   return EV_PASTE;
 }
 
@@ -262,6 +330,8 @@ int handle_selection_event(const XEvent& event) {
       return EV_IGNORE;
     case SelectionNotify:
       return finish_paste(event.xselection);
+    case PropertyNotify:
+      return follow_piece(event.xproperty);
     default:
       return EV_IGNORE;
   }
@@ -285,7 +355,9 @@ void copy_to_selections(const char* text) {
 
 void request_paste(int selection) {
   using namespace xlayer;
-  // A newer paste replaces one still awaited.
+  // A newer paste replaces one still awaited, and one coming in pieces is
+  // no longer followed.
+  selections.paste_in_pieces = false;
   selections.paste_selection = selection_atom(selection);
   selections.paste_target = atom(ATOM_UTF8_STRING);
   selections.paste_time = selections.input_time;

@@ -3,6 +3,7 @@
 // What it shows is drawn from above (display/tape.cpp) through the common
 // primitives and shown through show_window; here are only its making and
 // its mouse buttons.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "x11/layer.h"
@@ -17,12 +18,16 @@ constexpr int BORDER_WIDTH = 2;
 
 }  // namespace
 
-void create_tape_window(int x, int y) {
+void make_tape_window() {
   Display* d = connection.display;
   windows.tape_window = XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), x, y, static_cast<unsigned>(scaled(TAPE_WIDTH)),
-      static_cast<unsigned>(scaled(TAPE_HEIGHT)), static_cast<unsigned>(scaled(BORDER_WIDTH)),
-      connection.black_pixel, connection.white_pixel);
+      d, RootWindow(d, connection.screen), windows.tape_x, windows.regs_y,
+      static_cast<unsigned>(scaled(TAPE_WIDTH)), static_cast<unsigned>(scaled(TAPE_HEIGHT)),
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  // It can be closed too: that only hides it.
+  XChangeProperty(d, windows.tape_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  set_desktop_properties(windows.tape_window);
 }
 
 int tape_button_code(unsigned button) {

@@ -10,6 +10,8 @@
 // driver (both in tests/).
 #pragma once
 
+#include "common.h"
+
 namespace abacor {
 
 // Window selectors.
@@ -63,13 +65,14 @@ enum EventCode : int {
   EV_BITS = 118,             // Ctrl+B: show or hide the bit window
   EV_BITS_DOWN = 119,        // mouse button 1 pressed in the bit window at pointer_x, pointer_y
   EV_BITS_UP = 120,          // mouse button 1 released in the bit window
-  EV_UNDO = 121,             // Ctrl+Z: undo the last step
-  EV_REDO = 122,             // Ctrl+Y or Ctrl+Shift+Z: redo the step last undone
-  EV_TAPE_TOGGLE = 123,      // Ctrl+P: show or hide the paper tape
-  EV_TAPE_COPY = 124,        // mouse button 1 pressed on the tape at pointer_y
-  EV_TAPE_ENTER = 125,       // mouse button 2 pressed on the tape at pointer_y
-  EV_TAPE_BACK = 126,        // the wheel turned up (button 4) over the tape: older lines
-  EV_TAPE_ON = 127,          // the wheel turned down (button 5) over the tape: newer lines
+  EV_WINDOW_GONE = 121,      // another program destroyed the main window: the program ends
+  EV_UNDO = 122,             // Ctrl+Z: undo the last step
+  EV_REDO = 123,             // Ctrl+Y or Ctrl+Shift+Z: redo the step last undone
+  EV_TAPE_TOGGLE = 124,      // Ctrl+P: show or hide the paper tape
+  EV_TAPE_COPY = 125,        // mouse button 1 pressed on the tape at pointer_y
+  EV_TAPE_ENTER = 126,       // mouse button 2 pressed on the tape at pointer_y
+  EV_TAPE_BACK = 127,        // the wheel turned up (button 4) over the tape: older lines
+  EV_TAPE_ON = 128,          // the wheel turned down (button 5) over the tape: newer lines
 };
 
 // Selection selectors: the two selections the calculator copies to and
@@ -101,28 +104,35 @@ constexpr int TAPE_X_OFFSET = 648;
 // draw_display_text draws this much further right than the x it is given.
 constexpr int DISPLAY_SHIFT = 100;
 
-// 1 when colour indices map to the 16-colour palette, 0 for monochrome
-// drawing (index 0 white, every other index black).  Fixed at start-up.
+// The two drawing settings fixed at start-up and the data that comes with
+// each event: defined, with what each means, in x11/window_data.cpp, which
+// the program and both test layers link.
 extern int colour_display;
-
-// The width the display panel assumes for one character; the constant 6.
 extern int char_width;
-
-// Data recorded with the last event: the typed character as a signed 8-bit
-// value (0 when the key gives none), and the pointer position at the last key
-// or mouse-button event, relative to the main window (to the bit window for
-// EV_BITS_DOWN and EV_BITS_UP).
 extern int event_char;
+// The value event_char holds for a typed character: its code as a signed
+// 8-bit number, -128 to 127, whatever the signedness of char.
+constexpr int event_char_value(char c) {
+  const int code = static_cast<unsigned char>(c);
+  return code < 128 ? code : code - 256;
+}
 extern int pointer_x;
 extern int pointer_y;
-
-// The text of the last EV_PASTE: pasted_length bytes at pasted_text, as
-// the other program offered them (not terminated, possibly holding NULs);
-// pasted_length is -1 when nothing usable came: no owner, a refusal, an
-// offer too long for the buffer or of a type that is not text.
 constexpr int PASTE_SIZE = 256;
 extern char pasted_text[PASTE_SIZE];
 extern int pasted_length;
+
+// The options the layer starts with, set by the command line
+// (startup/options.cpp) before init_window_system.
+struct IconPosition {
+  int x;
+  int y;
+};
+extern char display_name[TEXT_SIZE];  // -d; empty for the default display
+extern char geometry[TEXT_SIZE];      // -g, else the "Geometry" resource
+extern bool start_iconic;             // -Wi
+extern IconPosition icon_position;    // -WP x y
+extern bool icon_position_given;      // -WP was given
 
 // Start-up, in this order.  init_window_system opens the display and fills
 // in the default geometry; it returns 0 or ends the process itself.

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common.h"
 #include "display/display.h"
 #include "engine/calc.h"
-#include "startup/startup.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
@@ -37,6 +37,21 @@ Windows windows = {};
 namespace {
 
 constexpr int BORDER_WIDTH = 2;
+
+// What the two windows ask for.  Structure events tell the program when
+// another program destroys one of them, or unmaps the main window under a
+// menu; focus and crossing events end a menu whose grab was lost; property
+// events carry a paste that comes in pieces.
+constexpr long MAIN_EVENTS = KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                             LeaveWindowMask | ExposureMask | StructureNotifyMask |
+                             FocusChangeMask | PropertyChangeMask;
+constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask;
+// Keys typed in the bit window act as in the main window; its clicks flip bits.
+constexpr long BITS_EVENTS =
+    ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+// Keys typed in the tape act as in the main window; its presses copy, enter
+// and scroll.
+constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
 
 // The images in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
@@ -78,9 +93,9 @@ Pixmap make_colour_icon() {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < static_cast<int>(width); ++x) {
         const int icon_x = unscaled(x);
-        const unsigned word =
-            COLOUR_ICON[static_cast<std::size_t>(unscaled(y) * ICON_SIZE / 2 + icon_x / 2)];
-        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xffu]);
+        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(unscaled(y)) * ICON_SIZE / 2 +
+                                          static_cast<std::size_t>(icon_x / 2)];
+        XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xFFU]);
       }
     }
     pixmap = XCreatePixmap(d, RootWindow(d, s), width, static_cast<unsigned>(size),
@@ -156,6 +171,35 @@ void set_wm_hints() {
   XSetWMHints(connection.display, windows.main_window, &hints);
 }
 
+// The register window, beside the main window.  It is made at start-up,
+// and made again by MEM after another program destroyed it.
+void make_register_window() {
+  Display* d = connection.display;
+  const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
+  windows.regs_window = XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), windows.regs_x, windows.regs_y,
+      static_cast<unsigned>(scaled(REGS_WIDTH)), static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
+      connection.black_pixel, connection.white_pixel);
+  // It can be closed too: that only hides it.
+  XChangeProperty(d, windows.regs_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  set_desktop_properties(windows.regs_window);
+}
+
+// The bit window, below the register window.  It is made at start-up, and
+// made again by Ctrl+B after another program destroyed it.
+void make_bit_window() {
+  Display* d = connection.display;
+  windows.bits_window = XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), windows.regs_x, windows.bits_y,
+      static_cast<unsigned>(scaled(BITS_WIDTH)), static_cast<unsigned>(scaled(BITS_HEIGHT)),
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  // It can be closed too: that only hides it.
+  XChangeProperty(d, windows.bits_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+  set_desktop_properties(windows.bits_window);
+}
+
 // The arrow is made with the core request itself.  Xlib's cursor calls
 // first load the cursor-theme library at run time, which reads theme files
 // and queries two extensions, several milliseconds before the first frame,
@@ -219,19 +263,11 @@ void create_windows(int argc, char** argv) {
                           static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
                           connection.black_pixel, connection.white_pixel);
   // Beside the main window, as far as the protocol's range allows.
-  const int regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
-  windows.regs_window =
-      XCreateSimpleWindow(d, root, regs_x, hints.y, static_cast<unsigned>(scaled(REGS_WIDTH)),
-                          static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
-                          connection.black_pixel, connection.white_pixel);
-  // Below the register window.
-  const int bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
-  windows.bits_window =
-      XCreateSimpleWindow(d, root, regs_x, bits_y, static_cast<unsigned>(scaled(BITS_WIDTH)),
-                          static_cast<unsigned>(scaled(BITS_HEIGHT)), border,
-                          connection.black_pixel, connection.white_pixel);
-  create_tape_window(protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET)),
-                     hints.y);
+  windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
+  windows.regs_y = hints.y;
+  // The bit window goes below the register window, the tape right of it.
+  windows.bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
+  windows.tape_x = protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET));
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
@@ -239,15 +275,13 @@ void create_windows(int argc, char** argv) {
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, "abacor", nullptr, windows.icon_pixmap, argv, argc,
                          &hints);
-  // The register and bit windows and the tape can be closed too: that only
-  // hides them.
-  for (const Window w :
-       {windows.main_window, windows.regs_window, windows.bits_window, windows.tape_window}) {
-    XChangeProperty(d, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
-  }
+  XChangeProperty(d, windows.main_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
   set_wm_hints();
-  set_desktop_properties();
+  set_desktop_properties(windows.main_window);
+  make_register_window();
+  make_bit_window();
+  make_tape_window();
 
   create_face();
   create_normal_cursor();
@@ -257,28 +291,40 @@ void map_main_window() {
   using namespace xlayer;
   Display* d = connection.display;
   fold_exposures();
-  XSelectInput(d, windows.main_window,
-               KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
-                   LeaveWindowMask | ExposureMask);
+  watch_windows();
+  XSelectInput(d, windows.main_window, MAIN_EVENTS);
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
-  XSelectInput(d, windows.regs_window, ExposureMask);
-  // Keys typed in the bit window or the tape act as in the main window.
-  XSelectInput(d, windows.bits_window,
-               ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
-  XSelectInput(d, windows.tape_window, ExposureMask | KeyPressMask | ButtonPressMask);
+  XSelectInput(d, windows.regs_window, REGS_EVENTS);
+  XSelectInput(d, windows.bits_window, BITS_EVENTS);
+  XSelectInput(d, windows.tape_window, TAPE_EVENTS);
 }
 
 void show_window(int window, int shown) {
   using namespace xlayer;
-  if (window != WIN_BITS && window != WIN_TAPE) {
+  if (window == WIN_TAPE) {
+    if (shown != 0) {
+      if (windows.tape_window == 0) {
+        make_tape_window();
+        XSelectInput(connection.display, windows.tape_window, TAPE_EVENTS);
+      }
+      XMapWindow(connection.display, windows.tape_window);
+    } else if (windows.tape_window != 0) {
+      XUnmapWindow(connection.display, windows.tape_window);
+    }
     return;
   }
-  const Window w = window_of(window);
+  if (window != WIN_BITS) {
+    return;
+  }
   if (shown != 0) {
-    XMapWindow(connection.display, w);
-  } else {
-    XUnmapWindow(connection.display, w);
+    if (windows.bits_window == 0) {
+      make_bit_window();
+      XSelectInput(connection.display, windows.bits_window, BITS_EVENTS);
+    }
+    XMapWindow(connection.display, windows.bits_window);
+  } else if (windows.bits_window != 0) {
+    XUnmapWindow(connection.display, windows.bits_window);
   }
 }
 
@@ -287,12 +333,18 @@ void toggle_register_window() {
   calc.registers_visible = !calc.registers_visible;
   // The content is drawn when the window's exposure arrives.
   if (calc.registers_visible) {
+    if (windows.regs_window == 0) {
+      make_register_window();
+      XSelectInput(connection.display, windows.regs_window, REGS_EVENTS);
+    }
     XMapWindow(connection.display, windows.regs_window);
   } else {
     XUnmapWindow(connection.display, windows.regs_window);
   }
 }
 
+// A request naming any other window, such as a register window destroyed
+// since, does nothing.
 void xlayer::close_window(Window window) {
   if (window == windows.bits_window) {
     hide_bit_window();
@@ -302,12 +354,35 @@ void xlayer::close_window(Window window) {
     hide_tape();
     return;
   }
-  if (window != windows.regs_window) {
+  if (window == windows.main_window) {
     std::exit(0);
   }
-  if (calc.registers_visible) {
+  if (window == windows.regs_window && calc.registers_visible) {
     toggle_register_window();
   }
+}
+
+int xlayer::window_destroyed(Window window) {
+  if (window == windows.main_window) {
+    return EV_WINDOW_GONE;
+  }
+  // A register window destroyed is hidden for good; MEM makes a new one.
+  if (window == windows.regs_window) {
+    windows.regs_window = 0;
+    calc.registers_visible = false;
+  }
+  // Likewise the bit window; Ctrl+B makes a new one.
+  if (window == windows.bits_window) {
+    windows.bits_window = 0;
+    hide_bit_window();
+  }
+  // Likewise the tape; Ctrl+P makes a new one, with its lines.
+  if (window == windows.tape_window) {
+    windows.tape_window = 0;
+    hide_tape();
+  }
+  forget_menu_window(window);
+  return EV_IGNORE;
 }
 
 void iconify_main_window() {
@@ -327,9 +402,11 @@ void iconify_main_window() {
 void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
-  XDestroyWindow(connection.display, windows.regs_window);
-  XDestroyWindow(connection.display, windows.bits_window);
-  XDestroyWindow(connection.display, windows.tape_window);
+  for (const Window w : {windows.regs_window, windows.bits_window, windows.tape_window}) {
+    if (w != 0) {
+      XDestroyWindow(connection.display, w);
+    }
+  }
   // The requests would otherwise die in the output buffer with the process.
   XFlush(connection.display);
   std::exit(0);

@@ -147,7 +147,7 @@ int next_event(fuzz::Input& in) {
       }
       return kind / 16 % 4 == 0 ? EV_REPAINT_REGS : EV_REPAINT;
     default:
-      event_char = static_cast<signed char>(in.byte());
+      event_char = event_char_value(static_cast<char>(in.byte()));
       return EV_KEY;
   }
 }

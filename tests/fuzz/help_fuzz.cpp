@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         handle_event(EV_LEFT_DOWN);
         handle_event(EV_LEFT_UP);
       } else {
-        event_char = static_cast<signed char>(key);
+        event_char = event_char_value(static_cast<char>(key));
         handle_event(EV_KEY);
       }
       fuzz::check_state();

@@ -16,14 +16,6 @@ namespace abacor {
 
 bool headless::trace = false;
 
-int colour_display = 1;
-int char_width = 6;
-int event_char = 0;
-int pointer_x = 0;
-int pointer_y = 0;
-char pasted_text[PASTE_SIZE] = {};
-int pasted_length = -1;
-
 namespace {
 
 bool repainted = false;  // the first event, the map's repaint, was given
@@ -59,7 +51,10 @@ void print_trace() {
 
 }  // namespace
 
-int init_window_system() { return 0; }
+int init_window_system() {
+  colour_display = 1;  // the scripted screen is a colour one
+  return 0;
+}
 void load_fonts() {}
 void create_windows(int, char**) {}
 void map_main_window() {}
@@ -93,7 +88,7 @@ int get_next_event() {
   if (c == ctrl('Y')) {
     return EV_REDO;
   }
-  event_char = static_cast<signed char>(c);
+  event_char = event_char_value(static_cast<char>(c));
   return EV_KEY;
 }
 

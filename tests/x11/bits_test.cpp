@@ -325,6 +325,24 @@ TEST_F(BitsTest, KeysTypedInTheBitWindowActAsInTheMainWindow) {
   EXPECT_TRUE(wait_for_bit_window(false));
 }
 
+// Another program destroys the shown bit window: the program goes on, and
+// the next Ctrl+B shows a new window with the display's word.
+TEST_F(BitsTest, DestroyedByAnotherProgramTheNextCtrlBMakesANewOne) {
+  start_shown();
+  type("255");
+  const Window old = bit_window;
+  XDestroyWindow(display, old);
+  XSync(display, False);
+  ASSERT_TRUE(wait_for([&] { return bits_destroyed; }));
+  type("+1=");
+  EXPECT_TRUE(wait_for_display("256.00")) << "the program does not take keys: " << program_errors();
+  type("\x02");
+  ASSERT_TRUE(wait_for_bit_window(true));
+  EXPECT_NE(bit_window, old);
+  EXPECT_TRUE(shows({"", "", false, 256, false, "256", "256", "256 / 0", "00000100"}));
+  EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
+}
+
 TEST_F(BitsTest, CtrlBShowsAndHidesTheWindowAndItIsRepaintedWhenShown) {
   start();
   ASSERT_TRUE(wait_for_start_screen());

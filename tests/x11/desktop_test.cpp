@@ -120,7 +120,8 @@ TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize
       int wrong = 0;
       for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-          const auto i = static_cast<std::size_t>(y * size + x);
+          const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                static_cast<std::size_t>(x);
           const unsigned long argb = words[at + i];
           // At 64 the pixmap's 42 columns also stand opaque in the middle
           // of the square.

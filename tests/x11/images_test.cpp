@@ -74,7 +74,7 @@ TEST(StoredImages, TheDesktopIconPropertyHoldsTheFourSizesInOrder) {
     at += 2 + static_cast<std::size_t>(size * size);
   }
   EXPECT_EQ(at, NET_ICON.size());
-  const std::size_t square = NET_ICON.size() - ICON_SIZE * ICON_SIZE;
+  const std::size_t square = NET_ICON.size() - static_cast<std::size_t>(ICON_SIZE) * ICON_SIZE;
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < ICON_SIZE; ++x) {
       ASSERT_EQ(NET_ICON[square + static_cast<std::size_t>(y * ICON_SIZE + x)], icon_argb(x, y))

@@ -362,6 +362,130 @@ TEST_F(MenuTest, AnOpenMenuMatchesTheGolden) {
   release(3);
 }
 
+// The ways a menu's grab can end without its release, each made by the
+// test as another program: the window manager unmapping the main window,
+// or a frame around it (the server then ends the grab with a crossing of
+// its own), or taking the keyboard focus.
+enum GrabEnd : int { UNMAP_MAIN, UNMAP_FRAME, TAKE_FOCUS };
+
+struct GrabEndCase {
+  const char* name;
+  GrabEnd end;
+};
+
+void PrintTo(const GrabEndCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuGrabEndTest : public MenuTest, public ::testing::WithParamInterface<GrabEndCase> {};
+
+TEST_P(MenuGrabEndTest, TheMenuClosesAsIfDismissedAndKeysAreCarriedOut) {
+  const GrabEnd end = GetParam().end;
+  start_with_menus();
+  if (HasFatalFailure()) return;
+  Window frame = 0;
+  if (end == UNMAP_FRAME) {
+    frame = frame_main_window();
+    ASSERT_TRUE(wait_for_start_screen());
+  }
+  // Where the focus follows the pointer, leaving the window loses nothing:
+  // only the crossing can tell that the grab ended.
+  XSetInputFocus(display, end == TAKE_FOCUS ? main_window : PointerRoot, RevertToPointerRoot,
+                 CurrentTime);
+  XSync(display, False);
+  open_menu(RCL);
+  if (end == UNMAP_MAIN) XUnmapWindow(display, main_window);
+  if (end == UNMAP_FRAME) XUnmapWindow(display, frame);
+  if (end == TAKE_FOCUS) XSetInputFocus(display, root, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  EXPECT_TRUE(wait_for_menu(false));
+  EXPECT_TRUE(wait_for([&] { return pointer_free(); })) << "the grab is still held";
+  if (end == UNMAP_MAIN) XMapWindow(display, main_window);
+  if (end == UNMAP_FRAME) XMapWindow(display, frame);
+  XSync(display, False);
+  release(3);
+  EXPECT_TRUE(wait_for_pixel(main_window, lower_inside_x(1) + 1, lower_inside_y(1) + 1, PALETTE[6]))
+      << "RCL's normal look";
+  // RCL was not carried out: the 3 is a digit, and the keys after it work.
+  type("3+4=");
+  EXPECT_TRUE(wait_for_display("7.00"));
+  if (frame != 0) XDestroyWindow(display, frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MenuGrabEndTest,
+                         ::testing::Values(GrabEndCase{"UnmapMain", UNMAP_MAIN},
+                                           GrabEndCase{"UnmapFrame", UNMAP_FRAME},
+                                           GrabEndCase{"TakeFocus", TAKE_FOCUS}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Another program's press and release on RCL, sent as events: no menu and
+// no grab, and the click acts as with menus off.  A real press still opens
+// the menu afterwards.
+TEST_F(MenuTest, APressSentByAnotherProgramOpensNoMenu) {
+  start_with_menus();
+  if (HasFatalFailure()) return;
+  int x = 0;
+  int y = 0;
+  root_position(main_window, x, y);
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  for (const int type : {ButtonPress, ButtonRelease}) {
+    XEvent e = {};
+    e.xbutton.type = type;
+    e.xbutton.window = main_window;
+    e.xbutton.root = root;
+    e.xbutton.x = RCL.x;
+    e.xbutton.y = RCL.y;
+    e.xbutton.x_root = x + RCL.x;
+    e.xbutton.y_root = y + RCL.y;
+    e.xbutton.button = Button3;
+    e.xbutton.same_screen = True;
+    XSendEvent(display, main_window, False,
+               type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XSync(display, False);
+  type("3");
+  EXPECT_TRUE(wait_for_display("42.00"));
+  for (const RecordedRequest& r : recording.stop()) {
+    EXPECT_FALSE(r.major == X_MapWindow && r.resource == menu_) << "the menu was shown";
+    EXPECT_NE(r.major, X_GrabPointer);
+  }
+  EXPECT_TRUE(pointer_free());
+  open_menu(RCL);
+  tap_keysym(XK_Escape);
+  EXPECT_TRUE(wait_for_menu(false));
+  release(3);
+}
+
+// The menu window destroyed by another program, while hidden or while up:
+// the next right press makes a new one, which chooses as before.
+TEST_F(MenuTest, AMenuWindowDestroyedByAnotherProgramIsMadeAgain) {
+  start_with_menus();
+  if (HasFatalFailure()) return;
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "while up" : "while hidden");
+    const Window old = menu_;
+    if (shown) open_menu(RCL);
+    XDestroyWindow(display, old);
+    XSync(display, False);
+    if (shown) {
+      EXPECT_TRUE(wait_for([&] { return pointer_free(); })) << "the grab is still held";
+      release(3);
+    }
+    type("\x7f");
+    EXPECT_TRUE(wait_for_display("0.00")) << "the program does not take keys";
+    move_to(RCL.x, RCL.y);
+    press(3);
+    ASSERT_TRUE(wait_for([&] {
+      menu_ = find_menu_window();
+      return menu_ != 0 && menu_ != old && menu_shown();
+    })) << "no new menu";
+    move_to_line(3);
+    release(3);
+    ASSERT_TRUE(wait_for_menu(false));
+    EXPECT_TRUE(wait_for_display("42.00"));
+  }
+  EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
+}
+
 struct LineCase {
   const char* name;
   const char* keys;

@@ -362,7 +362,8 @@ PointerPicture doubled(const PointerPicture& p) {
   PointerPicture d = {2 * p.width, 2 * p.height, 2 * p.xhot, 2 * p.yhot, {}};
   for (int y = 0; y < d.height; ++y) {
     for (int x = 0; x < d.width; ++x) {
-      d.argb.push_back(p.argb[static_cast<std::size_t>(y / 2 * p.width + x / 2)]);
+      d.argb.push_back(p.argb[static_cast<std::size_t>(y / 2) * static_cast<std::size_t>(p.width) +
+                              static_cast<std::size_t>(x / 2)]);
     }
   }
   return d;

@@ -158,6 +158,59 @@ class SelectionTest : public XServerTest {
     return wait_for_display(key);
   }
 
+  // With the test's window owning PRIMARY, a middle click on the panel and
+  // the request it makes of the test.
+  void paste_request(XSelectionRequestEvent& request) {
+    selection_events.clear();
+    click(PANEL_X, PANEL_Y, 2);
+    ASSERT_TRUE(wait_for([&] {
+      for (const XEvent& e : selection_events) {
+        if (e.type == SelectionRequest) {
+          request = e.xselectionrequest;
+          return true;
+        }
+      }
+      return false;
+    })) << "no request for the paste";
+  }
+
+  // A SelectionNotify to the main window with these fields, as any program
+  // may send one.
+  void send_answer(Window requestor, Atom selection, Atom target, Atom prop, Time time) {
+    XEvent notify = {};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = requestor;
+    notify.xselection.selection = selection;
+    notify.xselection.target = target;
+    notify.xselection.property = prop;
+    notify.xselection.time = time;
+    XSendEvent(display, main_window, False, NoEventMask, &notify);
+    XFlush(display);
+  }
+
+  // Whether the main window has the property, by the protocol's own answer.
+  bool main_has_property(Atom prop) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, main_window, prop, 0, 0, False, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return type != None;
+  }
+
+  // How many times the program deleted prop of the main window so far.
+  int deletions(Atom prop) {
+    int n = 0;
+    for (const XEvent& e : property_events) {
+      n += e.xproperty.window == main_window && e.xproperty.atom == prop &&
+           e.xproperty.state == PropertyDelete;
+    }
+    return n;
+  }
+
   Atom clipboard = None;
   Atom utf8 = None;
   Atom property = None;
@@ -286,17 +339,8 @@ void answer(Display* display, const XSelectionRequestEvent& request, const std::
 TEST_F(SelectionTest, APasteWaitsInTheEventLoopAndAnAnswerAfterTwoSecondsIsIgnored) {
   XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
   const auto next_request = [&](XSelectionRequestEvent& request) {
-    selection_events.clear();
-    click(PANEL_X, PANEL_Y, 2);
-    return wait_for([&] {
-      for (const XEvent& e : selection_events) {
-        if (e.type == SelectionRequest) {
-          request = e.xselectionrequest;
-          return true;
-        }
-      }
-      return false;
-    });
+    paste_request(request);
+    return !HasFatalFailure();
   };
   // Asked with the click's time, for UTF-8 text; an answer in time is entered.
   XSelectionRequestEvent request = {};
@@ -458,6 +502,160 @@ TEST_F(SelectionTest, RequestsFromVanishedOrHostileClientsNeverEndTheProgram) {
       << " of " << FLOOD << " answered";
   EXPECT_TRUE(still_working("4"));
   EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
+}
+
+TEST_F(SelectionTest, ASelectionClearSentByAnotherProgramDoesNotGiveUpTheSelections) {
+  type("2x10=");
+  ASSERT_TRUE(wait_for_display("20.00"));
+  copy_by_click();
+  for (const Atom selection : {XA_PRIMARY, clipboard}) {
+    XEvent clear = {};
+    clear.xselectionclear.type = SelectionClear;
+    clear.xselectionclear.window = main_window;
+    clear.xselectionclear.selection = selection;
+    clear.xselectionclear.time = CurrentTime;
+    XSendEvent(display, main_window, False, NoEventMask, &clear);
+  }
+  XFlush(display);
+  // The program still owns both and answers for both.
+  for (const Atom selection : {XA_PRIMARY, clipboard}) {
+    Atom type = None;
+    EXPECT_EQ(convert(selection, utf8, property).property, property);
+    EXPECT_EQ(read_text(property, type), "20.00");
+  }
+}
+
+struct ForgedAnswer {
+  const char* name;
+  bool other_requestor;
+  bool other_selection;
+  bool other_target;
+  bool other_property;
+  int time;  // 0: CurrentTime; -1: a millisecond before the request's
+};
+
+// Each answer that does not match the request awaited is passed over: the
+// 666 it offers is never entered, and the real answer still is.
+TEST_F(SelectionTest, OnlyTheAnswerToTheRequestAwaitedIsTaken) {
+  const Atom other_property = XInternAtom(display, "ABACOR_TEST_OTHER", False);
+  // clang-format off
+  const ForgedAnswer forged[] = {
+    // name                requestor selection target property time
+    {"CurrentTime",        false,    false,    false, false,    0},
+    {"an earlier time",    false,    false,    false, false,    -1},
+    {"another requestor",  true,     false,    false, false,    1},
+    {"another selection",  false,    true,     false, false,    1},
+    {"another target",     false,    false,    true,  false,    1},
+    {"another property",   false,    false,    false, true,     1},
+  };
+  // clang-format on
+  XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
+  XSelectionRequestEvent request = {};
+  for (const ForgedAnswer& f : forged) {
+    SCOPED_TRACE(f.name);
+    type("\x7f");
+    ASSERT_TRUE(wait_for_display("0.00"));
+    paste_request(request);
+    if (HasFatalFailure()) return;
+    const Atom prop = f.other_property ? other_property : request.property;
+    const std::string text = "666";
+    XChangeProperty(display, main_window, prop, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    Time time = request.time;
+    if (f.time == 0) time = CurrentTime;
+    if (f.time < 0) time = request.time - 1;
+    send_answer(f.other_requestor ? own_window : request.requestor,
+                f.other_selection ? clipboard : request.selection,
+                f.other_target ? XA_STRING : request.target, prop, time);
+    // Taken, the 666 would come before the 5.
+    type("5");
+    EXPECT_TRUE(wait_for_display("5"));
+  }
+  // The request still awaited gets its real answer.
+  answer(display, request, "9");
+  EXPECT_TRUE(wait_for_display("59"));
+  EXPECT_FALSE(main_has_property(request.property)) << "the paste property is left";
+  XDeleteProperty(display, main_window, other_property);
+}
+
+TEST_F(SelectionTest, ASecondAnswersPropertyIsDeletedToo) {
+  XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
+  XSelectionRequestEvent request = {};
+  paste_request(request);
+  if (HasFatalFailure()) return;
+  answer(display, request, "9");
+  ASSERT_TRUE(wait_for_display("9"));
+  EXPECT_FALSE(main_has_property(request.property));
+  // The same answer once more, after the first was taken.
+  answer(display, request, "8");
+  type("4");
+  ASSERT_TRUE(wait_for_display("94"));
+  EXPECT_FALSE(main_has_property(request.property)) << "the second answer's text is left";
+}
+
+// An owner offers a megabyte in pieces of 64 KiB, as the conventions have
+// it: each piece written once the last was deleted, an empty one at the
+// end.  The program deletes every piece, then refuses the paste.
+TEST_F(SelectionTest, AnOfferInPiecesIsFollowedToItsEndAndThenRefused) {
+  constexpr int MEGABYTE = 1 << 20;
+  constexpr int PIECE = 1 << 16;
+  watch_bells();
+  type("5+3");
+  ASSERT_TRUE(wait_for_display("3"));
+  XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
+  XSelectInput(display, main_window, PropertyChangeMask);
+  XSync(display, False);
+  XSelectionRequestEvent request = {};
+  paste_request(request);
+  if (HasFatalFailure()) return;
+  property_events.clear();
+  const long size = MEGABYTE;
+  XChangeProperty(display, main_window, request.property, XInternAtom(display, "INCR", False), 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+  send_answer(request.requestor, request.selection, request.target, request.property, request.time);
+  const std::string piece(PIECE, '7');
+  for (int sent = 0; sent <= MEGABYTE / PIECE; ++sent) {
+    // The offer, then each piece, is deleted before the next is written.
+    ASSERT_TRUE(wait_for([&] { return deletions(request.property) == sent + 1; }))
+        << "piece " << sent << " was not taken";
+    const int length = sent < MEGABYTE / PIECE ? PIECE : 0;
+    XChangeProperty(display, main_window, request.property, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(piece.data()), length);
+    XFlush(display);
+  }
+  // The empty piece is deleted too, and only then is the paste refused.
+  EXPECT_TRUE(wait_for([&] { return deletions(request.property) == MEGABYTE / PIECE + 2; }));
+  EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  EXPECT_FALSE(main_has_property(request.property));
+  type("=");
+  EXPECT_TRUE(wait_for_display("8.00"));
+  EXPECT_EQ(bells, 1);
+}
+
+// ACC waits for its digit, the 7 is held with the middle button, and then a
+// paste arrives that gives ACC its digit: the 7 stays drawn pressed until
+// its release, which enters it.
+TEST_F(SelectionTest, AHeldPressStaysDrawnPressedAcrossAPasteThatEndsAcc) {
+  const int x = lower_inside_x(2) + 1;  // inside the 7's face
+  const int y = lower_inside_y(2) + 1;
+  XSetSelectionOwner(display, XA_PRIMARY, own_window, CurrentTime);
+  type("A");
+  XSelectionRequestEvent request = {};
+  paste_request(request);
+  if (HasFatalFailure()) return;
+  move_to(key_centre_x(2), lower_centre_y(2));
+  press(2);
+  ASSERT_TRUE(wait_for_pixel(main_window, x, y, PALETTE[0])) << "the 7 is not drawn pressed";
+  answer(display, request, "5");
+  ASSERT_TRUE(wait_for_display("0.00000"));
+  // Whatever the paste draws has been drawn once the display shows it; a
+  // while more lets anything later arrive too.
+  wait_for([] { return false; }, 300);
+  EXPECT_EQ(capture(main_window).at(x, y), PALETTE[0]) << "the held 7 is drawn released";
+  release(2);
+  EXPECT_TRUE(wait_for_display("7"));
+  EXPECT_TRUE(wait_for_pixel(main_window, x, y, PALETTE[9]));
 }
 
 TEST_F(SelectionTest, ACopyByKeyWaitsForNoReply) {

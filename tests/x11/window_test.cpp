@@ -9,11 +9,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -417,6 +421,137 @@ TEST_F(WindowTest, CloseRequestOnTheRegisterWindowHidesItLikeMem) {
   XSync(display, False);
   EXPECT_EQ(wait_exit(), 0) << program_errors();
 }
+
+// A close request in 8- or 16-bit items is no close request, even with
+// the atom's bytes where a 32-bit one has it.
+TEST_F(WindowTest, ACloseRequestCountsOnlyIn32BitItems) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  const auto atom = static_cast<std::uint32_t>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  for (const int format : {8, 16}) {
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = main_window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = format;
+    // The first four bytes, as the receiver's data.l[0] overlays them.
+    std::memcpy(close.xclient.data.b, &atom, sizeof atom);
+    XSendEvent(display, main_window, False, NoEventMask, &close);
+  }
+  type("4");
+  EXPECT_TRUE(wait_for_display("4"));
+  EXPECT_EQ(wait_exit(200), -1) << "the program ended";
+}
+
+struct RegisterWindowLoss {
+  const char* name;
+  bool shown;           // the window is up when it is destroyed
+  bool mem_on_its_way;  // a MEM is read only after the destruction
+};
+
+void PrintTo(const RegisterWindowLoss& c, std::ostream* os) { *os << c.name; }
+
+class RegisterWindowLossTest : public XServerTest,
+                               public ::testing::WithParamInterface<RegisterWindowLoss> {};
+
+// Another program destroys the register window: the program goes on with
+// its registers, and the next MEM shows a new window with them.
+TEST_P(RegisterWindowLossTest, TheNextMemMakesANewOne) {
+  const RegisterWindowLoss& c = GetParam();
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  type("255s3");
+  if (c.shown) {
+    type("M");
+    ASSERT_TRUE(wait_for_register_window(true));
+  }
+  const Window old = register_window;
+  if (c.mem_on_its_way) {
+    // Stopped, the program reads the MEM only after the window is gone, and
+    // its requests for that window fail.
+    kill(pid, SIGSTOP);
+    waitpid(pid, nullptr, WUNTRACED);
+    type("M");
+  }
+  XDestroyWindow(display, old);
+  XSync(display, False);
+  if (c.mem_on_its_way) kill(pid, SIGCONT);
+  ASSERT_TRUE(wait_for([&] { return regs_destroyed; }));
+  // A close request for the window that is gone, as a window manager may
+  // still send one, closes nothing.
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = old;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, main_window, False, NoEventMask, &close);
+  type(std::string("\x7f") + "7");
+  EXPECT_TRUE(wait_for_display("7")) << "the program does not take keys: " << program_errors();
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  EXPECT_NE(register_window, old);
+  std::vector<std::string> values(10, "0.00");
+  values[3] = "255.00";
+  EXPECT_TRUE(wait_for_image(register_window, expected_registers(values)));
+  type("M");
+  EXPECT_TRUE(wait_for_register_window(false));
+  EXPECT_EQ(program_errors().find("X Error"), std::string::npos) << program_errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, RegisterWindowLossTest,
+                         ::testing::Values(RegisterWindowLoss{"Hidden", false, false},
+                                           RegisterWindowLoss{"Shown", true, false},
+                                           RegisterWindowLoss{"HiddenWithMemOnItsWay", false, true},
+                                           RegisterWindowLoss{"ShownWithMemOnItsWay", true, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+enum MainWindowEnd : int { DESTROY_WINDOW, DESTROY_PARENT, DESTROY_WHILE_DRAWING };
+
+struct MainWindowLoss {
+  const char* name;
+  MainWindowEnd end;
+};
+
+void PrintTo(const MainWindowLoss& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowLossTest : public XServerTest,
+                           public ::testing::WithParamInterface<MainWindowLoss> {};
+
+// The main window destroyed by another program, by itself or with a parent
+// that is not the root, or while requests for it are on their way: the
+// program ends with status 0 and says so in one line.
+TEST_P(MainWindowLossTest, EndsTheProgramWithStatusZeroAndOneLine) {
+  const MainWindowEnd end = GetParam().end;
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  Window doomed = main_window;
+  if (end == DESTROY_PARENT) {
+    doomed = frame_main_window();
+    ASSERT_TRUE(wait_for_start_screen());
+  }
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
+  const std::string before = program_errors();
+  if (end == DESTROY_WHILE_DRAWING) {
+    kill(pid, SIGSTOP);
+    waitpid(pid, nullptr, WUNTRACED);
+    type("12+3=");
+  }
+  XDestroyWindow(display, doomed);
+  XSync(display, False);
+  if (end == DESTROY_WHILE_DRAWING) kill(pid, SIGCONT);
+  EXPECT_EQ(wait_exit(), 0) << program_errors();
+  EXPECT_EQ(program_errors().substr(before.size()),
+            std::string(ABACOR_PROGRAM_PATH) + ": the main window was destroyed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, MainWindowLossTest,
+                         ::testing::Values(MainWindowLoss{"Itself", DESTROY_WINDOW},
+                                           MainWindowLoss{"WithItsParent", DESTROY_PARENT},
+                                           MainWindowLoss{"WithDrawingOnItsWay",
+                                                          DESTROY_WHILE_DRAWING}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, ALostConnectionEndsTheProgramThroughXlib) {
   start();

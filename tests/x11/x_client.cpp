@@ -69,7 +69,7 @@ RgbImage to_rgb(Display* d, XImage* image) {
   RgbImage out;
   out.width = image->width;
   out.height = image->height;
-  out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   const int s = DefaultScreen(d);
   Visual* v = DefaultVisual(d, s);
   std::map<unsigned long, Rgb> colours;
@@ -100,7 +100,8 @@ RgbImage to_rgb(Display* d, XImage* image) {
       } else {
         c = colours[p];
       }
-      out.pixels[static_cast<std::size_t>(y * out.width + x)] = c;
+      out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                 static_cast<std::size_t>(x)] = c;
     }
   }
   return out;
@@ -286,7 +287,8 @@ bool read_png(const std::string& path, RgbImage& image) {
   }
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
-  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     image.pixels[i] = rgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
   }
@@ -336,7 +338,7 @@ XEvent delete_window_message(Display* display, Window w) {
 }
 
 std::string program_home() {
-  const std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
+  std::string dir = std::string(ABACOR_BINARY_DIR) + "/tests/x11-home";
   mkdir(dir.c_str(), 0755);
   return dir;
 }
@@ -439,10 +441,17 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
           main_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 200 * scale && register_window == 0) {
+        } else if (event.xcreatewindow.height == 200 * scale &&
+                   (register_window == 0 || regs_destroyed)) {
+          // The first, or the one made after it was destroyed.
           register_window = event.xcreatewindow.window;
-        } else if (event.xcreatewindow.height == 130 * scale && bit_window == 0) {
+          regs_destroyed = false;
+          regs_mapped = false;
+        } else if (event.xcreatewindow.height == 130 * scale &&
+                   (bit_window == 0 || bits_destroyed)) {
           bit_window = event.xcreatewindow.window;
+          bits_destroyed = false;
+          bits_mapped = false;
         } else if (event.xcreatewindow.height == 387 * scale && tape_window == 0) {
           tape_window = event.xcreatewindow.window;  // made after the main window
         }
@@ -488,6 +497,9 @@ void XServerTest::handle(const XEvent& event) {
     case SelectionNotify:
     case SelectionClear:
       selection_events.push_back(event);
+      break;
+    case PropertyNotify:
+      property_events.push_back(event);
       break;
     default:
       if (event.type == xkb_event_base &&
@@ -592,6 +604,14 @@ Window XServerTest::cover(int x, int y, int width, int height) {
   XMapRaised(display, w);
   XSync(display, False);
   return w;
+}
+
+Window XServerTest::frame_main_window() {
+  const Window frame = XCreateSimpleWindow(display, root, 0, 0, 400, 450, 0, 0, 0);
+  XReparentWindow(display, main_window, frame, 0, 0);
+  XMapWindow(display, frame);
+  XSync(display, False);
+  return frame;
 }
 
 void XServerTest::move_to_root(int x, int y) {

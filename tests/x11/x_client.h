@@ -242,6 +242,9 @@ class XServerTest : public ::testing::Test {
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
   Window cover(int x, int y, int width, int height);
+  // A mapped window of the test's own that the main window is moved into,
+  // as a reparenting window manager's frame.
+  Window frame_main_window();
 
   // From now on the keyboard bells of every client are counted in bells.
   void watch_bells();
@@ -252,7 +255,8 @@ class XServerTest : public ::testing::Test {
   int scale = 1;                         // the factor the program is expected to run at
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
-  Window register_window = 0;            // the program's register window, once seen
+  Window register_window = 0;            // the program's register window, once seen; the
+                                         // newest one when it was destroyed and made again
   Window bit_window = 0;                 // the program's bit window, once seen
   Window typing_window = 0;              // where type() gives the focus; 0: the main window
   Window tape_window = 0;                // the program's paper tape, once seen
@@ -262,6 +266,7 @@ class XServerTest : public ::testing::Test {
   std::string errors;                    // what came from it
   std::vector<XEvent> client_messages;   // sent to the root, caught as window manager
   std::vector<XEvent> selection_events;  // SelectionRequest, SelectionNotify and SelectionClear
+  std::vector<XEvent> property_events;   // PropertyNotify of the windows the test watches
   int bells = 0;                         // keyboard bells rung, once watch_bells has run
   int xkb_event_base = -1;               // XKB's event code, once watch_bells has run
   bool main_mapped = false;              // the main window is mapped

@@ -1,17 +1,16 @@
-// Help: the help file, the help screen and the KEYS button.
+// The help screen and the KEYS button.
 //
-// locate_help_file opens the file once at start-up, by its name and then
-// along "PATH".  show_help is called by the ? button's pending operation for
-// every key while it waits: it either draws the section of the button whose
-// key is cur_key, or leaves the help screen.  A repaint while the screen is
-// shown draws it again through draw_help_screen.  The file is a marker line and
-// sections, each a header "_LABL_" (the button's four-character label)
-// followed by its text up to the next line that begins with an underscore.
-#include <cstdlib>
+// show_help is called by the ? button's pending operation for every key
+// while it waits: it either draws the section of the button whose key is
+// cur_key, or leaves the help screen.  A repaint while the screen is shown
+// draws it again through draw_help_screen.  The file (opened by start-up) is
+// a marker line and sections, each a header "_LABL_" (the button's
+// four-character label) followed by its text up to the next line that begins
+// with an underscore.
 #include <cstring>
 
 #include "display/display.h"
-#include "startup/startup.h"
+#include "engine/calc.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -100,39 +99,6 @@ int draw_section(int index) {
 }
 
 }  // namespace
-
-void locate_help_file(const char* name, bool name_cut) {
-  calc.help_state = HELP_NEVER_SHOWN;
-  help_file = name_cut ? nullptr : open_regular_file(name);
-  if (help_file != nullptr) {
-    return;
-  }
-  const char* path = std::getenv("PATH");
-  if (!name_cut && path != nullptr && name[0] != '/') {
-    // Every entry is tried, an empty one as the root directory.  A candidate
-    // that would not fit its buffer is skipped: cut, it would name another
-    // file.  So is one that is no regular file: a directory earlier in PATH
-    // must not hide the help file further on.
-    for (const char* entry = path;; ++entry) {
-      const std::size_t length = std::strcspn(entry, ":");
-      char candidate[TEXT_SIZE];
-      const int written = std::snprintf(candidate, sizeof candidate, "%.*s/%s",
-                                        static_cast<int>(length), entry, name);
-      if (written >= 0 && static_cast<std::size_t>(written) < sizeof candidate) {
-        help_file = open_regular_file(candidate);
-        if (help_file != nullptr) {
-          return;
-        }
-      }
-      entry += length;
-      if (*entry == '\0') {
-        break;
-      }
-    }
-  }
-  std::fprintf(stderr, "%s: Help file: %s not found\r\n", program_name, name);
-  calc.help_state = HELP_NO_FILE;
-}
 
 void draw_help_screen() {
   clear_window(WIN_MAIN, COLOUR_WHITE);

@@ -1,0 +1,42 @@
+// The few small things every layer shares: the fixed text buffers and their
+// bounded copies, the key characters, the program's name and the start-up
+// failure.  Any folder may include this header; it names no other.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace abacor {
+
+// Every name, file name, line, key sequence and the display text lives in a
+// fixed buffer of this many bytes: at most 255 characters and a terminator.
+constexpr std::size_t TEXT_SIZE = 256;
+
+// Copies src into the fixed buffer dst, cutting it to fit.
+template <std::size_t N>
+void copy_text(char (&dst)[N], const char* src) {
+  std::snprintf(dst, N, "%s", src);
+}
+
+// Adds src to the end of the text in the fixed buffer dst, cutting it to fit.
+template <std::size_t N>
+void append_text(char (&dst)[N], const char* src) {
+  const std::size_t used = std::strlen(dst);
+  std::snprintf(dst + used, N - used, "%s", src);
+}
+
+// The control characters used as keys: ctrl('S') is Ctrl-S, code 0x13.
+constexpr char ctrl(char letter) { return static_cast<char>(letter & 0x1f); }
+constexpr char KEY_BACKSPACE = 0x08;
+constexpr char KEY_RETURN = 0x0d;
+constexpr char KEY_DEL = 0x7f;
+
+// The first command-line word, cut to 255 characters (startup/startup.cpp).
+extern char program_name[TEXT_SIZE];
+
+// Ends the process with status 1 after a start-up failure, the message
+// written to standard error as given (startup/startup.cpp).
+[[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace abacor

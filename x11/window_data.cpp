@@ -1,0 +1,30 @@
+// The data that crosses the window layer's seam, defined once for every
+// implementation of it: the Xlib layer, the recording layer and the headless
+// driver's scripted one.  Each sets them; none defines them again.
+#include "x11/window.h"
+
+namespace abacor {
+
+// 1 when colour indices map to the 16-colour palette, 0 for monochrome
+// drawing (index 0 white, every other index black).  Fixed at start-up.
+int colour_display = 0;
+
+// The width the display panel assumes for one character; the constant 6.
+int char_width = 6;
+
+// Data recorded with the last event: the typed character as a signed 8-bit
+// value (0 when the key gives none), and the pointer position at the last key
+// or mouse-button event, relative to the main window (to the bit window for
+// EV_BITS_DOWN and EV_BITS_UP).
+int event_char = 0;
+int pointer_x = 0;
+int pointer_y = 0;
+
+// The text of the last EV_PASTE: pasted_length bytes at pasted_text, as
+// the other program offered them (not terminated, possibly holding NULs);
+// pasted_length is -1 when nothing usable came: no owner, a refusal, an
+// offer too long for the buffer or of a type that is not text.
+char pasted_text[PASTE_SIZE] = {};
+int pasted_length = -1;
+
+}  // namespace abacor
