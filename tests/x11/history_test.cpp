@@ -290,5 +290,27 @@ TEST_F(HistoryTest, TheTapeResourceShowsItAndItsClicksCopyAndEnterANumber) {
   EXPECT_EQ(wait_exit(300), -1) << "the program ended";
 }
 
+TEST_F(HistoryTest, ATapeDestroyedByAnotherProgramComesBackWithItsLinesOnCtrlP) {
+  start_with("abacor.Tape: on\n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_for_tape_window(true));
+  type("12+3=");
+  const std::vector<std::string> lines = {"12.00 +", "3.00 =", "15.00"};
+  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  const Window first = tape_window;
+  XDestroyWindow(display, first);
+  XSync(display, False);
+  ASSERT_TRUE(wait_for([&] { return tape_destroyed; }));
+  // The program goes on with its tape hidden; Ctrl+P makes a new window
+  // that shows every line.
+  type("4");
+  ASSERT_TRUE(wait_for_display("4"));
+  type("\x10");
+  ASSERT_TRUE(wait_for_tape_window(true));
+  EXPECT_NE(tape_window, first);
+  EXPECT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  EXPECT_EQ(wait_exit(200), -1) << "the program ended";
+}
+
 }  // namespace
 }  // namespace abacor::xtest

@@ -452,8 +452,12 @@ void XServerTest::handle(const XEvent& event) {
           bit_window = event.xcreatewindow.window;
           bits_destroyed = false;
           bits_mapped = false;
-        } else if (event.xcreatewindow.height == 387 * scale && tape_window == 0) {
-          tape_window = event.xcreatewindow.window;  // made after the main window
+        } else if (event.xcreatewindow.height == 387 * scale &&
+                   (tape_window == 0 || tape_destroyed)) {
+          // Made after the main window, or again after it was destroyed.
+          tape_window = event.xcreatewindow.window;
+          tape_destroyed = false;
+          tape_mapped = false;
         }
       }
       break;
@@ -489,6 +493,7 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xdestroywindow.window == main_window) main_destroyed = true;
       if (event.xdestroywindow.window == register_window) regs_destroyed = true;
       if (event.xdestroywindow.window == bit_window) bits_destroyed = true;
+      if (event.xdestroywindow.window == tape_window) tape_destroyed = true;
       break;
     case ClientMessage:
       client_messages.push_back(event);

@@ -276,6 +276,7 @@ class XServerTest : public ::testing::Test {
   bool main_destroyed = false;           // the main window was destroyed
   bool regs_destroyed = false;           // the register window was destroyed
   bool bits_destroyed = false;           // the bit window was destroyed
+  bool tape_destroyed = false;           // the tape window was destroyed
 
  private:
   void handle(const XEvent& event);
