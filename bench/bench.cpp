@@ -692,9 +692,11 @@ struct TrafficResult {
   Traffic startup;  // to the end of the first frame
   Traffic first_key;
   Traffic key;
+  Traffic operator_key;  // the keypad's +, which writes a line on the tape
   Traffic repaint;
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
+  bool operator_changed = false;
   // Of the key presses' requests, those that name the bit window: -1 for a
   // program that has none.
   long first_key_bits = -1;
@@ -779,9 +781,9 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
                                    "--"};
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
-  // step: started, pointer moved in, first key, second key, pointer moved
-  // out, repaint.
-  std::array<long, 6> mark = {};
+  // step: started, pointer moved in, first key, second key, an operator key,
+  // pointer moved out, repaint.
+  std::array<long, 7> mark = {};
   const double t0 = spawn(s, argv, p.environment, locale, log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
@@ -799,18 +801,26 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     *changed[key] = frame_hash(s) != before;
     mark[2 + key] = file_size(trace_file);
   }
+  if (ok) {
+    const unsigned long before = frame_hash(s);
+    press_key(s, XK_KP_Add);
+    XSync(s.control, False);
+    ok = settle(s, now_ms());
+    r.operator_changed = frame_hash(s) != before;
+  }
+  mark[4] = file_size(trace_file);
   // The pointer leaves first, so that the covering window brings no
   // crossing events (and no redrawing of the button under the pointer).
   if (ok) {
     point_outside(s);
     ok = settle(s, now_ms());
   }
-  mark[4] = file_size(trace_file);
+  mark[5] = file_size(trace_file);
   if (ok) {
     expose_all(s);
     ok = settle(s, now_ms());
   }
-  mark[5] = file_size(trace_file);
+  mark[6] = file_size(trace_file);
   close_session(s);
   remove_socket(fake);
   if (!ok) {
@@ -822,7 +832,8 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.startup = count_traffic(trace, 0, first_frame_end(trace, at(0)));
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
-  r.repaint = count_traffic(trace, at(4), at(5));
+  r.operator_key = count_traffic(trace, at(3), at(4));
+  r.repaint = count_traffic(trace, at(5), at(6));
   const std::string bits = bit_window_id(trace);
   if (!bits.empty()) {
     r.first_key_bits = requests_naming(trace, at(1), at(2), bits);
@@ -1041,6 +1052,10 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
     limited("  round trips",
             traffic(&TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed), 0, 1, 0,
             0, "<=floor, window changed");
+    plain(
+        "operator key (+)" + in + ": requests",
+        traffic(&TrafficResult::operator_key, &Traffic::requests, &TrafficResult::operator_changed),
+        0);
     plain("first key press" + in + ": requests",
           traffic(&TrafficResult::first_key, &Traffic::requests, &TrafficResult::first_key_changed),
           0);
@@ -1166,6 +1181,47 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
             "<=scale 1, window changed");
     traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
             &Traffic::replies, nullptr, -1, "");
+  }
+}
+
+// The program with its paper tape shown (abacor-tape) against the first,
+// whose tape is hidden: a digit sends no more requests and neither waits
+// for a reply; the operator key, which writes a tape line, adds at most a
+// repaint of the tape's rows (a clear and 25 lines).
+void print_tape(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                std::FILE* out) {
+  const int tape = index_of(programs, "abacor-tape");
+  if (tape <= 0) {
+    return;
+  }
+  constexpr double TAPE_REPAINT_REQUESTS = 26;
+  const Figures& hidden = f[0];
+  const Figures& shown = f[static_cast<std::size_t>(tape)];
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "tape shown against hidden",
+               programs[0].name.c_str(), "abacor-tape", "ratio", "target", "met");
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto row = [&](const std::string& label, Traffic TrafficResult::*part, long Traffic::*field,
+                   bool TrafficResult::*changed, double extra, const std::string& target) {
+      auto cell = [&](const Figures& x) {
+        const TrafficResult& t = x.traffic[l];
+        return t.*changed ? number(static_cast<double>((t.*part).*field)) : Cell{0, "unchanged"};
+      };
+      const Cell a = cell(hidden);
+      const Cell b = cell(shown);
+      auto text = [](const Cell& c) { return c.word.empty() ? format(c.value, 0) : c.word; };
+      const bool met = a.word.empty() && b.word.empty() && b.value <= a.value + extra;
+      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), text(a).c_str(),
+                   text(b).c_str(), ratio(b, a).c_str(), target.c_str(), yes_no(met).c_str());
+    };
+    row("key press after the first" + in + ": requests", &TrafficResult::key, &Traffic::requests,
+        &TrafficResult::key_changed, 0, "<=hidden, window changed");
+    row("  round trips", &TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed, 0,
+        "<=hidden");
+    row("operator key (+)" + in + ": requests", &TrafficResult::operator_key, &Traffic::requests,
+        &TrafficResult::operator_changed, TAPE_REPAINT_REQUESTS, "<=hidden+26, window changed");
+    row("  round trips", &TrafficResult::operator_key, &Traffic::replies,
+        &TrafficResult::operator_changed, 0, "<=hidden");
   }
 }
 
@@ -1323,6 +1379,7 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
   print_table(programs, f, o, stdout);
   print_scale(programs, f, o, stdout);
   print_bits(programs, f, stdout);
+  print_tape(programs, f, stdout);
   print_details(programs, f, o, stdout);
   return true;
 }

@@ -61,6 +61,7 @@ struct Exposures {
   bool main;                                    // a series of the main window has ended
   bool registers;                               // a series of the register window has ended
   bool bits;                                    // a series of the bit window has ended
+  bool tape;                                    // a series of the tape window has ended
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
@@ -103,6 +104,10 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     exposures.bits = exposures.bits || expose.count == 0;
     return False;
   }
+  if (expose.window == windows.tape_window) {
+    exposures.tape = exposures.tape || expose.count == 0;
+    return False;
+  }
   return True;
 }
 
@@ -132,12 +137,17 @@ Bool drop_gone_window_error(Display* d, XErrorEvent* error, xError* wire) {
 int process_expose() {
   const bool main_exposed = exposures.main;
   const bool regs_exposed = exposures.registers;
+  const bool tape_exposed = exposures.tape;
   const bool bits_exposed = exposures.bits;
   exposures.main = false;
   exposures.registers = false;
+  exposures.tape = false;
   exposures.bits = false;
   if (regs_exposed && calc.registers_visible) {
     draw_registers();
+  }
+  if (tape_exposed) {
+    draw_tape();
   }
   if (bits_exposed) {
     draw_bits();
@@ -213,6 +223,9 @@ int translate() {
       if (e.xbutton.window == windows.bits_window) {
         return e.xbutton.button == Button1 ? EV_BITS_DOWN : EV_IGNORE;
       }
+      if (e.xbutton.window == windows.tape_window) {
+        return tape_button_code(e.xbutton.button);
+      }
       last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button,
                     e.xbutton.send_event != 0};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
@@ -279,7 +292,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
-    if (exposures.main || exposures.registers || exposures.bits) {
+    if (exposures.main || exposures.registers || exposures.bits || exposures.tape) {
       return process_expose();
     }
     if (XEventsQueued(d, QueuedAlready) > 0) {
@@ -291,7 +304,7 @@ int get_next_event() {
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.
     if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.bits ||
-        learn_keyboard()) {
+        exposures.tape || learn_keyboard()) {
       continue;
     }
     wait_for_input(d);

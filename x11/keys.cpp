@@ -86,15 +86,38 @@ int copy_paste_code(KeySym symbol, unsigned state) {
   }
 }
 
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+P shows or hides the
+// tape.  No button has these keys.
+int history_code(KeySym symbol, unsigned state) {
+  if ((state & ControlMask) == 0) {
+    return EV_IGNORE;
+  }
+  const bool shift = (state & ShiftMask) != 0;
+  switch (symbol) {
+    case XK_z:
+    case XK_Z:
+      return shift ? EV_REDO : EV_UNDO;
+    case XK_y:
+    case XK_Y:
+      return EV_REDO;
+    case XK_p:
+    case XK_P:
+      return EV_TAPE_TOGGLE;
+    default:
+      return EV_IGNORE;
+  }
+}
+
 }  // namespace
 
 int translate_key(unsigned long symbol, unsigned state, char text) {
   if (symbol == XK_Shift_L || symbol == XK_Shift_R) {
     return EV_IGNORE;
   }
-  const int code = copy_paste_code(symbol, state);
-  if (code != EV_IGNORE) {
-    return code;
+  for (const int code : {copy_paste_code(symbol, state), history_code(symbol, state)}) {
+    if (code != EV_IGNORE) {
+      return code;
+    }
   }
   // Ctrl+B, which no button has, shows or hides the bit window.
   if (text == ctrl('B')) {

@@ -67,6 +67,7 @@ struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
   Window bits_window;    // the bit window, 309 x 130
+  Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;    // the main window's icon
   Cursor normal_cursor;  // the top-left arrow
@@ -75,6 +76,7 @@ struct Windows {
   int regs_x;            // where the register window is made, on the root
   int regs_y;
   int bits_y;  // and the bit window, below it (same x)
+  int tape_x;  // and the tape, right of the register window (at regs_y)
 };
 
 // The last mouse-button press, read by the menus to place themselves at it
@@ -153,6 +155,13 @@ void load_colours();
 
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
+
+// Makes the tape window right of the register window, with its close
+// request and desktop properties: at start-up, and again by Ctrl+P after
+// another program destroyed it (tape_window.cpp).
+void make_tape_window();
+// The event code of a mouse-button press on the tape window (tape_window.cpp).
+int tape_button_code(unsigned button);
 
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();

@@ -50,6 +50,9 @@ constexpr long MAIN_EVENTS = KeyPressMask | ButtonPressMask | ButtonReleaseMask 
 constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask | KeyPressMask;
 constexpr long BITS_EVENTS =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+// Keys typed in the tape act as in the main window; its presses copy, enter
+// and scroll.
+constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
 
 // The images in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
@@ -305,8 +308,9 @@ void create_windows(int argc, char** argv) {
   // Beside the main window, as far as the protocol's range allows.
   windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
   windows.regs_y = hints.y;
-  // The bit window goes below the register window.
+  // The bit window goes below the register window, the tape right of it.
   windows.bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
+  windows.tape_x = protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET));
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
@@ -325,6 +329,7 @@ void create_windows(int argc, char** argv) {
   set_desktop_properties(windows.main_window);
   make_register_window();
   make_bit_window();
+  make_tape_window();
 
   create_face();
   create_normal_cursor();
@@ -340,10 +345,23 @@ void map_main_window() {
   windows.main_mapped = true;
   XSelectInput(d, windows.regs_window, REGS_EVENTS);
   XSelectInput(d, windows.bits_window, BITS_EVENTS);
+  XSelectInput(d, windows.tape_window, TAPE_EVENTS);
 }
 
 void show_window(int window, int shown) {
   using namespace xlayer;
+  if (window == WIN_TAPE) {
+    if (shown != 0) {
+      if (windows.tape_window == 0) {
+        make_tape_window();
+        XSelectInput(connection.display, windows.tape_window, TAPE_EVENTS);
+      }
+      XMapWindow(connection.display, windows.tape_window);
+    } else if (windows.tape_window != 0) {
+      XUnmapWindow(connection.display, windows.tape_window);
+    }
+    return;
+  }
   if (window != WIN_BITS) {
     return;
   }
@@ -380,6 +398,10 @@ void xlayer::close_window(Window window) {
     hide_bit_window();
     return;
   }
+  if (window == windows.tape_window) {
+    hide_tape();
+    return;
+  }
   if (window == windows.main_window) {
     std::exit(0);
   }
@@ -402,6 +424,11 @@ int xlayer::window_destroyed(Window window) {
     windows.bits_window = 0;
     hide_bit_window();
   }
+  // Likewise the tape; Ctrl+P makes a new one, with its lines.
+  if (window == windows.tape_window) {
+    windows.tape_window = 0;
+    hide_tape();
+  }
   forget_menu_window(window);
   return EV_IGNORE;
 }
@@ -423,7 +450,7 @@ void iconify_main_window() {
 void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
-  for (const Window w : {windows.regs_window, windows.bits_window}) {
+  for (const Window w : {windows.regs_window, windows.bits_window, windows.tape_window}) {
     if (w != 0) {
       XDestroyWindow(connection.display, w);
     }

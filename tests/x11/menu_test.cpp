@@ -79,11 +79,8 @@ class MenuTest : public XServerTest {
   // program; menu_ is then its menu window, or 0 when it has none.
   void start_with(const std::string& resources, const std::string& startup = STARTUP_FILE) {
     std::ofstream(home_ + "/.abacorrc") << startup;
-    const std::string command = "xrdb -display " + display_name + " -nocpp -load";
-    FILE* xrdb = popen(command.c_str(), "w");
-    ASSERT_NE(xrdb, nullptr);
-    std::fputs(resources.c_str(), xrdb);
-    ASSERT_EQ(pclose(xrdb), 0) << command;
+    load_resources(resources);
+    if (HasFatalFailure()) return;
     start({.environment = {"HOME=" + home_}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());

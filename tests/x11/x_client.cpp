@@ -467,6 +467,12 @@ void XServerTest::handle(const XEvent& event) {
           bit_window = w;
           bits_destroyed = false;
           bits_mapped = false;
+        } else if (event.xcreatewindow.height == 387 * scale &&
+                   (tape_window == 0 || tape_destroyed)) {
+          // Made after the main window, or again after it was destroyed.
+          tape_window = event.xcreatewindow.window;
+          tape_destroyed = false;
+          tape_mapped = false;
         }
         if (reparented && (w == main_window || w == register_window)) {
           // Once in the window manager's frame its maps no longer reach the
@@ -499,16 +505,19 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xmap.window == main_window && main_window != 0) main_mapped = true;
       if (event.xmap.window == register_window && register_window != 0) regs_mapped = true;
       if (event.xmap.window == bit_window && bit_window != 0) bits_mapped = true;
+      if (event.xmap.window == tape_window && tape_window != 0) tape_mapped = true;
       break;
     case UnmapNotify:
       if (event.xunmap.window == main_window) main_mapped = false;
       if (event.xunmap.window == register_window) regs_mapped = false;
       if (event.xunmap.window == bit_window) bits_mapped = false;
+      if (event.xunmap.window == tape_window) tape_mapped = false;
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == main_window) main_destroyed = true;
       if (event.xdestroywindow.window == register_window) regs_destroyed = true;
       if (event.xdestroywindow.window == bit_window) bits_destroyed = true;
+      if (event.xdestroywindow.window == tape_window) tape_destroyed = true;
       break;
     case ClientMessage:
       client_messages.push_back(event);
@@ -917,6 +926,29 @@ bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
 
 bool XServerTest::wait_for_bit_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return bit_window != 0 && bits_mapped == mapped; }, timeout_ms);
+}
+
+bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {
+  return wait_for([&] { return tape_window != 0 && tape_mapped == mapped; }, timeout_ms);
+}
+
+RgbImage XServerTest::expected_tape(const std::vector<std::string>& lines) {
+  constexpr int ROWS = 25;
+  std::vector<TextSpec> texts;
+  const int first_row = ROWS - static_cast<int>(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    texts.push_back({10 * scale, (17 + 15 * row) * scale, fonts.normal, PALETTE[13], lines[i]});
+  }
+  return draw_expected(309 * scale, 387 * scale, texts);
+}
+
+void XServerTest::load_resources(const std::string& resources) {
+  const std::string command = "xrdb -display " + display_name + " -nocpp -load";
+  FILE* xrdb = popen(command.c_str(), "w");
+  ASSERT_NE(xrdb, nullptr);
+  std::fputs(resources.c_str(), xrdb);
+  ASSERT_EQ(pclose(xrdb), 0) << command;
 }
 
 }  // namespace abacor::xtest

@@ -238,6 +238,14 @@ class XServerTest : public ::testing::Test {
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
   // The same for the bit window (bit_window).
   bool wait_for_bit_window(bool mapped, int timeout_ms = 5000);
+  // The same for the paper tape's window (tape_window).
+  bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
+  // The tape window with lines drawn as the program draws them: at x 10 on
+  // the baselines 17, 32, ... of its 25 rows, the newest on the last.
+  RgbImage expected_tape(const std::vector<std::string>& lines);
+  // Loads resources into the server's resource database with xrdb, as a
+  // user's session does.
+  void load_resources(const std::string& resources);
 
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
@@ -259,6 +267,7 @@ class XServerTest : public ::testing::Test {
                                          // newest one when it was destroyed and made again
   Window bit_window = 0;                 // the program's bit window, once seen
   Window typing_window = 0;              // where type() gives the focus; 0: the main window
+  Window tape_window = 0;                // the program's paper tape, once seen
   bool window_manager = false;           // the test redirects the root's substructure
   bool reparented = false;               // a real window manager runs: see StartOptions
   bool keep_focus = false;               // type and tap_keycode leave the focus where it is
@@ -274,9 +283,11 @@ class XServerTest : public ::testing::Test {
   bool main_mapped = false;              // the main window is mapped
   bool regs_mapped = false;              // the register window is mapped
   bool bits_mapped = false;              // the bit window is mapped
+  bool tape_mapped = false;              // the tape window is mapped
   bool main_destroyed = false;           // the main window was destroyed
   bool regs_destroyed = false;           // the register window was destroyed
   bool bits_destroyed = false;           // the bit window was destroyed
+  bool tape_destroyed = false;           // the tape window was destroyed
 
  private:
   void handle(const XEvent& event);
