@@ -28,6 +28,8 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
+constexpr uid_t NOBODY = 65534;  // the unprivileged user and group of Debian's base system
+
 class KeepTest : public XServerTest {
  protected:
   void SetUp() override {
@@ -50,13 +52,22 @@ class KeepTest : public XServerTest {
 
   // One run of the program with "Keep" on, its state in state_ unless the
   // environment says otherwise.  A second run forgets the first's windows.
-  void run(const std::vector<std::string>& environment = {}) {
+  // As the superuser, whom no folder's mode stops, the program can be run
+  // as nobody.
+  void run(const std::vector<std::string>& environment = {}, bool as_nobody = false) {
     main_window = register_window = tape_window = 0;
     main_mapped = regs_mapped = tape_mapped = false;
     errors.clear();
     std::vector<std::string> env = {"HOME=" + home_, "XDG_STATE_HOME=" + state_};
     env.insert(env.end(), environment.begin(), environment.end());
-    start({.environment = env});
+    if (as_nobody) {
+      start({.program = "/usr/bin/setpriv",
+             .args = {"--reuid=" + std::to_string(NOBODY), "--regid=" + std::to_string(NOBODY),
+                      "--clear-groups", ABACOR_PROGRAM_PATH},
+             .environment = env});
+    } else {
+      start({.environment = env});
+    }
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
   }
@@ -207,14 +218,24 @@ TEST_F(KeepTest, AFolderThatCannotBeMadeIsNamedOnceAndNothingIsKept) {
 }
 
 TEST_F(KeepTest, AReadOnlyFolderIsReadAndNamedOnce) {
-  if (geteuid() == 0) GTEST_SKIP() << "a read-only folder stops no write of the superuser";
   load_resources("abacor.Keep: on\n");
   std::filesystem::create_directories(folder_);
   std::ofstream(folder_ + "/registers") << "r5 4\n";
+  // A read-only folder stops no write of the superuser: then the program
+  // runs as nobody, whose folders these are.
+  const bool as_nobody = geteuid() == 0;
+  if (as_nobody) {
+    for (const std::string& path : {home_, state_, folder_, folder_ + "/registers"}) {
+      ASSERT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0) << path;
+    }
+  }
   chmod(folder_.c_str(), 0500);
-  run();
+  run({}, as_nobody);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(shows_register_5("4.00"));
+  // MEM again hides the window, so that the next look shows it anew.
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(false));
   type("7s5");
   EXPECT_TRUE(shows_register_5("7.00"));
   const std::string said = program_errors();
