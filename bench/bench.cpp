@@ -7,10 +7,10 @@
 // measure_start (one start watched through the RECORD extension),
 // measure_keys, measure_flood (keys sent with XTEST, paced or at once) and
 // measure_traffic (the program behind xtrace), and print_table, print_scale
-// (abacor-x2), print_bits (abacor-bits) and print_start_only (--start-only)
-// show them.  A Session is one run of one program.  RECORD times the start
-// because it sees each request as the server dispatches it, without a
-// proxy's delay on every round trip.
+// (abacor-x2), print_bits (abacor-bits), print_tape (abacor-tape) and
+// print_start_only (--start-only) show them.  A Session is one run of one
+// program.  RECORD times the start because it sees each request as the
+// server dispatches it, without a proxy's delay on every round trip.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -794,9 +794,11 @@ struct TrafficResult {
   Traffic help;        // then a key that leaves it, ? with its pointer, and the help of 7
   Traffic first_key;
   Traffic key;
+  Traffic operator_key;  // the keypad's +, which writes a line on the tape
   Traffic repaint;
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
+  bool operator_changed = false;
   // Of the key presses' requests, those that name the bit window: -1 for a
   // program that has none.
   long first_key_bits = -1;
@@ -881,10 +883,10 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
                                    "--"};
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
-  // step: started, pointer moved in, first key, second key, pointer moved
-  // out, repaint, pointer moved in again, the first ?, the first help of a
-  // button.
-  std::array<long, 9> mark = {};
+  // step: started, pointer moved in, first key, second key, an operator key,
+  // pointer moved out, repaint, pointer moved in again, the first ?, the
+  // first help of a button.
+  std::array<long, 10> mark = {};
   const double t0 = spawn(s, argv, p.environment, locale, log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
@@ -902,29 +904,37 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     *changed[key] = frame_hash(s) != before;
     mark[2 + key] = file_size(trace_file);
   }
+  if (ok) {
+    const unsigned long before = frame_hash(s);
+    press_key(s, XK_KP_Add);
+    XSync(s.control, False);
+    ok = settle(s, now_ms());
+    r.operator_changed = frame_hash(s) != before;
+  }
+  mark[4] = file_size(trace_file);
   // The pointer leaves first, so that the covering window brings no
   // crossing events (and no redrawing of the button under the pointer).
   if (ok) {
     point_outside(s);
     ok = settle(s, now_ms());
   }
-  mark[4] = file_size(trace_file);
+  mark[5] = file_size(trace_file);
   if (ok) {
     expose_all(s);
     ok = settle(s, now_ms());
   }
-  mark[5] = file_size(trace_file);
+  mark[6] = file_size(trace_file);
   if (ok) {
     point_into_window(s);
     ok = settle(s, now_ms());
   }
-  mark[6] = file_size(trace_file);
-  ok = ok && press_and_settle(s, XK_question);
   mark[7] = file_size(trace_file);
+  ok = ok && press_and_settle(s, XK_question);
+  mark[8] = file_size(trace_file);
   for (const KeySym sym : std::array<KeySym, 3>{HELP_KEYS[1], HELP_KEYS[2], HELP_KEYS[3]}) {
     ok = ok && press_and_settle(s, sym);
   }
-  mark[8] = file_size(trace_file);
+  mark[9] = file_size(trace_file);
   close_session(s);
   remove_socket(fake);
   if (!ok) {
@@ -936,11 +946,12 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   const StartMarks start = start_marks(trace, at(0));
   r.before_map = count_traffic(trace, 0, start.map);
   r.startup = count_traffic(trace, 0, start.frame_end);
-  r.first_help = count_traffic(trace, at(6), at(7));
-  r.help = count_traffic(trace, at(7), at(8));
+  r.first_help = count_traffic(trace, at(7), at(8));
+  r.help = count_traffic(trace, at(8), at(9));
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
-  r.repaint = count_traffic(trace, at(4), at(5));
+  r.operator_key = count_traffic(trace, at(3), at(4));
+  r.repaint = count_traffic(trace, at(5), at(6));
   const std::string bits = bit_window_id(trace);
   if (!bits.empty()) {
     r.first_key_bits = requests_naming(trace, at(1), at(2), bits);
@@ -1186,6 +1197,10 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
     limited("  round trips",
             traffic(&TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed), 0, 1, 0,
             0, "<=floor, window changed");
+    plain(
+        "operator key (+)" + in + ": requests",
+        traffic(&TrafficResult::operator_key, &Traffic::requests, &TrafficResult::operator_changed),
+        0);
     plain("first key press" + in + ": requests",
           traffic(&TrafficResult::first_key, &Traffic::requests, &TrafficResult::first_key_changed),
           0);
@@ -1373,6 +1388,47 @@ void print_start_only(const std::vector<Program>& programs, const std::vector<Fi
   }
 }
 
+// The program with its paper tape shown (abacor-tape) against the first,
+// whose tape is hidden: a digit sends no more requests and neither waits
+// for a reply; the operator key, which writes a tape line, adds at most a
+// repaint of the tape's rows (a clear and 25 lines).
+void print_tape(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                std::FILE* out) {
+  const int tape = index_of(programs, "abacor-tape");
+  if (tape <= 0) {
+    return;
+  }
+  constexpr double TAPE_REPAINT_REQUESTS = 26;
+  const Figures& hidden = f[0];
+  const Figures& shown = f[static_cast<std::size_t>(tape)];
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "tape shown against hidden",
+               programs[0].name.c_str(), "abacor-tape", "ratio", "target", "met");
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto row = [&](const std::string& label, Traffic TrafficResult::*part, long Traffic::*field,
+                   bool TrafficResult::*changed, double extra, const std::string& target) {
+      auto cell = [&](const Figures& x) {
+        const TrafficResult& t = x.traffic[l];
+        return t.*changed ? number(static_cast<double>((t.*part).*field)) : Cell{0, "unchanged"};
+      };
+      const Cell a = cell(hidden);
+      const Cell b = cell(shown);
+      auto text = [](const Cell& c) { return c.word.empty() ? format(c.value, 0) : c.word; };
+      const bool met = a.word.empty() && b.word.empty() && b.value <= a.value + extra;
+      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), text(a).c_str(),
+                   text(b).c_str(), ratio(b, a).c_str(), target.c_str(), yes_no(met).c_str());
+    };
+    row("key press after the first" + in + ": requests", &TrafficResult::key, &Traffic::requests,
+        &TrafficResult::key_changed, 0, "<=hidden, window changed");
+    row("  round trips", &TrafficResult::key, &Traffic::replies, &TrafficResult::key_changed, 0,
+        "<=hidden");
+    row("operator key (+)" + in + ": requests", &TrafficResult::operator_key, &Traffic::requests,
+        &TrafficResult::operator_changed, TAPE_REPAINT_REQUESTS, "<=hidden+26, window changed");
+    row("  round trips", &TrafficResult::operator_key, &Traffic::replies,
+        &TrafficResult::operator_changed, 0, "<=hidden");
+  }
+}
+
 // The bit window shown (the program named abacor-bits, from a resource
 // file) against hidden (abacor-x1, else the first program), in both
 // locales: a key press sends nothing for the hidden window and waits for no
@@ -1540,6 +1596,7 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
   print_table(measured, figures, o, stdout);
   print_scale(measured, figures, o, stdout);
   print_bits(measured, figures, stdout);
+  print_tape(measured, figures, stdout);
   print_start_only(programs, f, o, stdout);
   print_details(programs, f, o, stdout);
   return true;

@@ -222,4 +222,63 @@ int bit_at(int x, int y);
 void press_bit(int x, int y);
 void release_bit(int x, int y);
 
+// ---- Paper tape (display/tape.cpp) ----
+
+// What was calculated, one line per entry, newest last: each operand with
+// the operator that followed it, the result of = on a line of its own, a
+// function with its caption, operand and result, the memory operations, clr
+// as a rule and an error as its message.  Numbers are written as the
+// display shows them at that moment.
+constexpr int TAPE_LINES = 512;             // lines kept; older ones are dropped
+constexpr std::size_t TAPE_TEXT_SIZE = 96;  // one line, cut to fit
+
+struct TapeLine {
+  char text[TAPE_TEXT_SIZE];
+  int number_start;   // where the line's number begins in text
+  int number_length;  // its length, 0 for a line without a number
+};
+
+// Lines are numbered from the first ever written.  tape_length is one past
+// the newest; tape_first the oldest still kept.
+int tape_length();
+int tape_first();
+// Line n, or null when it is not on the tape.
+const TapeLine* tape_line(int n);
+// Undo takes the lines after length off the tape; redo brings lines back,
+// up to the newest written, as long as no new line has replaced them.
+void set_tape_length(int length);
+// An empty tape, scrolled to its end.
+void clear_tape();
+// Adds a line whose number is number_length characters from number_start.
+void add_tape_line(const char* text, int number_start, int number_length);
+// process_item's two calls round a handler: what the display showed before
+// it, and the lines that the handler's work writes.  The note is the
+// caller's, since a replay runs process_item inside process_item.
+struct TapeNote {
+  char operand[TAPE_TEXT_SIZE];  // the display's value as it is shown
+  char pending_key;              // the operation waiting for this key
+  char pending_mode;             // STO's arithmetic
+  bool error;                    // an error stood in the display
+  bool hyperbolic;
+  bool inverse;
+};
+TapeNote note_before_item();
+void note_after_item(const TapeNote& before, int acting_index);
+
+// Whether the tape window is shown; the Tape resource shows it at start-up.
+extern bool tape_visible;
+// Ctrl+P, and the window manager's close request (hide).
+void toggle_tape();
+void hide_tape();
+// Draws the visible lines; nothing while hidden.
+void draw_tape();
+// The wheel: lines back towards the oldest (positive) or on to the newest.
+void scroll_tape(int lines);
+// The tape line at y in the tape window, or null for none.
+const TapeLine* tape_line_at(int y);
+// A left click copies the line's number; a middle click enters it through
+// the paste rules, as one step.
+void copy_tape_number(int y);
+void enter_tape_number(int y);
+
 }  // namespace abacor

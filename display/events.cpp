@@ -42,7 +42,9 @@ void key_typed() {
     end_press();
   }
   make_current(j);
+  begin_step(button_table[static_cast<std::size_t>(j)].key);
   process_item(j);
+  end_step();
 }
 
 // The menu step of a right press on one of the menu buttons.
@@ -91,6 +93,10 @@ bool ends_copy_feedback(int code) {
     case EV_PASTE:
     case EV_BITS_DOWN:
     case EV_BITS_UP:
+    case EV_UNDO:
+    case EV_REDO:
+    case EV_TAPE_COPY:
+    case EV_TAPE_ENTER:
       return true;
     default:
       return false;
@@ -106,7 +112,9 @@ void release(int code) {
   const int i = current_index();
   end_press();
   if (on_screen(i)) {
+    begin_step(button_table[static_cast<std::size_t>(i)].key);
     process_item(i);
+    end_step();
   }
 }
 
@@ -193,7 +201,38 @@ void handle_event(int code) {
       }
       break;
     case EV_PASTE:
+      begin_step();
       enter_pasted_text(pasted_text, pasted_length);
+      end_step();
+      break;
+    case EV_UNDO:
+    case EV_REDO:
+      // A key that acts ends a press still held, as a typed key does.
+      if (pressed_event != 0) {
+        end_press();
+      }
+      if (code == EV_UNDO) {
+        undo_step();
+      } else {
+        redo_step();
+      }
+      break;
+    case EV_TAPE_TOGGLE:
+      toggle_tape();
+      break;
+    case EV_TAPE_COPY:
+      copy_tape_number(pointer_y);
+      break;
+    case EV_TAPE_ENTER:
+      if (!help_shown()) {
+        enter_tape_number(pointer_y);
+      }
+      break;
+    case EV_TAPE_BACK:
+      scroll_tape(1);
+      break;
+    case EV_TAPE_ON:
+      scroll_tape(-1);
       break;
     case EV_BITS:
       toggle_bit_window();
@@ -202,7 +241,10 @@ void handle_event(int code) {
       press_bit(pointer_x, pointer_y);
       break;
     case EV_BITS_UP:
+      // A click that flips a bit is a step, as a click on a button is.
+      begin_step();
       release_bit(pointer_x, pointer_y);
+      end_step();
       break;
     case EV_QUIT:
       quit_program();
@@ -218,9 +260,11 @@ void apply_menu_choice(int menu, int choice) {
       choice > MENU_CHOICES) {
     return;
   }
+  begin_step();
   calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
   calc.cur_key = static_cast<char>('0' + choice - 1);
   pending_operation();
+  end_step();
   end_press();
 }
 

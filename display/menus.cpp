@@ -7,6 +7,7 @@
 // order, with the function that writes one of its lines.  Nothing here
 // changes the calculator: the values are formatted as the register window
 // formats them, without ending an entry or entering the error state.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,13 +33,23 @@ void write_line(Line& line, int digit, const char* text) {
 void register_choice(char /*key*/, int digit, Line& line) { copy_text(line, register_line(digit)); }
 
 // CON: the constant's value as the display would show it, then what it is.
+// The descriptions stand in one column, two blanks after the longest value.
 void constant_choice(char /*key*/, int digit, Line& line) {
+  std::size_t longest = 0;
+  for (const Constant& c : calc.constants) {
+    longest = std::max(longest, std::strlen(format_register_value(c.value)));
+  }
   const Constant& constant = calc.constants[static_cast<std::size_t>(digit)];
   write_line(line, digit, format_register_value(constant.value));
-  if (constant.description[0] != '\0') {
-    append_text(line, "  ");
-    append_text(line, constant.description);
+  if (constant.description[0] == '\0') {
+    return;
   }
+  // The digit and its three blanks, the value's column, two blanks.
+  const std::size_t column = 4 + longest + 2;
+  for (std::size_t length = std::strlen(line); length < column; ++length) {
+    append_text(line, " ");
+  }
+  append_text(line, constant.description);
 }
 
 // FUN: the description, else the keys as KEYS captions them, one blank

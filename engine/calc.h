@@ -219,13 +219,44 @@ struct PasteKeys {
 };
 // Reads length bytes of text (not necessarily terminated) as a number in
 // base: blanks around it, a leading minus, in HEX a 0x prefix, digits of the
-// base with at most one point and the separators , and _ between digits,
-// and in DEC an exponent.  Anything else, or a number the display cannot
-// hold after what is typed, is refused.  Pure: it reads nothing else.
-PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed);
+// base with at most one point, and in DEC an exponent.  The point is `point`,
+// '.' or ','; the other of the two separates thousands where it groups the
+// whole part (1,234,567: groups of three, in the other bases of three or
+// four); _ may stand between any two digits.  Anything else, or a number
+// the display cannot hold after what is typed, is refused.  Pure: it reads
+// nothing else.
+PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed,
+                              char point);
 // Enters a pasted text through process_item, or rings the bell once and
 // changes nothing when it is refused; in the error state it does nothing.
+// The point is ',' when decimal_comma is set (x11/window.h), else '.'.
 void enter_pasted_text(const char* text, int length);
+
+// engine/undo.cpp: the steps kept for undo and redo.
+// A step is one top-level action that changed the calculator: a key or
+// click, a menu choice, a paste or a whole user-function replay.  The
+// action runs between begin_step and end_step, which may nest (the keys of
+// a paste or a replay are inside the paste or the FUN that runs them);
+// the outermost end_step keeps the state as it was before the action when
+// the action changed it.  A help text and its dismissal are never steps,
+// nor the keys that act on the windows only (MEM, KEYS, OFF, ^L), whose
+// operator item is all they change.  key is the key of a key or click, 0
+// for anything else.
+constexpr int UNDO_STEPS = 64;
+void begin_step(char key = 0);
+void end_step();
+// Brings back the state before the last step (undo) or the state the last
+// undo left (redo), and redraws what shows it; with nothing to bring back,
+// or while help waits for a button or is shown, rings the bell or does
+// nothing.
+void undo_step();
+void redo_step();
+// Forgets every step; start-up's state is the first that can be returned to.
+void forget_steps();
+// Whether a step, undo or redo changed a register or the tape since the
+// last call: what is kept between runs must then be written.  The event
+// loop asks after each event.
+bool kept_state_changed();
 
 // Defined outside the engine: display/buttons.cpp (^L), display/help.cpp
 // (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).

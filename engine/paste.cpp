@@ -68,34 +68,116 @@ bool emit_entry_key(Builder& b, char key) {
 
 bool next_is(const Builder& b, char ch) { return b.p < b.end && *b.p == ch; }
 
+// Thousands separators group the whole part: one group of one to `width`
+// digits, then groups of exactly `width`, the same for the whole number.  A
+// comma or a point that does not group is read as a mistake, never skipped:
+// "3,14" is refused rather than entered as 314.
+struct Grouping {
+  int digits;  // digits of the whole part since its start or the last separator
+  int lead;    // the first group's digits, once a separator is seen; else -1
+  int width;   // the groups' width, once one group after a separator is complete
+};
+
+// In DEC the groups are thousands; in the other bases groups of three or
+// four digits (octal triples, nibbles), all the same width.
+bool group_ends(Grouping& g, int base) {
+  if (g.lead < 0) {
+    return true;
+  }
+  if (g.width == 0) {
+    const bool allowed = g.digits == 3 || (base != BASE_DEC && g.digits == 4);
+    if (!allowed || g.lead > g.digits) {
+      return false;
+    }
+    g.width = g.digits;
+  }
+  return g.digits == g.width;
+}
+
+bool take_separator(Grouping& g, int base) {
+  if (g.lead < 0) {
+    if (g.digits == 0 || g.digits > 4) {
+      return false;
+    }
+    g.lead = g.digits;
+  } else if (!group_ends(g, base)) {
+    return false;
+  }
+  g.digits = 0;
+  return true;
+}
+
+// Whether a digit of the base follows the character at p.
+bool digit_follows(const Builder& b) {
+  return b.p + 1 < b.end && digit_key(b.p[1], b.radix) != '\0';
+}
+
+// What one character of the mantissa does.
+enum MantissaStep : int {
+  STEP_TAKEN,    // it belongs to the mantissa
+  STEP_END,      // it ends the mantissa, and is read by the next rule
+  STEP_REFUSED,  // it refuses the text
+};
+
+// The mantissa being read: the number's grouping and its digits so far.
+struct Mantissa {
+  Grouping grouping;  // the whole part's groups
+  int digits;         // digits of the mantissa, whole and fraction
+  const char* start;  // the start of the text, which no separator may follow
+  int base;           // the calculator's base
+  char point;         // '.', or ',' for a decimal comma
+  char thousands;     // the other of the two
+};
+
+MantissaStep mantissa_step(Builder& b, Mantissa& m) {
+  const char ch = *b.p;
+  const char key = digit_key(ch, b.radix);
+  if (key != '\0') {
+    if (!emit_entry_key(b, key)) {
+      return STEP_REFUSED;
+    }
+    ++m.digits;
+    if (!b.point) {
+      ++m.grouping.digits;
+    }
+    return STEP_TAKEN;
+  }
+  if (ch == m.point) {
+    if (b.point || !group_ends(m.grouping, m.base) || !emit_entry_key(b, '.')) {
+      return STEP_REFUSED;
+    }
+    b.point = true;
+    return STEP_TAKEN;
+  }
+  if (ch == m.thousands) {
+    const bool groups = !b.point && take_separator(m.grouping, m.base) && digit_follows(b);
+    return groups ? STEP_TAKEN : STEP_REFUSED;
+  }
+  if (ch == '_') {
+    const bool between_digits =
+        b.p != m.start && digit_key(b.p[-1], b.radix) != '\0' && digit_follows(b);
+    return between_digits ? STEP_TAKEN : STEP_REFUSED;
+  }
+  return STEP_END;
+}
+
 // The mantissa: digits of the base and at most one point, at least one
-// digit; a thousands separator stands only between two digits and is
-// skipped.
-bool read_mantissa(Builder& b, const char* start) {
-  int digits = 0;
+// digit.  The point is `point` ('.' or, for a decimal comma, ','); the other
+// of the two is the thousands separator, which stands only in the whole part
+// and only where it groups.  An underscore stands anywhere between two digits.
+// Separators are skipped.
+bool read_mantissa(Builder& b, const char* start, int base, char point) {
+  Mantissa m = {{0, -1, 0}, 0, start, base, point, point == ',' ? '.' : ','};
   for (; b.p < b.end; ++b.p) {
-    const char key = digit_key(*b.p, b.radix);
-    if (key != '\0') {
-      if (!emit_entry_key(b, key)) {
-        return false;
-      }
-      ++digits;
-    } else if (*b.p == '.') {
-      if (b.point || !emit_entry_key(b, '.')) {
-        return false;
-      }
-      b.point = true;
-    } else if (*b.p == ',' || *b.p == '_') {
-      const bool between_digits = b.p > start && digit_key(b.p[-1], b.radix) != '\0' &&
-                                  b.p + 1 < b.end && digit_key(b.p[1], b.radix) != '\0';
-      if (!between_digits) {
-        return false;
-      }
-    } else {
+    const MantissaStep step = mantissa_step(b, m);
+    if (step == STEP_REFUSED) {
+      return false;
+    }
+    if (step == STEP_END) {
       break;
     }
   }
-  return digits > 0;
+  return m.digits > 0 && (b.point || group_ends(m.grouping, base));
 }
 
 // The exponent after its e or E: an optional sign and at least one digit,
@@ -142,7 +224,8 @@ bool emit_signs(Builder& b, bool negative, bool exponent_negative) {
 
 }  // namespace
 
-PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed) {
+PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed,
+                              char point) {
   const PasteKeys refused = {};
   if (text == nullptr || length <= 0) {
     return refused;
@@ -175,7 +258,7 @@ PasteKeys parse_pasted_number(const char* text, int length, int base, const Type
 
   // 3. The mantissa, 4. in DEC an exponent, 5. nothing after them, 6. the
   //    signs' keys.
-  if (!read_mantissa(b, text)) {
+  if (!read_mantissa(b, text, base, point)) {
     return refused;
   }
   bool exponent_negative = false;
@@ -199,7 +282,8 @@ void enter_pasted_text(const char* text, int length) {
   }
   const TypedNumber typed = {!calc.new_input, static_cast<int>(std::strlen(calc.display_text)),
                              calc.has_point, calc.has_exponent};
-  const PasteKeys keys = parse_pasted_number(text, length, calc.base, typed);
+  const PasteKeys keys =
+      parse_pasted_number(text, length, calc.base, typed, decimal_comma ? ',' : '.');
   if (!keys.valid) {
     ring_bell();
     return;

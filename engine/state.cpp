@@ -183,8 +183,10 @@ void process_item(int index) {
       break;
   }
 
-  // 6. The operation.
+  // 6. The operation, and the tape's lines for what it did.
+  const TapeNote note = note_before_item();
   acting->handler();
+  note_after_item(note, static_cast<int>(acting - button_table.data()));
 }
 
 }  // namespace abacor

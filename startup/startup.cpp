@@ -40,6 +40,9 @@ void init_calculator_state() {
   calc.display_type = TYPE_FIX;
   copy_text(fix_sci_label, "SCI ");
   pressed_event = 0;
+  tape_visible = false;
+  clear_tape();
+  forget_steps();
 }
 
 void run_event_loop() {
@@ -51,11 +54,15 @@ void run_event_loop() {
       end_without_main_window();
     }
     handle_event(code);
+    if (kept_state_changed()) {
+      save_kept_state();
+    }
   }
 }
 
 void end_without_main_window() {
   std::fprintf(stderr, "%s: the main window was destroyed\n", program_name);
+  save_kept_state();
   std::exit(0);
 }
 
@@ -79,9 +86,15 @@ void start_calculator(int argc, char** argv) {
   // The state defaults, then the first display.  The panel's other items
   // appear with the first exposure's repaint.
   init_calculator_state();
+  if (resource_on("Keep")) {
+    start_keeping();
+  }
   map_main_window();
   if (resource_on("Bits")) {
     toggle_bit_window();
+  }
+  if (resource_on("Tape")) {
+    toggle_tape();
   }
   clear_all();
   set_cursor(CURSOR_NORMAL);

@@ -55,10 +55,27 @@ constexpr const char* STARTUP_FILE_NAME = ".abacorrc";
 // device is passed over like a missing file.
 std::FILE* open_regular_file(const char* name);
 
+// The home directory: "HOME" if set (even empty), else the user database's
+// entry for this process's user; null when neither has one.
+const char* home_directory();
+
 void read_startup_files();
 void read_startup_file(const char* name);
 // Expands the backslash escapes of a function field into out.
 void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]);
+
+// ---- Registers and tape kept between runs (startup/keep.cpp) ----
+
+// With the resource "Keep" on: reads the kept registers (after both
+// start-up files, so they override them) and tape lines, and makes their
+// folder; a folder that cannot be made or written is named on standard
+// error once, and nothing is kept.
+void start_keeping();
+// Writes the registers and the tape, when they are kept; a write that
+// fails is named on standard error once and keeping stops.  The event
+// loop calls it after each event that changed them (kept_state_changed),
+// and an exit may call it for a last write.
+void save_kept_state();
 
 // ---- The help file (startup/help_file.cpp) ----
 

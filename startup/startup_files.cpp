@@ -30,8 +30,8 @@ constexpr std::size_t CWD_SIZE = 260;
 
 bool is_blank_char(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
-// The home directory: "HOME" if set (even empty), else the user database's
-// entry for this process's user; null when neither has one.
+}  // namespace
+
 const char* home_directory() {
   if (const char* home = std::getenv("HOME")) {
     return home;
@@ -39,6 +39,8 @@ const char* home_directory() {
   const passwd* entry = getpwuid(getuid());
   return entry != nullptr ? entry->pw_dir : nullptr;
 }
+
+namespace {
 
 // Reads directory/.abacorrc.  A name that would not fit its buffer is
 // skipped rather than cut, since a cut name is some other file.

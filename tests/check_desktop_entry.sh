@@ -9,5 +9,5 @@ for category in Utility Calculator; do
 done
 grep -qx 'StartupNotify=false' "$entry" || { echo "StartupNotify is not false"; exit 1; }
 grep -qx 'StartupWMClass=Abacor' "$entry" || { echo "StartupWMClass is not the window's class Abacor"; exit 1; }
-grep -qx 'Keywords=calculator;scientific;programmer;hex;binary;bits;' "$entry" || { echo "Keywords are not the searched words"; exit 1; }
+grep -qx 'Keywords=calculator;scientific;programmer;hex;binary;bits;history;' "$entry" || { echo "Keywords are not the searched words"; exit 1; }
 grep -qx 'Icon=abacor' "$entry" || { echo "Icon is not the installed abacor icon"; exit 1; }

@@ -7,6 +7,8 @@ list(APPEND ABACOR_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/binary_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dispatch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paste_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/undo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/panel_item_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_order_test.cpp)

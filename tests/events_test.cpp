@@ -100,7 +100,7 @@ const SequenceCase SEQUENCE_CASES[] = {
    {key('w'), key('\x01')}},
   {"codes that do nothing",                      1,  0,  0,
    {press(EV_LEFT_DOWN, MEM), event(EV_ENTER), event(EV_UNUSED_111), event(EV_UNUSED_112),
-    event(EV_IGNORE), event(99), event(118), press(EV_LEFT_UP, MEM)}},
+    event(EV_IGNORE), event(99), event(999), press(EV_LEFT_UP, MEM)}},
 };
 // clang-format on
 

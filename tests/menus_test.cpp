@@ -3,7 +3,9 @@
 // gives, that writing them changes nothing, and texts too long for a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "display/display.h"
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuTextTest, ::testing::Values(
   TextCase{"RegisterInSci",         RCL,         "\x0e",   5,    "RCL",  "5   1.50e+03"},
   TextCase{"RegisterAtAccuracy4",   STO,         "A4",     5,    "STO",  "5   1500.0000"},
   TextCase{"EmptyRegister",         EXCH,        "",       0,    "EXCH", "0   0.00"},
-  TextCase{"ConstantWithItsName",   CON,         "",       3,    "CON",  "3   3.14  pi"},
+  TextCase{"ConstantWithItsName",   CON,         "",       3,    "CON",  "3   3.14        pi"},
   TextCase{"ConstantInHex",         CON,         "H",      6,    "CON",  "6   100000.00  2 to the power 20"},
   TextCase{"FunctionDescription",   FUN,         "",       2,    "FUN",  "2   doubles the display"},
   TextCase{"FunctionKeys",          FUN,         "",       1,    "FUN",  "1   x 2 ="},
@@ -141,9 +143,28 @@ TEST_F(CalculatorTest, WritingTheTextsChangesNothing) {
   set_menu_texts(RCL);
   EXPECT_EQ(line(2), "2   Error");
   set_menu_texts(CON);
-  EXPECT_EQ(line(7), "7   Error  ounces in a gram");
+  EXPECT_EQ(line(7), "7   Error       ounces in a gram");
   type_keys("5");
   EXPECT_STREQ(shown_display(), "12.55");
+}
+
+// The descriptions of the constants stand in one column, two blanks after
+// the longest value, whatever the values' lengths.
+TEST_F(CalculatorTest, ConstantDescriptionsStandInOneColumn) {
+  for (const char* base : {"", "H", "B"}) {
+    type_keys(base);
+    set_menu_texts(CON);
+    std::size_t longest = 0;
+    for (const Constant& c : calc.constants) {
+      longest = std::max(longest, std::strlen(format_register_value(c.value)));
+    }
+    for (int digit = 0; digit < static_cast<int>(calc.constants.size()); ++digit) {
+      const Constant& c = calc.constants[static_cast<std::size_t>(digit)];
+      if (c.description[0] == '\0') continue;
+      EXPECT_EQ(line(digit).find(c.description), 4 + longest + 2)
+          << "\"" << line(digit) << "\" in base \"" << base << "\"";
+    }
+  }
 }
 
 TEST_F(CalculatorTest, TextsLongerThanALineAreCut) {
@@ -152,7 +173,7 @@ TEST_F(CalculatorTest, TextsLongerThanALineAreCut) {
   copy_text(calc.user_functions[5].description, long_text.c_str());
   copy_text(calc.user_functions[6].keys, std::string(TEXT_SIZE - 1, ctrl('S')).c_str());
   set_menu_texts(CON);
-  EXPECT_EQ(line(3), ("3   3.14  " + long_text).substr(0, TEXT_SIZE - 1));
+  EXPECT_EQ(line(3), ("3   3.14        " + long_text).substr(0, TEXT_SIZE - 1));
   set_menu_texts(FUN);
   EXPECT_EQ(line(5), ("5   " + long_text).substr(0, TEXT_SIZE - 1));
   const std::string captions = line(6);

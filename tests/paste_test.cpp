@@ -25,12 +25,16 @@ struct ParseCase {
   int base;
   const char* keys;  // REFUSED for a refusal
   TypedNumber typed = NOTHING_TYPED;
+  char point = '.';  // ',' as with the DecimalComma resource
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
   *os << "\"" << c.text << "\" in " << BASE_NAMES[static_cast<std::size_t>(c.base)];
   if (c.typed.typing) {
     *os << " after " << c.typed.length << " typed characters";
+  }
+  if (c.point == ',') {
+    *os << " with a decimal comma";
   }
 }
 
@@ -44,7 +48,7 @@ std::string row_name(const ::testing::TestParamInfo<ParseCase>& info) {
 TEST_P(ParsePastedNumber, GivesTheKeysOrRefuses) {
   const ParseCase& c = GetParam();
   const PasteKeys keys =
-      parse_pasted_number(c.text, static_cast<int>(std::strlen(c.text)), c.base, c.typed);
+      parse_pasted_number(c.text, static_cast<int>(std::strlen(c.text)), c.base, c.typed, c.point);
   if (c.keys == REFUSED) {
     EXPECT_FALSE(keys.valid);
     EXPECT_STREQ(keys.keys, "");
@@ -126,6 +130,47 @@ INSTANTIATE_TEST_SUITE_P(Refused, ParsePastedNumber, ::testing::Values(
   ParseCase{"1234567890123", BASE_HEX, REFUSED},
   ParseCase{"1234567012345670", BASE_OCT, REFUSED}), row_name);
 
+// A comma or point that separates thousands groups the whole part; any
+// other is refused, never skipped, so that no number is entered wrong.
+INSTANTIATE_TEST_SUITE_P(Grouping, ParsePastedNumber, ::testing::Values(
+  // text              base      keys
+  ParseCase{"1,234",        BASE_DEC, "1234"},
+  ParseCase{"12,345,678.5", BASE_DEC, "12345678.5"},
+  ParseCase{"123,456",      BASE_DEC, "123456"},
+  ParseCase{"-1,000",       BASE_DEC, "1000C"},
+  ParseCase{"1,234e3",      BASE_DEC, "1234E3"},
+  ParseCase{"3,14",         BASE_DEC, REFUSED},  // a decimal comma
+  ParseCase{"0,5",          BASE_DEC, REFUSED},
+  ParseCase{"-2,75",        BASE_DEC, REFUSED},
+  ParseCase{"1.234,56",     BASE_DEC, REFUSED},  // a comma after the point
+  ParseCase{"1,2345",       BASE_DEC, REFUSED},  // a group of four
+  ParseCase{"1234,567",     BASE_DEC, REFUSED},  // a first group of four
+  ParseCase{"1,234,56",     BASE_DEC, REFUSED},  // a short last group
+  ParseCase{"1,23,456",     BASE_DEC, REFUSED},  // a short middle group
+  ParseCase{"1,234.5,6",    BASE_DEC, REFUSED},
+  ParseCase{"1,23.5",       BASE_DEC, REFUSED},
+  ParseCase{"1,0000",       BASE_HEX, "10000"},  // nibbles
+  ParseCase{"7,777",        BASE_OCT, "7777"},
+  ParseCase{"1,01",         BASE_BIN, REFUSED},
+  ParseCase{"10,1010,101",  BASE_BIN, REFUSED},  // groups of one width only
+  ParseCase{"12345,0000",   BASE_HEX, REFUSED}), row_name);
+
+// With the DecimalComma resource the comma is the point, and the point
+// separates thousands under the same rule.
+INSTANTIATE_TEST_SUITE_P(DecimalComma, ParsePastedNumber, ::testing::Values(
+  // text             base      keys      typed          point
+  ParseCase{"3,14",        BASE_DEC, "3.14",       NOTHING_TYPED, ','},
+  ParseCase{"1.234,5",     BASE_DEC, "1234.5",     NOTHING_TYPED, ','},
+  ParseCase{"-2,75",       BASE_DEC, "2.75C",      NOTHING_TYPED, ','},
+  ParseCase{"0,5",         BASE_DEC, "0.5",        NOTHING_TYPED, ','},
+  ParseCase{"12.345.678",  BASE_DEC, "12345678",   NOTHING_TYPED, ','},
+  ParseCase{"1,5e3",       BASE_DEC, "1.5E3",      NOTHING_TYPED, ','},
+  ParseCase{"3.14",        BASE_DEC, REFUSED,      NOTHING_TYPED, ','},
+  ParseCase{"1,234.5",     BASE_DEC, REFUSED,      NOTHING_TYPED, ','},
+  ParseCase{"1,2,3",       BASE_DEC, REFUSED,      NOTHING_TYPED, ','},
+  ParseCase{",5",          BASE_DEC, ".5",         NOTHING_TYPED, ','},
+  ParseCase{"5",           BASE_DEC, "5",          {true, 3, true, false}, ','}), row_name);
+
 INSTANTIATE_TEST_SUITE_P(AfterTypedKeys, ParsePastedNumber, ::testing::Values(
   // text  base      keys     typed: typing, length, point, exponent
   ParseCase{"34",  BASE_DEC, "34",    {true, 2, false, false}},
@@ -155,12 +200,13 @@ std::string one_nul_two() {
 
 TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
   // Bytes after the length are not read; a NUL inside it is refused.
-  EXPECT_STREQ(parse_pasted_number("12x", 2, BASE_DEC, NOTHING_TYPED).keys, "12");
+  EXPECT_STREQ(parse_pasted_number("12x", 2, BASE_DEC, NOTHING_TYPED, '.').keys, "12");
   const std::string with_nul = one_nul_two();
-  EXPECT_FALSE(parse_pasted_number(with_nul.data(), 3, BASE_DEC, NOTHING_TYPED).valid);
-  EXPECT_FALSE(parse_pasted_number("12", -1, BASE_DEC, NOTHING_TYPED).valid);
+  EXPECT_FALSE(parse_pasted_number(with_nul.data(), 3, BASE_DEC, NOTHING_TYPED, '.').valid);
+  EXPECT_FALSE(parse_pasted_number("12", -1, BASE_DEC, NOTHING_TYPED, '.').valid);
   const std::string long_text(PASTE_SIZE, '1');
-  EXPECT_FALSE(parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED).valid);
+  EXPECT_FALSE(
+      parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED, '.').valid);
 }
 
 // ---- Entry through the event handling ----
@@ -234,9 +280,9 @@ Snapshot snapshot() {
 TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
   type_keys("9s15+1.2");  // 9 in register 1, then 5 + 1.2 typed
   const Snapshot before = snapshot();
-  for (const std::string& text :
-       {std::string("1.5"), std::string("abc"), std::string(""), one_nul_two(),
-        std::string("1234567890123"), std::string("\xff")}) {
+  for (const std::string& text : {std::string("1.5"), std::string("abc"), std::string(""),
+                                  one_nul_two(), std::string("1234567890123"), std::string("\xff"),
+                                  std::string("3,14"), std::string("1.234,56")}) {
     recording::clear_calls();
     paste(text);
     const auto calls = recorded_calls();
@@ -250,6 +296,21 @@ TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
   handle_event(EV_PASTE);
   EXPECT_EQ(recorded_calls(recording::CALL_RING_BELL).size(), 1u);
   EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(CalculatorTest, WithADecimalCommaAPasteReadsTheCommaAsThePoint) {
+  decimal_comma = true;
+  paste("1.234,5");
+  EXPECT_STREQ(shown_display(), "1234.5");
+  EXPECT_DOUBLE_EQ(calc.display_value, 1234.5);
+  type_keys("+");
+  paste("\t-0,25\n");
+  type_keys("=");
+  EXPECT_DOUBLE_EQ(calc.display_value, 1234.25);
+  EXPECT_TRUE(recorded_calls(recording::CALL_RING_BELL).empty());
+  paste("3.14");
+  EXPECT_EQ(recorded_calls(recording::CALL_RING_BELL).size(), 1u);
+  EXPECT_DOUBLE_EQ(calc.display_value, 1234.25);
 }
 
 TEST_F(CalculatorTest, APasteInTheErrorStateEntersNothingLikeADigit) {

@@ -55,6 +55,7 @@ void reset(bool colour) {
   pointer_x = 0;
   pointer_y = 0;
   pasted_length = -1;
+  decimal_comma = false;
 }
 
 void clear_calls() { recorder.count = 0; }

@@ -1,12 +1,14 @@
 # Tests against a real X server: the program itself, started on a private
 # Xvfb, driven by real X events through XTEST.
 #
-# Five servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
+# Seven servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
 # both with tests/fonts on the font path so that "helvetica-bold-14" exists;
 # a depth-24 server with the 75-dpi fonts but without that alias, where the
 # big font is found by its full pattern; a depth-24 server with the misc
-# fonts alone, where it falls back to "fixed"; and a depth-24 server with a
-# screen large enough for the scaled windows.  The tests of one
+# fonts alone, where it falls back to "fixed"; a depth-24 server with a
+# screen large enough for the scaled windows, one of 3840 x 2160 for scales
+# 3 and 4, and one of a desktop's size
+# for the tests under a real window manager.  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
 #
@@ -80,6 +82,8 @@ abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts"
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
 abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
 abacor_x_server(large 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1280x1024)
+abacor_x_server(uhd 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 3840x2160)
+abacor_x_server(desktop 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1920x1200)
 
 add_test(NAME x11_servers_take_free_numbers_from_the_first
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_display_numbers.sh ${ABACOR_XVFB_SCRIPT}
@@ -103,9 +107,12 @@ target_link_libraries(abacor_x11_scale_rule_tests PRIVATE
   abacor_test_options abacor_x11_scale_rules GTest::gtest_main)
 gtest_discover_tests(abacor_x11_scale_rule_tests PROPERTIES LABELS unit)
 
+# xrdb sets the resources on a server as a user's session does.
+find_program(ABACOR_XRDB xrdb REQUIRED)
 add_library(abacor_x_client STATIC x11/x_client.cpp)
 target_link_libraries(abacor_x_client PUBLIC
   abacor_test_support X11::X11 X11::Xtst X11::Xfixes PNG::PNG GTest::gtest)
+target_compile_definitions(abacor_x_client PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 
 # The program's tests, run once on each of the two full servers.
 add_executable(abacor_x11_tests
@@ -116,10 +123,17 @@ add_executable(abacor_x11_tests
   x11/keyboard_test.cpp
   x11/selection_test.cpp
   x11/desktop_test.cpp
-  x11/bits_test.cpp)
+  x11/bits_test.cpp
+  x11/history_test.cpp
+  x11/keep_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)
+# The keyboard tests switch the layout as a user does, and put it back.
+find_program(ABACOR_SETXKBMAP setxkbmap REQUIRED)
+find_program(ABACOR_XKBCOMP xkbcomp REQUIRED)
+target_compile_definitions(abacor_x11_tests PRIVATE
+  ABACOR_SETXKBMAP_PATH="${ABACOR_SETXKBMAP}" ABACOR_XKBCOMP_PATH="${ABACOR_XKBCOMP}")
 foreach(server depth24 depth8)
   abacor_x_tests(abacor_x11_tests ${server})
 endforeach()
@@ -136,13 +150,27 @@ endforeach()
 
 # The scaled program, on the server whose screen holds its windows.  xrdb
 # sets the resources there as a user would.
-find_program(ABACOR_XRDB xrdb REQUIRED)
 add_executable(abacor_x11_scale_tests x11/scale_test.cpp)
 target_link_libraries(abacor_x11_scale_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
-target_compile_definitions(abacor_x11_scale_tests PRIVATE ABACOR_XRDB_PATH="${ABACOR_XRDB}")
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
+
+# Scales 3 and 4, on a screen of 3840 x 2160.
+add_executable(abacor_x11_high_scale_tests x11/high_scale_test.cpp)
+target_link_libraries(abacor_x11_high_scale_tests PRIVATE abacor_x_client GTest::gtest_main)
+add_dependencies(abacor_x11_high_scale_tests abacor)
+abacor_x_tests(abacor_x11_high_scale_tests uhd)
+
+# The program under a real window manager, which the tests start and stop,
+# on a screen of a desktop's size.
+find_program(ABACOR_OPENBOX openbox REQUIRED)
+add_executable(abacor_x11_window_manager_tests x11/window_manager_test.cpp)
+target_link_libraries(abacor_x11_window_manager_tests PRIVATE abacor_x_client GTest::gtest_main)
+target_compile_definitions(abacor_x11_window_manager_tests PRIVATE
+  ABACOR_OPENBOX_PATH="${ABACOR_OPENBOX}")
+add_dependencies(abacor_x11_window_manager_tests abacor)
+abacor_x_tests(abacor_x11_window_manager_tests desktop)
 
 # An installed program showing its help, on a server that its installation's
 # test starts (install_test.cmake, package/check_package.sh, debian/tests).

@@ -1,10 +1,11 @@
 // The display connection, the three fonts and the palette.
 //
-// init_window_system opens the connection, takes the geometry from the
-// "Geometry" resource and asks the server at once everything start-up needs,
-// answered in one round trip and read in start-up's order by load_fonts,
-// load_colours and the atoms.  Every failure here ends the process before
-// any window exists.  Start reading at init_window_system.
+// init_window_system opens the connection, builds the resource database
+// (resources.cpp), takes the geometry from the "Geometry" resource and asks
+// the server at once everything start-up needs, answered in one round trip
+// and read in start-up's order by load_fonts, load_colours and the atoms.
+// Every failure here ends the process before any window exists.  Start
+// reading at init_window_system.
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -262,12 +263,6 @@ unsigned long pixel_of(int colour) {
 
 }  // namespace xlayer
 
-bool resource_on(const char* name) {
-  const char* value = XGetDefault(xlayer::connection.display, program_name, name);
-  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
-                              strcasecmp(value, "yes") == 0);
-}
-
 int init_window_system() {
   using xlayer::connection;
   connection.display = XOpenDisplay(display_name);
@@ -285,9 +280,10 @@ int init_window_system() {
   connection.black_pixel = BlackPixel(d, connection.screen);
   connection.white_pixel = WhitePixel(d, connection.screen);
   connection.depth = DefaultDepth(d, connection.screen);
+  xlayer::read_resources();
   // A geometry from the command line wins over the resource.
   if (geometry[0] == '\0') {
-    const char* value = XGetDefault(d, program_name, "Geometry");
+    const char* value = xlayer::program_resource("Geometry");
     if (value != nullptr) {
       copy_text(geometry, value);
     }

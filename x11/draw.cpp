@@ -26,6 +26,8 @@ Window window_of(int window) {
       return windows.regs_window;
     case WIN_BITS:
       return windows.bits_window;
+    case WIN_TAPE:
+      return windows.tape_window;
     default:
       return windows.main_window;
   }
@@ -85,10 +87,11 @@ void clear_window(int window, int colour) {
                    .width = scaled(BITS_WIDTH),
                    .height = scaled(BITS_HEIGHT)});
   } else {
+    const bool tape = window == WIN_TAPE;
     draw_shape(w, {.kind = SHAPE_FILL,
                    .colour = colour,
-                   .width = scaled(REGS_WIDTH),
-                   .height = scaled(REGS_HEIGHT)});
+                   .width = scaled(tape ? TAPE_WIDTH : REGS_WIDTH),
+                   .height = scaled(tape ? TAPE_HEIGHT : REGS_HEIGHT)});
   }
 }
 

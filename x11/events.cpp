@@ -61,6 +61,7 @@ struct Exposures {
   bool main;                                    // a series of the main window has ended
   bool registers;                               // a series of the register window has ended
   bool bits;                                    // a series of the bit window has ended
+  bool tape;                                    // a series of the tape window has ended
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
@@ -103,6 +104,10 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     exposures.bits = exposures.bits || expose.count == 0;
     return False;
   }
+  if (expose.window == windows.tape_window) {
+    exposures.tape = exposures.tape || expose.count == 0;
+    return False;
+  }
   return True;
 }
 
@@ -132,12 +137,17 @@ Bool drop_gone_window_error(Display* d, XErrorEvent* error, xError* wire) {
 int process_expose() {
   const bool main_exposed = exposures.main;
   const bool regs_exposed = exposures.registers;
+  const bool tape_exposed = exposures.tape;
   const bool bits_exposed = exposures.bits;
   exposures.main = false;
   exposures.registers = false;
+  exposures.tape = false;
   exposures.bits = false;
   if (regs_exposed && calc.registers_visible) {
     draw_registers();
+  }
+  if (tape_exposed) {
+    draw_tape();
   }
   if (bits_exposed) {
     draw_bits();
@@ -198,7 +208,11 @@ int translate() {
   note_input_time(e);
   switch (e.type) {
     case KeyPress: {
-      record_pointer(e.xkey.x, e.xkey.y);
+      // A key acts wherever it was typed; only the main window's pointer
+      // position means anything to the layers above.
+      if (e.xkey.window == windows.main_window) {
+        record_pointer(e.xkey.x, e.xkey.y);
+      }
       char text[1] = {0};
       KeySym sym = NoSymbol;
       XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
@@ -208,6 +222,9 @@ int translate() {
       record_pointer(e.xbutton.x, e.xbutton.y);
       if (e.xbutton.window == windows.bits_window) {
         return e.xbutton.button == Button1 ? EV_BITS_DOWN : EV_IGNORE;
+      }
+      if (e.xbutton.window == windows.tape_window) {
+        return tape_button_code(e.xbutton.button);
       }
       last_press = {e.xbutton.x_root, e.xbutton.y_root, e.xbutton.button,
                     e.xbutton.send_event != 0};
@@ -227,6 +244,11 @@ int translate() {
     case SelectionNotify:
     case PropertyNotify:
       return handle_selection_event(e);
+    case MappingNotify:
+      // A new keyboard layout (setxkbmap) or a changed key: the keys are
+      // looked up in the new map from now on.
+      XRefreshKeyboardMapping(&e.xmapping);
+      return EV_IGNORE;
     case DestroyNotify:
       return window_destroyed(e.xdestroywindow.window);
     case ClientMessage:
@@ -270,7 +292,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
-    if (exposures.main || exposures.registers || exposures.bits) {
+    if (exposures.main || exposures.registers || exposures.bits || exposures.tape) {
       return process_expose();
     }
     if (XEventsQueued(d, QueuedAlready) > 0) {
@@ -283,7 +305,7 @@ int get_next_event() {
     // case look again before waiting.  The icons go after the keyboard's map,
     // whose answer a first key would otherwise wait for.
     if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.bits ||
-        learn_keyboard() || xlayer::send_icons()) {
+        exposures.tape || learn_keyboard() || xlayer::send_icons()) {
       continue;
     }
     wait_for_input(d);

@@ -4,9 +4,10 @@
 // known by their key symbol instead, before anything above the layer looks
 // for a button: the keypad's digit and point keys give their digit or point
 // whatever the NumLock state (without NumLock the same keys are cursor keys
-// and give no character), Escape gives the key of clr, and the copy and
-// paste keys and Ctrl+B (the bit window) give codes of their own.  The button table does not
-// change.
+// and give no character), the keypad's decimal key gives the point in every
+// layout, Escape gives the key of clr, and the copy and paste keys and
+// Ctrl+B (the bit window) give codes of their own.  The button table does
+// not change.
 #include <X11/Sunkeysym.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -27,33 +28,45 @@ struct SymbolKey {
   char key;       // the button key it gives
 };
 
-// The keypad's keys with NumLock off; with NumLock on they are KP_0 to KP_9
-// and KP_Decimal, which give their characters already.  The operator keys
-// of the keypad give their characters in both states.
+// The keypad's keys with NumLock off; with NumLock on they are KP_0 to KP_9,
+// which give their characters already, and the decimal key.  That key is
+// KP_Decimal or, in many layouts (the German one among them), KP_Separator,
+// which gives a comma: both enter the point.  The operator keys of the
+// keypad give their characters in both states.
 // clang-format off
-constexpr std::array<SymbolKey, 12> SYMBOL_KEYS = {{
-  // symbol        key
-  {XK_KP_Insert,   '0'},
-  {XK_KP_End,      '1'},
-  {XK_KP_Down,     '2'},
-  {XK_KP_Next,     '3'},
-  {XK_KP_Left,     '4'},
-  {XK_KP_Begin,    '5'},
-  {XK_KP_Right,    '6'},
-  {XK_KP_Home,     '7'},
-  {XK_KP_Up,       '8'},
-  {XK_KP_Prior,    '9'},
-  {XK_KP_Delete,   '.'},
-  {XK_Escape,      KEY_DEL},  // clr
+constexpr std::array<SymbolKey, 14> SYMBOL_KEYS = {{
+  // symbol         key
+  {XK_KP_Insert,    '0'},
+  {XK_KP_End,       '1'},
+  {XK_KP_Down,      '2'},
+  {XK_KP_Next,      '3'},
+  {XK_KP_Left,      '4'},
+  {XK_KP_Begin,     '5'},
+  {XK_KP_Right,     '6'},
+  {XK_KP_Home,      '7'},
+  {XK_KP_Up,        '8'},
+  {XK_KP_Prior,     '9'},
+  {XK_KP_Delete,    '.'},
+  {XK_KP_Decimal,   '.'},
+  {XK_KP_Separator, '.'},
+  {XK_Escape,       KEY_DEL},  // clr
 }};
 // clang-format on
 
-// Ctrl+Insert copies and Shift+Insert pastes, as in many X programs; the
-// dedicated keys of some keyboards do the same without a modifier.
+// Ctrl+Insert copies and Shift+Insert pastes, as in many X programs, and
+// Ctrl+Shift+C copies and Ctrl+V (or Ctrl+Shift+V) pastes, as in terminals;
+// Ctrl+C alone stays the key of its button.  The dedicated keys of some
+// keyboards copy and paste without a modifier.
 int copy_paste_code(KeySym symbol, unsigned state) {
   const bool control = (state & ControlMask) != 0;
   const bool shift = (state & ShiftMask) != 0;
   switch (symbol) {
+    case XK_c:
+    case XK_C:
+      return control && shift ? EV_COPY : EV_IGNORE;
+    case XK_v:
+    case XK_V:
+      return control ? EV_PASTE_CLIPBOARD : EV_IGNORE;
     case XK_Insert:
       if (control && !shift) {
         return EV_COPY;
@@ -73,15 +86,38 @@ int copy_paste_code(KeySym symbol, unsigned state) {
   }
 }
 
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+P shows or hides the
+// tape.  No button has these keys.
+int history_code(KeySym symbol, unsigned state) {
+  if ((state & ControlMask) == 0) {
+    return EV_IGNORE;
+  }
+  const bool shift = (state & ShiftMask) != 0;
+  switch (symbol) {
+    case XK_z:
+    case XK_Z:
+      return shift ? EV_REDO : EV_UNDO;
+    case XK_y:
+    case XK_Y:
+      return EV_REDO;
+    case XK_p:
+    case XK_P:
+      return EV_TAPE_TOGGLE;
+    default:
+      return EV_IGNORE;
+  }
+}
+
 }  // namespace
 
 int translate_key(unsigned long symbol, unsigned state, char text) {
   if (symbol == XK_Shift_L || symbol == XK_Shift_R) {
     return EV_IGNORE;
   }
-  const int code = copy_paste_code(symbol, state);
-  if (code != EV_IGNORE) {
-    return code;
+  for (const int code : {copy_paste_code(symbol, state), history_code(symbol, state)}) {
+    if (code != EV_IGNORE) {
+      return code;
+    }
   }
   // Ctrl+B, which no button has, shows or hides the bit window.
   if (text == ctrl('B')) {

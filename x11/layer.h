@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "common.h"
 #include "x11/palette.h"
 #include "x11/window.h"
 
@@ -59,11 +60,18 @@ struct Fonts {
 // here on first use (connection.cpp); they were asked for when it was opened.
 const FontBounds& font_bounds(int font);
 
-// The windows and what draws into them (windows.cpp).
+// The windows' names, as the window manager and task lists show them.
+constexpr char MAIN_WINDOW_NAME[] = "abacor";
+constexpr char REGISTER_WINDOW_NAME[] = "abacor registers";
+
+// The windows and what draws into them (windows.cpp).  A key pressed in any
+// window of the program acts as in the main window: a window that selects
+// KeyPressMask takes keys, and the event translation needs nothing more.
 struct Windows {
   Window main_window;    // the calculator, 309 x 387
   Window regs_window;    // the memory registers, 309 x 200
   Window bits_window;    // the bit window, 309 x 130
+  Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
   Pixmap icon_pixmap;    // the main window's icon, 0 until send_icons
   Cursor normal_cursor;  // the top-left arrow
@@ -72,9 +80,11 @@ struct Windows {
   int regs_x;            // where the register window is made, on the root
   int regs_y;
   int bits_y;           // and the bit window, below it (same x)
+  int tape_x;           // and the tape, right of the register window (at regs_y)
   bool icons_sent;      // the main window has its icons
   bool regs_described;  // the register window has its properties (on its first map)
   bool bits_described;  // likewise the bit window
+  bool tape_described;  // and the tape
 };
 
 // The last mouse-button press, read by the menus to place themselves at it
@@ -103,6 +113,7 @@ enum AtomId : int {
   ATOM_NET_WM_NAME,       // the window's name in UTF-8
   ATOM_NET_WM_ICON,       // the icon as ARGB images
   ATOM_NET_WM_PID,        // the process
+  ATOM_NET_WM_USER_TIME,  // the last user action in a window; 0: do not focus it when mapped
   ATOM_COUNT,
 };
 struct Atoms {
@@ -122,6 +133,25 @@ inline Atom atom(int id) { return atoms.interned[static_cast<std::size_t>(id)]; 
 // are pipelined and their answers read later.
 inline xcb_connection_t* xcb() { return XGetXCBConnection(connection.display); }
 
+// The program's class, in WM_CLASS and in every resource's class.
+constexpr char CLASS_NAME[] = "Abacor";
+
+// Builds the resource database once, from the server's resources and the
+// user's files as Xlib merges them, and reads the resources the layer keeps
+// (resources.cpp); init_window_system calls it first.
+void read_resources();
+// The value of the program's resource name ("Scale", "Geometry"), looked
+// up as INSTANCE.name and Abacor.name; null when it is not set.  Any file
+// that adds a resource reads it here, or through resource_on (window.h).
+const char* program_resource(const char* name);
+// A resource of another program by its full name and class, such as
+// "Xft.dpi" and "Xft.Dpi"; null when it is not set.
+const char* shared_resource(const char* name, const char* class_name);
+// The program's instance name, as Xlib's XSetWMProperties chooses it: the
+// RESOURCE_NAME environment variable, else the base name of the program
+// name.
+void instance_name(char (&name)[TEXT_SIZE]);
+
 // Sends every question start-up has for the server at once; the answers
 // come back in one round trip and are read where they are needed: by
 // load_fonts, load_colours and intern_atoms (connection.cpp).
@@ -133,6 +163,13 @@ void load_colours();
 
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
+
+// Makes the tape window right of the register window, with its close
+// request and desktop properties: at start-up, and again by Ctrl+P after
+// another program destroyed it (tape_window.cpp).
+void make_tape_window();
+// The event code of a mouse-button press on the tape window (tape_window.cpp).
+int tape_button_code(unsigned button);
 
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();

@@ -30,9 +30,6 @@ Atoms atoms = {};
 
 namespace {
 
-constexpr char WINDOW_NAME[] = "abacor";
-constexpr char CLASS_NAME[] = "Abacor";
-
 // The atoms' names, in AtomId order.
 // clang-format off
 constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
@@ -49,24 +46,13 @@ constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
     "_NET_WM_NAME",      // ATOM_NET_WM_NAME
     "_NET_WM_ICON",      // ATOM_NET_WM_ICON
     "_NET_WM_PID",       // ATOM_NET_WM_PID
+    "_NET_WM_USER_TIME", // ATOM_NET_WM_USER_TIME
 };
 // clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
 
 // The questions of ask_atoms, by ATOM_NAMES entry.
 std::array<xcb_intern_atom_cookie_t, ATOM_NAMES.size()> atom_questions = {};
-
-// The instance half of the class hint, chosen as Xlib's XSetWMProperties
-// chooses it: the RESOURCE_NAME environment variable, else the base name of
-// the program name.
-void instance_name(char (&name)[TEXT_SIZE]) {
-  const char* chosen = std::getenv("RESOURCE_NAME");
-  if (chosen == nullptr || chosen[0] == '\0') {
-    const char* slash = std::strrchr(program_name, '/');
-    chosen = slash != nullptr ? slash + 1 : program_name;
-  }
-  copy_text(name, chosen[0] != '\0' ? chosen : WINDOW_NAME);
-}
 
 void set_text(Window w, Atom property, Atom type, const char* text) {
   XChangeProperty(connection.display, w, property, type, 8, PropModeReplace,
@@ -111,7 +97,8 @@ void set_desktop_properties(Window w) {
   set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
   XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
-  set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), WINDOW_NAME);
+  set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING),
+           w == windows.regs_window ? REGISTER_WINDOW_NAME : MAIN_WINDOW_NAME);
 }
 
 void set_desktop_icon(Window w) {

@@ -123,6 +123,18 @@ bool better_bitmap(const FontPick& pick, std::string_view name, int pixels, int 
   return name < pick.bitmap;
 }
 
+// Whether the pick's bitmap is its choice rather than the scalable name.
+bool bitmap_chosen(const FontPick& pick) {
+  if (pick.bitmap.empty()) {
+    return false;
+  }
+  if (pick.factor < LARGE_SCALE || pick.scalable.empty() ||
+      pick.bitmap_pixels == pick.target_pixels) {
+    return true;
+  }
+  return pick.bitmap_pixels * 100 >= pick.target_pixels * NEAR_ENOUGH_PERCENT;
+}
+
 }  // namespace
 
 ScaleSource scale_from_resources(const char* scale_value, const char* dpi_value) {
@@ -148,6 +160,9 @@ ScaleSource scale_from_resources(const char* scale_value, const char* dpi_value)
 
 FontPick start_font_pick(const FontFace& face, int factor) {
   FontPick pick = {};
+  pick.factor = factor;
+  pick.face_pixels = face.pixel_size;
+  pick.face_width = face.average_width;
   pick.target_pixels = face.pixel_size * factor;
   pick.target_width = face.average_width * factor;
   return pick;
@@ -171,6 +186,16 @@ void consider_font(FontPick& pick, std::string_view name) {
   if (pixels <= 0 || width <= 0 || pixels > pick.target_pixels) {
     return;
   }
+  if (pixels == pick.face_pixels) {
+    const int off = std::abs(width - pick.face_width);
+    const int base_off = std::abs(pick.base_width - pick.face_width);
+    if (pick.base.empty() || off < base_off ||
+        (off == base_off &&
+         (width < pick.base_width || (width == pick.base_width && name < pick.base)))) {
+      pick.base = name;
+      pick.base_width = width;
+    }
+  }
   if (better_bitmap(pick, name, pixels, width)) {
     pick.bitmap = name;
     pick.bitmap_pixels = pixels;
@@ -179,7 +204,7 @@ void consider_font(FontPick& pick, std::string_view name) {
 }
 
 bool picked_font(const FontPick& pick, char (&out)[FONT_NAME_SIZE]) {
-  if (!pick.bitmap.empty()) {
+  if (bitmap_chosen(pick)) {
     std::snprintf(out, sizeof out, "%.*s", static_cast<int>(pick.bitmap.size()),
                   pick.bitmap.data());
     return true;
@@ -187,20 +212,28 @@ bool picked_font(const FontPick& pick, char (&out)[FONT_NAME_SIZE]) {
   if (pick.scalable.empty()) {
     return false;
   }
-  // The scalable name with the target's pixel size; its point size and
-  // average width stay 0, for the server to work out.
-  const std::string_view pixels = xlfd_field(pick.scalable, PIXELS_FIELD);
-  const auto before = static_cast<std::size_t>(pixels.data() - pick.scalable.data());
-  const std::size_t after = before + pixels.size();
-  const std::string_view rest = {pick.scalable.data() + after, pick.scalable.size() - after};
+  // The name with the target's pixel size; its point size and average width
+  // 0, for the server to work out.  At the large scales it is the scale-1
+  // font's own name.
+  const std::string_view name =
+      pick.factor >= LARGE_SCALE && !pick.base.empty() ? pick.base : pick.scalable;
+  const std::string_view pixels = xlfd_field(name, PIXELS_FIELD);
+  const std::string_view points = xlfd_field(name, POINTS_FIELD);
+  const std::string_view average = xlfd_field(name, AVERAGE_FIELD);
+  const auto at = [&](std::string_view field) {
+    return static_cast<std::size_t>(field.data() - name.data());
+  };
+  const std::size_t middle = at(points) + points.size();
+  const std::size_t rest = at(average) + average.size();
   const int written =
-      std::snprintf(out, sizeof out, "%.*s%d%.*s", static_cast<int>(before), pick.scalable.data(),
-                    pick.target_pixels, static_cast<int>(rest.size()), rest.data());
+      std::snprintf(out, sizeof out, "%.*s%d-0%.*s0%.*s", static_cast<int>(at(pixels)), name.data(),
+                    pick.target_pixels, static_cast<int>(at(average) - middle),
+                    name.data() + middle, static_cast<int>(name.size() - rest), name.data() + rest);
   return written > 0 && static_cast<std::size_t>(written) < sizeof out;
 }
 
 int picked_cell_width(const FontPick& pick) {
-  if (pick.bitmap.empty()) {
+  if (!bitmap_chosen(pick)) {
     return 0;
   }
   const std::string_view spacing = xlfd_field(pick.bitmap, SPACING_FIELD);

@@ -62,18 +62,32 @@ struct FontFace {
 constexpr std::size_t FONT_NAME_SIZE = 256;
 
 // The best font so far among the names a server listed for a face, at the
-// target size N times the face's: a bitmap of exactly that size, else the
-// largest smaller bitmap, else the server's scaled version of a scalable
-// name.  Among bitmaps of one size the average width nearest N times the
-// face's wins, then the narrower, then the name that sorts first, so the
-// choice does not depend on the order of the list.
+// target size N times the face's.  At scales 1 and 2: a bitmap of exactly
+// that size, else the largest smaller bitmap, else the server's scaled
+// version of a scalable name.  At LARGE_SCALE and above, where a stock
+// server's bitmaps end far below the target, a smaller bitmap is taken only
+// when it is at least NEAR_ENOUGH_PERCENT of the target; otherwise the
+// scaled font of exactly the target size comes first, and the smaller bitmap
+// only when nothing is scalable.  The scaled font is the scale-1 font itself
+// (the bitmap of the face's size and width) at the target size, so that the
+// server enlarges the very glyphs scale 1 shows; without that bitmap in the
+// list, the scalable name that sorts first.  Among bitmaps of one size the average
+// width nearest N times the face's wins, then the narrower, then the name
+// that sorts first, so the choice does not depend on the order of the list.
+constexpr int LARGE_SCALE = 3;
+constexpr int NEAR_ENOUGH_PERCENT = 85;
 struct FontPick {
+  int factor;                 // N
   int target_pixels;          // N times the face's pixel size
   int target_width;           // N times its average width
   std::string_view bitmap;    // the best bitmap so far, or empty
   int bitmap_pixels;          // its pixel size
   int bitmap_width;           // its average width
   std::string_view scalable;  // the first scalable name, or empty
+  std::string_view base;      // the bitmap of the face's own size nearest its width, or empty
+  int face_pixels;            // the face's pixel size
+  int face_width;             // its average width
+  int base_width;             // base's average width
 };
 
 FontPick start_font_pick(const FontFace& face, int factor);

@@ -263,9 +263,8 @@ Cursor make_cursor(xcb_pixmap_t source, xcb_pixmap_t mask, int hot_x, int hot_y,
 }  // namespace
 
 void read_scale() {
-  Display* d = connection.display;
   const ScaleSource source =
-      scale_from_resources(XGetDefault(d, program_name, "Scale"), XGetDefault(d, "Xft", "dpi"));
+      scale_from_resources(program_resource("Scale"), shared_resource("Xft.dpi", "Xft.Dpi"));
   if (source.scale_refused) {
     std::fprintf(stderr, "%s: Scale should be in the range 1-%d\n", program_name, MAX_SCALE);
   }

@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -183,6 +184,13 @@ void ask_owner() {
 // read_paste's result for an answer that comes in pieces.
 constexpr int IN_PIECES = -2;
 
+// The longest offer read: room for a number with a long run of blanks or
+// new lines around it, as a spreadsheet or a terminal may add.  A longer
+// offer is refused without being read.
+constexpr long PASTE_READ_SIZE = 16L * 1024;
+
+bool is_blank(unsigned char ch) { return std::isspace(ch) != 0; }
+
 // The main window's paste property as XGetWindowProperty gives it: at most
 // `units` 32-bit units, deleted when `erase` is set and all of it was read.
 // The data, when there is any, is Xlib's, for XFree.
@@ -205,19 +213,31 @@ PropertyRead read_paste_property(long units, bool erase) {
 
 // Moves the pasted text out of the main window's property into pasted_text
 // and deletes the property; returns its length, -1 for an offer that is not
-// text in 8-bit characters or does not fit, or IN_PIECES.
+// text in 8-bit characters or does not fit, or IN_PIECES.  The blanks around
+// the text are dropped first, so that only the number's own length is
+// judged.
 int read_paste() {
-  // The length is counted in 32-bit units: PASTE_SIZE bytes in all.  What
-  // is left after them is an offer that does not fit.  Reading the whole
-  // deletes it; an offer in pieces (INCR) is one number, and its deletion
-  // asks the owner for the first piece.
-  const PropertyRead r = read_paste_property(PASTE_SIZE / 4, true);
+  // The length is counted in 32-bit units.  What is left after them is an
+  // offer that does not fit.  Reading the whole deletes it; an offer in
+  // pieces (INCR) is one number, and its deletion asks the owner for the
+  // first piece.
+  const PropertyRead r = read_paste_property(PASTE_READ_SIZE / 4, true);
   int length = -1;
   const bool text = r.type == atom(ATOM_UTF8_STRING) || r.type == XA_STRING;
-  if (r.status == Success && r.data != nullptr && text && r.format == 8 && r.after == 0 &&
-      r.count <= PASTE_SIZE) {
-    std::memcpy(pasted_text, r.data, r.count);
-    length = static_cast<int>(r.count);
+  if (r.status == Success && r.data != nullptr && text && r.format == 8 && r.after == 0) {
+    const unsigned char* begin = r.data;
+    const unsigned char* end = r.data + r.count;
+    while (begin < end && is_blank(*begin)) {
+      ++begin;
+    }
+    while (end > begin && is_blank(end[-1])) {
+      --end;
+    }
+    const auto trimmed = static_cast<std::size_t>(end - begin);
+    if (trimmed <= PASTE_SIZE) {
+      std::memcpy(pasted_text, begin, trimmed);
+      length = static_cast<int>(trimmed);
+    }
   }
   // The property goes also when not all of it was read.
   if (r.status == Success && r.after > 0) {

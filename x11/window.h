@@ -19,6 +19,7 @@ enum WindowId : int {
   WIN_MAIN = 0,  // the calculator window
   WIN_REGS = 1,  // the memory register window
   WIN_BITS = 2,  // the bit window: the display value's 32-bit word
+  WIN_TAPE = 3,  // the paper tape
 };
 
 // Font selectors.
@@ -65,6 +66,13 @@ enum EventCode : int {
   EV_BITS_DOWN = 119,        // mouse button 1 pressed in the bit window at pointer_x, pointer_y
   EV_BITS_UP = 120,          // mouse button 1 released in the bit window
   EV_WINDOW_GONE = 121,      // another program destroyed the main window: the program ends
+  EV_UNDO = 122,             // Ctrl+Z: undo the last step
+  EV_REDO = 123,             // Ctrl+Y or Ctrl+Shift+Z: redo the step last undone
+  EV_TAPE_TOGGLE = 124,      // Ctrl+P: show or hide the paper tape
+  EV_TAPE_COPY = 125,        // mouse button 1 pressed on the tape at pointer_y
+  EV_TAPE_ENTER = 126,       // mouse button 2 pressed on the tape at pointer_y
+  EV_TAPE_BACK = 127,        // the wheel turned up (button 4) over the tape: older lines
+  EV_TAPE_ON = 128,          // the wheel turned down (button 5) over the tape: newer lines
 };
 
 // Selection selectors: the two selections the calculator copies to and
@@ -88,6 +96,11 @@ constexpr int BITS_WIDTH = 309;
 constexpr int BITS_HEIGHT = 130;
 constexpr int BITS_Y_OFFSET = 230;
 
+// The paper tape: as tall as the main window, right of the register window.
+constexpr int TAPE_WIDTH = 309;
+constexpr int TAPE_HEIGHT = 387;
+constexpr int TAPE_X_OFFSET = 648;
+
 // draw_display_text draws this much further right than the x it is given.
 constexpr int DISPLAY_SHIFT = 100;
 
@@ -108,6 +121,9 @@ extern int pointer_y;
 constexpr int PASTE_SIZE = 256;
 extern char pasted_text[PASTE_SIZE];
 extern int pasted_length;
+// The "DecimalComma" resource is on: a pasted text has ',' for its point
+// and '.' between its thousands.  Fixed at start-up.
+extern bool decimal_comma;
 
 // The options the layer starts with, set by the command line
 // (startup/options.cpp) before init_window_system.
@@ -133,7 +149,7 @@ void map_main_window();
 void show_window(int window, int shown);
 
 // Whether the program's resource name is set to on, true or yes (in any
-// case).
+// case), by instance or by the class Abacor (x11/resources.cpp).
 bool resource_on(const char* name);
 
 // Handlers of the MEM, OFF and QUIT buttons.

@@ -27,4 +27,8 @@ int pointer_y = 0;
 char pasted_text[PASTE_SIZE] = {};
 int pasted_length = -1;
 
+// The "DecimalComma" resource is on: a pasted text has ',' for its point
+// and '.' between its thousands.  Fixed at start-up.
+bool decimal_comma = false;
+
 }  // namespace abacor

@@ -8,9 +8,9 @@
 // properties of the main window (properties.cpp); then the face and the
 // cursor that drawing needs.  Only what the first frame needs goes before
 // it: the icons, some 42 kB, follow it in the first idle moment
-// (send_icons), and the register and bit windows are described when each
-// is first shown.  A window that starts as an icon shows its icon first, so
-// it gets them at once.
+// (send_icons), and the register, bit and tape windows are described when
+// each is first shown (show_described).  A window that starts as an icon
+// shows its icon first, so it gets them at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -49,12 +49,16 @@ constexpr int BORDER_WIDTH = 2;
 constexpr long MAIN_EVENTS = KeyPressMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                              LeaveWindowMask | ExposureMask | StructureNotifyMask |
                              FocusChangeMask | PropertyChangeMask;
-constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask;
-// Keys typed in the bit window act as in the main window; its clicks flip bits.
+// Keys typed in the register and bit windows act as in the main window; the
+// bit window's clicks flip bits.
+constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask | KeyPressMask;
 constexpr long BITS_EVENTS =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+// Keys typed in the tape act as in the main window; its presses copy, enter
+// and scroll.
+constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
 
-// The monochrome icon in X bitmap order, for XCreatePixmapFromBitmapData.
+// The images in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
 
 // The colour icon's image, at the default visual's own bits per pixel: one
@@ -132,12 +136,24 @@ void place_from_geometry(XSizeHints& hints) {
   unsigned width = 0;
   unsigned height = 0;
   const int mask = XParseGeometry(geometry, &x, &y, &width, &height);
-  // A negative offset counts from the right or bottom edge; the border is
-  // not taken into account.
+  // A negative offset counts from the right or bottom edge to the window's
+  // outer edge, its border included, as Xlib's XWMGeometry counts it.  The
+  // window gravity tells the window manager which corner the offsets hold:
+  // it puts that corner of its frame where the window's border has it, so
+  // the whole frame is on the screen.
+  const bool right = (mask & XValue) != 0 && (mask & XNegative) != 0;
+  const bool bottom = (mask & YValue) != 0 && (mask & YNegative) != 0;
+  if (right || bottom) {
+    hints.flags |= PWinGravity;
+    hints.win_gravity = right && bottom ? SouthEastGravity
+                        : right         ? NorthEastGravity
+                                        : SouthWestGravity;
+  }
   if ((mask & XValue) != 0) {
     long long position = x;
     if ((mask & XNegative) != 0) {
-      position += DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH);
+      position +=
+          DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH) - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.x = protocol_position(position);
@@ -145,7 +161,8 @@ void place_from_geometry(XSizeHints& hints) {
   if ((mask & YValue) != 0) {
     long long position = y;
     if ((mask & YNegative) != 0) {
-      position += DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT);
+      position +=
+          DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT) - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.y = protocol_position(position);
@@ -185,9 +202,53 @@ void give_icons() {
   set_desktop_icon(windows.main_window);
 }
 
+// Maps a register, bit or tape window, first giving it, when it has none
+// yet, its protocols (it can be closed too, which only hides it), the main
+// window's desktop properties and icon, and what describe adds.
+void show_described(Window w, bool& described, void (*describe)() = nullptr) {
+  if (!described) {
+    described = true;
+    set_protocols(w);
+    set_desktop_properties(w);
+    set_desktop_icon(w);
+    if (describe != nullptr) {
+      describe();
+    }
+  }
+  XMapWindow(connection.display, w);
+}
+
+// The register window is a window of its own to the window manager: a
+// fixed size, a name that tells it from the main window, and the main
+// window as its owner and group, so that it stays and is iconified with it.
+// It may take the focus, and its keys act as the main window's; but showing
+// it must not take the focus from the main window, which a user time of 0
+// asks of the window manager before the window is first mapped.
+void set_register_window_properties() {
+  Display* d = connection.display;
+  const Window w = windows.regs_window;
+  XSizeHints size = {};
+  size.flags = PPosition | PSize | PMinSize | PMaxSize;
+  size.x = windows.regs_x;
+  size.y = windows.regs_y;
+  size.width = size.min_width = size.max_width = scaled(REGS_WIDTH);
+  size.height = size.min_height = size.max_height = scaled(REGS_HEIGHT);
+  XSetWMNormalHints(d, w, &size);
+  XStoreName(d, w, REGISTER_WINDOW_NAME);
+  XSetTransientForHint(d, w, windows.main_window);
+  XWMHints hints = {};
+  hints.flags = InputHint | WindowGroupHint;
+  hints.input = True;
+  hints.window_group = windows.main_window;
+  XSetWMHints(d, w, &hints);
+  const long never = 0;
+  XChangeProperty(d, w, atom(ATOM_NET_WM_USER_TIME), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&never), 1);
+}
+
 // The register window, beside the main window.  It is made at start-up,
 // and made again by MEM after another program destroyed it; it is described
-// when it is first shown (show_described).
+// when it is first shown.
 void make_register_window() {
   Display* d = connection.display;
   const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
@@ -208,19 +269,6 @@ void make_bit_window() {
       static_cast<unsigned>(scaled(BITS_WIDTH)), static_cast<unsigned>(scaled(BITS_HEIGHT)),
       static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
   windows.bits_described = false;
-}
-
-// Maps a register or bit window, first giving it, when it has none yet, its
-// protocols (it can be closed too, which only hides it) and the main
-// window's desktop properties and icon.
-void show_described(Window w, bool& described) {
-  if (!described) {
-    described = true;
-    set_protocols(w);
-    set_desktop_properties(w);
-    set_desktop_icon(w);
-  }
-  XMapWindow(connection.display, w);
 }
 
 // The arrow is made with the core request itself.  Xlib's cursor calls
@@ -278,14 +326,21 @@ void create_windows(int argc, char** argv) {
   // Beside the main window, as far as the protocol's range allows.
   windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
   windows.regs_y = hints.y;
-  // The bit window goes below the register window.
+  // The bit window goes below the register window, the tape right of it.
   windows.bits_y = protocol_position(static_cast<long long>(hints.y) + scaled(BITS_Y_OFFSET));
+  windows.tape_x = protocol_position(static_cast<long long>(hints.x) + scaled(TAPE_X_OFFSET));
 
   // The atoms were asked with the other start-up questions.  The protocols
   // property is written directly: XSetWMProtocols would ask the server for
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
-  XSetStandardProperties(d, windows.main_window, "abacor", nullptr, None, argv, argc, &hints);
+  XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, None, argv, argc,
+                         &hints);
+  // XSetStandardProperties writes the size hints of the oldest conventions,
+  // which have no window gravity.
+  if ((hints.flags & PWinGravity) != 0) {
+    XSetWMNormalHints(d, windows.main_window, &hints);
+  }
   set_protocols(windows.main_window);
   if (start_iconic) {
     give_icons();
@@ -295,6 +350,7 @@ void create_windows(int argc, char** argv) {
   set_desktop_properties(windows.main_window);
   make_register_window();
   make_bit_window();
+  make_tape_window();
 
   create_face();
   create_normal_cursor();
@@ -310,10 +366,23 @@ void map_main_window() {
   windows.main_mapped = true;
   XSelectInput(d, windows.regs_window, REGS_EVENTS);
   XSelectInput(d, windows.bits_window, BITS_EVENTS);
+  XSelectInput(d, windows.tape_window, TAPE_EVENTS);
 }
 
 void show_window(int window, int shown) {
   using namespace xlayer;
+  if (window == WIN_TAPE) {
+    if (shown != 0) {
+      if (windows.tape_window == 0) {
+        make_tape_window();
+        XSelectInput(connection.display, windows.tape_window, TAPE_EVENTS);
+      }
+      show_described(windows.tape_window, windows.tape_described);
+    } else if (windows.tape_window != 0) {
+      XUnmapWindow(connection.display, windows.tape_window);
+    }
+    return;
+  }
   if (window != WIN_BITS) {
     return;
   }
@@ -337,7 +406,7 @@ void toggle_register_window() {
       make_register_window();
       XSelectInput(connection.display, windows.regs_window, REGS_EVENTS);
     }
-    show_described(windows.regs_window, windows.regs_described);
+    show_described(windows.regs_window, windows.regs_described, set_register_window_properties);
   } else {
     XUnmapWindow(connection.display, windows.regs_window);
   }
@@ -348,6 +417,10 @@ void toggle_register_window() {
 void xlayer::close_window(Window window) {
   if (window == windows.bits_window) {
     hide_bit_window();
+    return;
+  }
+  if (window == windows.tape_window) {
+    hide_tape();
     return;
   }
   if (window == windows.main_window) {
@@ -372,6 +445,11 @@ int xlayer::window_destroyed(Window window) {
     windows.bits_window = 0;
     hide_bit_window();
   }
+  // Likewise the tape; Ctrl+P makes a new one, with its lines.
+  if (window == windows.tape_window) {
+    windows.tape_window = 0;
+    hide_tape();
+  }
   forget_menu_window(window);
   return EV_IGNORE;
 }
@@ -393,7 +471,7 @@ void iconify_main_window() {
 void quit_program() {
   using namespace xlayer;
   XDestroyWindow(connection.display, windows.main_window);
-  for (const Window w : {windows.regs_window, windows.bits_window}) {
+  for (const Window w : {windows.regs_window, windows.bits_window, windows.tape_window}) {
     if (w != 0) {
       XDestroyWindow(connection.display, w);
     }

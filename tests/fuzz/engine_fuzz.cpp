@@ -2,7 +2,8 @@
 // recording layer: typed keys of every byte value, presses and releases of
 // the three mouse buttons anywhere in and around the window, menu choices,
 // pointer crossings, copies and pastes of any text, repaints of both
-// windows, and the bit window's Ctrl+B and clicks.
+// windows, the bit window's Ctrl+B and clicks, undo, redo and the paper
+// tape's events.
 //
 // The input's first byte chooses colour or monochrome and the accuracy, the
 // next defines up to three user functions from the bytes that follow; the
@@ -123,7 +124,16 @@ int next_event(fuzz::Input& in) {
         return code;
       }
       constexpr int CROSSINGS_AND_COPIES[] = {EV_LEAVE, EV_ENTER, EV_COPY, EV_PASTE_CLIPBOARD};
-      return CROSSINGS_AND_COPIES[kind / 16 % 4];
+      // Undo, redo and the tape: its window shown or hidden, clicks on its
+      // lines and the wheel.
+      constexpr int HISTORY[] = {EV_UNDO,       EV_REDO,      EV_TAPE_TOGGLE, EV_TAPE_COPY,
+                                 EV_TAPE_ENTER, EV_TAPE_BACK, EV_TAPE_ON,     EV_UNDO};
+      if (kind / 16 < 8) {
+        return CROSSINGS_AND_COPIES[kind / 16 % 4];
+      }
+      const int code = HISTORY[in.byte() % 8];
+      pointer_from(in);
+      return code;
     }
     case 15:
       if (kind / 16 % 4 == 3) {

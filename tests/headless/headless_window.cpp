@@ -79,8 +79,16 @@ int get_next_event() {
   if (c == EOF) {
     report_and_exit();
   }
-  event_char = event_char_value(static_cast<char>(c));
   key_given = true;
+  // Ctrl+Z and Ctrl+Y, which no button has, are undo and redo as in the
+  // window.
+  if (c == ctrl('Z')) {
+    return EV_UNDO;
+  }
+  if (c == ctrl('Y')) {
+    return EV_REDO;
+  }
+  event_char = event_char_value(static_cast<char>(c));
   return EV_KEY;
 }
 

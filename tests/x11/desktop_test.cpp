@@ -57,15 +57,18 @@ TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
   start();
   ASSERT_NE(register_window, 0u);
   ASSERT_NO_FATAL_FAILURE(show_both());
-  const std::string expected =
-      "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
-      "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
-      "_NET_WM_PID(CARDINAL) = " +
-      std::to_string(pid) +
-      "\n"
-      "WM_CLIENT_MACHINE(STRING) = \"" +
-      host_name() + "\"\n";
   for (const Window w : {main_window, register_window}) {
+    // Each window has a name of its own, so that task lists tell them apart.
+    const std::string expected =
+        "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
+        "_NET_WM_NAME(UTF8_STRING) = \"" +
+        std::string(w == main_window ? "abacor" : "abacor registers") +
+        "\"\n"
+        "_NET_WM_PID(CARDINAL) = " +
+        std::to_string(pid) +
+        "\n"
+        "WM_CLIENT_MACHINE(STRING) = \"" +
+        host_name() + "\"\n";
     EXPECT_EQ(
         xprop(display_name, w, {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE"}),
         expected)

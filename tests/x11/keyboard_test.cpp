@@ -1,5 +1,6 @@
 // The keyboard people have, through real key events: every keypad key in
-// both NumLock states, Escape as clr, and the copy and paste keys.
+// both NumLock states, the keypad's decimal key of layouts with a decimal
+// comma, Escape as clr, and the copy and paste keys.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -8,9 +9,13 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tests/subprocess.h"
 
 namespace abacor::xtest {
 namespace {
@@ -50,12 +55,17 @@ class KeyboardTest : public XServerTest, public ::testing::WithParamInterface<bo
   void SetUp() override {
     XServerTest::SetUp();
     if (HasFatalFailure()) return;
+    before_start();
+    if (HasFatalFailure()) return;
     set_num_lock(GetParam());
     start();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
+
+  // What a test needs of the server before the program starts.
+  virtual void before_start() {}
 
   void TearDown() override {
     if (display != nullptr) set_num_lock(false);
@@ -155,6 +165,77 @@ TEST_P(KeyboardTest, TheCopyKeysTakeBothSelectionsAndInsertAloneDoesNothing) {
   })) << "XF86Copy did not copy";
   XDestroyWindow(display, other);
 }
+
+TEST_P(KeyboardTest, TheKeypadsSeparatorEntersThePoint) {
+  // A key of no symbol of the server's map becomes KP_Separator, as layouts
+  // with a decimal comma have it, and gets its symbol back afterwards.
+  int min_code = 0;
+  int max_code = 0;
+  XDisplayKeycodes(display, &min_code, &max_code);
+  KeyCode spare = 0;
+  for (int code = max_code; code >= min_code && spare == 0; --code) {
+    if (XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0) == NoSymbol) {
+      spare = static_cast<KeyCode>(code);
+    }
+  }
+  ASSERT_NE(spare, 0) << "no free key";
+  KeySym separator = XK_KP_Separator;
+  XChangeKeyboardMapping(display, spare, 1, &separator, 1);
+  XSync(display, False);
+  ASSERT_TRUE(wait_for([&] { return XkbKeycodeToKeysym(display, spare, 0, 0) == separator; }));
+  type("1");
+  tap_keycode(spare);
+  type("5");
+  EXPECT_TRUE(wait_for_display("1.5"));
+  KeySym none = NoSymbol;
+  XChangeKeyboardMapping(display, spare, 1, &none, 1);
+  XSync(display, False);
+}
+
+// The German layout, switched on with setxkbmap as a user does, whose
+// keypad decimal key is KP_Separator with NumLock and KP_Delete without.
+class GermanKeyboardTest : public KeyboardTest {
+ protected:
+  void before_start() override {
+    // The server's own map, put back exactly afterwards.
+    saved_map = program_home() + "/keymap-" + std::to_string(getpid()) + ".xkb";
+    ASSERT_EQ(xkb({ABACOR_XKBCOMP_PATH, display_name, saved_map}).status, 0);
+    const auto layout = xkb({ABACOR_SETXKBMAP_PATH, "-display", display_name, "de"});
+    ASSERT_EQ(layout.status, 0) << layout.err;
+  }
+
+  void TearDown() override {
+    if (display != nullptr && !saved_map.empty()) {
+      set_num_lock(false);
+      EXPECT_EQ(xkb({ABACOR_XKBCOMP_PATH, saved_map, display_name}).status, 0);
+      std::remove(saved_map.c_str());
+    }
+    KeyboardTest::TearDown();
+  }
+
+  abacor::testing::RunResult xkb(std::vector<std::string> words) {
+    const std::string program = words.front();
+    words.erase(words.begin());
+    return abacor::testing::run_program(program, words,
+                                        {.input = "", .directory = "", .environment = {}});
+  }
+
+  std::string saved_map;  // the server's keyboard map before the test
+};
+
+TEST_P(GermanKeyboardTest, TheKeypadsDecimalKeyEntersThePoint) {
+  const KeyCode decimal = XKeysymToKeycode(display, XK_KP_Delete);
+  ASSERT_NE(decimal, 0);
+  ASSERT_EQ(XkbKeycodeToKeysym(display, decimal, 0, 1), XK_KP_Separator)
+      << "the German layout did not take";
+  type("1");
+  tap_keycode(decimal);
+  type("5");
+  EXPECT_TRUE(wait_for_display("1.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NumLock, GermanKeyboardTest, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "On" : "Off"; });
 
 INSTANTIATE_TEST_SUITE_P(NumLock, KeyboardTest, ::testing::Values(false, true),
                          [](const auto& test) { return test.param ? "On" : "Off"; });

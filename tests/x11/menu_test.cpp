@@ -85,14 +85,10 @@ class MenuTest : public XServerTest {
     ASSERT_TRUE(wait_for_start_screen());
     menu_ = find_menu_window();
   }
-  // Loads the resources with xrdb and writes the start-up file.
+  // Writes the start-up file and loads the resources with xrdb.
   void prepare(const std::string& resources, const std::string& startup = STARTUP_FILE) {
     std::ofstream(home_ + "/.abacorrc") << startup;
-    const std::string command = "xrdb -display " + display_name + " -nocpp -load";
-    FILE* xrdb = popen(command.c_str(), "w");
-    ASSERT_NE(xrdb, nullptr);
-    std::fputs(resources.c_str(), xrdb);
-    ASSERT_EQ(pclose(xrdb), 0) << command;
+    ASSERT_NO_FATAL_FAILURE(load_resources(resources));
   }
   void start_with_menus(const std::string& startup = STARTUP_FILE) {
     start_with("abacor.Menus: on\n", startup);
@@ -528,7 +524,7 @@ TEST_F(MenuTest, DescriptionsOf255CharactersAreCutAtTheMenusEdge) {
   if (HasFatalFailure()) return;
   const int room = (MAX_WIDTH - 2 * TEXT_PAD) / XTextWidth(font_, "d", 1);
   for (const auto& [button, line, shown] :
-       {std::tuple{CON, 3, "3   3.14  " + text}, std::tuple{FUN, 2, "2   " + text}}) {
+       {std::tuple{CON, 3, "3   3.14        " + text}, std::tuple{FUN, 2, "2   " + text}}) {
     open_menu(button);
     Geometry g;
     ASSERT_TRUE(geometry_of(menu_, g));
@@ -692,14 +688,16 @@ TEST_P(MenusResourceTest, TurnsTheMenusOn) {
   EXPECT_TRUE(wait_for_display("42.00"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, MenusResourceTest,
-                         ::testing::Values(ResourceCase{"abacor.Menus: on\n", true},
-                                           ResourceCase{"abacor.Menus: TRUE\n", true},
-                                           ResourceCase{"abacor.Menus: Yes\n", true},
-                                           ResourceCase{"abacor.Menus: off\n", false},
-                                           ResourceCase{"abacor.Menus: 1\n", false},
-                                           ResourceCase{"abacor.Geometry: +0+0\n", false}),
-                         [](const auto& test) { return "Case" + std::to_string(test.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, MenusResourceTest,
+    ::testing::Values(
+        ResourceCase{"abacor.Menus: on\n", true}, ResourceCase{"abacor.Menus: TRUE\n", true},
+        ResourceCase{"abacor.Menus: Yes\n", true}, ResourceCase{"abacor.Menus: off\n", false},
+        ResourceCase{"abacor.Menus: 1\n", false}, ResourceCase{"abacor.Geometry: +0+0\n", false},
+        ResourceCase{"Abacor.Menus: on\n", true}, ResourceCase{"Abacor*Menus: yes\n", true},
+        ResourceCase{"*Menus: true\n", true},
+        ResourceCase{"Abacor.Menus: on\nabacor.Menus: off\n", false}),
+    [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 }  // namespace
 }  // namespace abacor::xtest

@@ -160,6 +160,25 @@ const std::vector<std::string> ONLY_SCALABLE = {
 const std::vector<std::string> ONLY_LARGER = {
     "-misc-fixed-medium-r-normal--40-300-75-75-c-200-iso8859-1",
 };
+const std::vector<std::string> WITH_EXACT_39 = {
+    "-misc-fixed-medium-r-normal--0-0-75-75-c-0-iso8859-1",
+    "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso8859-1",
+    "-misc-fixed-medium-r-normal--39-360-75-75-c-180-iso8859-1",
+};
+const std::vector<std::string> WITH_NEAR_34 = {
+    "-misc-fixed-medium-r-normal--0-0-75-75-c-0-iso8859-1",
+    "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso8859-1",
+    "-misc-fixed-medium-r-normal--34-300-75-75-c-160-iso8859-1",
+};
+const std::vector<std::string> WITH_FAR_33 = {
+    "-misc-fixed-medium-r-normal--0-0-75-75-c-0-iso8859-1",
+    "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso8859-1",
+    "-misc-fixed-medium-r-normal--33-300-75-75-c-160-iso8859-1",
+};
+const std::vector<std::string> ONLY_BITMAPS = {
+    "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1",
+    "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso8859-1",
+};
 const std::vector<std::string> MALFORMED = {
     "fixed",
     "-misc-fixed-medium-r-normal--20-200-75-75-c-100",
@@ -189,6 +208,24 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontPickTest, ::testing::Values(
            BIG, 2, &HELVETICA_BOLD, "-adobe-helvetica-bold-r-normal--24-240-75-75-p-138-iso8859-1", 0},
   FontCase{"helvetica at 1: the 14",
            BIG, 1, &HELVETICA_BOLD, "-adobe-helvetica-bold-r-normal--14-140-75-75-p-82-iso8859-1", 0},
+  // At 3 and 4 a bitmap far below the target gives way to the scaled font
+  // of exactly the target size.
+  FontCase{"fixed at 3: 39 missing, 20 is too small, the scale-1 font scaled to 39",
+           NORMAL, 3, &MISC_FIXED, "-misc-fixed-medium-r-semicondensed--39-0-75-75-c-0-iso8859-1", 0},
+  FontCase{"6x10 at 4: the scale-1 font scaled to 40",
+           SMALL, 4, &MISC_FIXED, "-misc-fixed-medium-r-normal--40-0-75-75-c-0-iso8859-1", 0},
+  FontCase{"helvetica at 3: 24 is too small, the scaled 42",
+           BIG, 3, &HELVETICA_BOLD, "-adobe-helvetica-bold-r-normal--42-0-75-75-p-0-iso8859-1", 0},
+  FontCase{"fixed at 3: a bitmap of exactly 39",
+           NORMAL, 3, &WITH_EXACT_39, "-misc-fixed-medium-r-normal--39-360-75-75-c-180-iso8859-1", 18},
+  FontCase{"fixed at 3: 34 pixels is near enough",
+           NORMAL, 3, &WITH_NEAR_34, "-misc-fixed-medium-r-normal--34-300-75-75-c-160-iso8859-1", 16},
+  FontCase{"fixed at 3: 33 pixels is not; no scale-1 font listed, the first scalable name",
+           NORMAL, 3, &WITH_FAR_33, "-misc-fixed-medium-r-normal--39-0-75-75-c-0-iso8859-1", 0},
+  FontCase{"fixed at 4: nothing scalable, the nearest smaller",
+           NORMAL, 4, &ONLY_BITMAPS, "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso8859-1", 10},
+  FontCase{"fixed at 2: 20 stays, though far below 26 and a scalable font is there",
+           NORMAL, 2, &WITH_FAR_33, "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso8859-1", 10},
   FontCase{"no bitmap: the scalable name at the target size",
            NORMAL, 3, &ONLY_SCALABLE, "-misc-fixed-medium-r-normal--39-0-75-75-c-0-iso8859-1", 0},
   FontCase{"only larger bitmaps and nothing scalable",

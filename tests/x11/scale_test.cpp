@@ -13,14 +13,17 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/subprocess.h"
+#include "tests/x11/text_boxes.h"
 #include "x11/images.h"
 
 namespace abacor::xtest {
@@ -33,22 +36,6 @@ ExpectedFonts fonts_at_two() { return {"10x20", 10, "10x20"}; }
 
 class ScaleTest : public XServerTest {
  protected:
-  void TearDown() override {
-    if (display != nullptr) {
-      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-      XSync(display, False);
-    }
-    XServerTest::TearDown();
-  }
-
-  // Loads the resource lines with xrdb, as a user's session does.
-  void set_resources(const std::string& lines) {
-    const auto run = abacor::testing::run_program(
-        ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
-        {.input = lines, .directory = "", .environment = {}});
-    ASSERT_EQ(run.status, 0) << run.err;
-  }
-
   // Starts the program expecting the given factor.
   void start_at(int factor, const StartOptions& options = {}) {
     scale = factor;
@@ -65,57 +52,6 @@ class ScaleTest : public XServerTest {
     main_mapped = regs_mapped = false;
   }
 };
-
-struct Box {
-  int x;
-  int y;
-  int width;
-  int height;
-
-  bool contains(int px, int py) const {
-    return px >= x && px < x + width && py >= y && py < y + height;
-  }
-};
-
-// The places where the program draws text, each on a ground of one colour,
-// in scale-1 pixels: the display value's line, the six indicators, and on
-// every key the upper button's face above the lower button and the lower
-// button's face.
-std::vector<Box> text_areas() {
-  std::vector<Box> areas = {{0, 0, 309, 18}};
-  for (int i = 0; i < 6; ++i) areas.push_back({10 + 49 * i, 18, 49, 12});
-  for (int row = 0; row < 6; ++row) {
-    for (int column = 0; column < 6; ++column) {
-      areas.push_back({key_left(column) + 2, key_top(row) + 2, 41, 24});
-      areas.push_back(
-          {lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT});
-    }
-  }
-  return areas;
-}
-
-// The smallest box around the black pixels (the texts' colour) of image
-// inside area, in image's pixels; empty when there are none.
-Box black_box(const RgbImage& image, const Box& area) {
-  int left = area.x + area.width;
-  int top = area.y + area.height;
-  int right = area.x;
-  int bottom = area.y;
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    for (int x = area.x; x < area.x + area.width; ++x) {
-      if (image.at(x, y) == PALETTE[13]) {
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x + 1);
-        bottom = std::max(bottom, y + 1);
-      }
-    }
-  }
-  if (right <= left) return {0, 0, 0, 0};
-  return {left, top, right - left, bottom - top};
-}
-
-Box scaled_box(const Box& b, int n) { return {b.x * n, b.y * n, b.width * n, b.height * n}; }
 
 // Pixels of the scale-n picture that are not the scale-1 picture's pixel
 // enlarged, outside the text boxes: in each text area, the box around its
@@ -464,12 +400,12 @@ TEST_P(ScaledPlacementTest, TheGeometryIsInScreenPixelsAndCountsTheScaledSize) {
   EXPECT_EQ(g.y, GetParam().y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometry, ScaledPlacementTest,
-                         ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20},
-                                           PlaceCase{"MinusZero", "-0-0", 1280 - 618, 1024 - 774},
-                                           PlaceCase{"Minus", "-10-20", 1280 - 618 - 10,
-                                                     1024 - 774 - 20}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, ScaledPlacementTest,
+    ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20},
+                      PlaceCase{"MinusZero", "-0-0", 1280 - 618 - 8, 1024 - 774 - 8},
+                      PlaceCase{"Minus", "-10-20", 1280 - 618 - 8 - 10, 1024 - 774 - 8 - 20}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -510,9 +446,42 @@ INSTANTIATE_TEST_SUITE_P(Values, ScaleValueTest, ::testing::Values(
   RefusedCase{"DpiNotANumber",  "Xft.dpi: high\n",      1, BAD_DPI},
   RefusedCase{"Dpi144",         "Xft.dpi: 144\n",       2, ""},
   RefusedCase{"Dpi120",         "Xft.dpi: 120\n",       1, ""},
-  RefusedCase{"ScaleOneBeatsDpi", "abacor.Scale: 1\nXft.dpi: 192\n", 1, ""}),
+  RefusedCase{"ScaleOneBeatsDpi", "abacor.Scale: 1\nXft.dpi: 192\n", 1, ""},
+  // Every form of the resource, by instance and by the class Abacor; the
+  // instance's wins over the class's.
+  RefusedCase{"ClassScale",     "Abacor.Scale: 2\n",    2, ""},
+  RefusedCase{"ClassStarScale", "Abacor*Scale: 2\n",    2, ""},
+  RefusedCase{"StarScale",      "*Scale: 2\n",          2, ""},
+  RefusedCase{"InstanceBeatsClass", "abacor.Scale: 1\nAbacor.Scale: 2\n", 1, ""},
+  RefusedCase{"InstanceBeatsClassStar", "Abacor*Scale: 1\nabacor.Scale: 2\n", 2, ""},
+  RefusedCase{"ClassScaleRefused", "Abacor*Scale: 9\n", 1, BAD_SCALE},
+  RefusedCase{"StarDpi",        "*dpi: 192\n",          2, ""}),
   [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
+
+// Without the server's resources the user's files count, as in every Xlib
+// program: the one XENVIRONMENT names; the instance is RESOURCE_NAME when it
+// is set.
+TEST_F(ScaleTest, TheUsersResourceFileAndResourceNameAreHeeded) {
+  const std::string file = program_home() + "/resources-" + std::to_string(getpid());
+  std::ofstream(file) << "Abacor*Scale: 2\n";
+  start_at(2, {.environment = {"XENVIRONMENT=" + file}});
+  ASSERT_TRUE(wait_for_start_screen());
+  quit();
+  std::remove(file.c_str());
+
+  set_resources("abacor.Scale: 1\nsums.Scale: 2\n");
+  start_at(2, {.environment = {"RESOURCE_NAME=sums"}});
+  ASSERT_TRUE(wait_for_start_screen());
+  char* instance = nullptr;
+  XClassHint hint = {};
+  ASSERT_NE(XGetClassHint(display, main_window, &hint), 0);
+  instance = hint.res_name;
+  EXPECT_STREQ(instance, "sums");
+  EXPECT_STREQ(hint.res_class, "Abacor");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+}
 
 }  // namespace
 }  // namespace abacor::xtest

@@ -31,13 +31,20 @@ constexpr int PANEL_Y = 10;
 
 class SelectionTest : public XServerTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { start_with_resources(""); }
+
+  // Loads resources with xrdb, unless empty, and starts the program.
+  void start_with_resources(const std::string& resources) {
     XServerTest::SetUp();
     if (HasFatalFailure()) return;
     clipboard = XInternAtom(display, "CLIPBOARD", False);
     utf8 = XInternAtom(display, "UTF8_STRING", False);
     property = XInternAtom(display, "ABACOR_TEST_PROPERTY", False);
     own_window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    if (!resources.empty()) {
+      set_resources(resources);
+      if (HasFatalFailure()) return;
+    }
     start();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
@@ -303,6 +310,76 @@ TEST_F(SelectionTest, ThePasteKeysPasteTheClipboard) {
   EXPECT_TRUE(wait_for_display("-1f.00"));
 }
 
+TEST_F(SelectionTest, CtrlVPastesTheClipboardCtrlShiftCCopiesAndCtrlCStaysCos) {
+  offer("clipboard", "12.5");
+  type("\x16");  // Ctrl+V
+  EXPECT_TRUE(wait_for_display("12.5"));
+  type("+");
+  tap_keycode(XKeysymToKeycode(display, XK_v), true, true);  // Ctrl+Shift+V
+  ASSERT_TRUE(wait_for_display("12.5"));
+  type("=");
+  EXPECT_TRUE(wait_for_display("25.00"));
+  type(
+      "\x7f"
+      "7");
+  ASSERT_TRUE(wait_for_display("7"));
+  tap_keycode(XKeysymToKeycode(display, XK_c), true, true);  // Ctrl+Shift+C
+  ASSERT_TRUE(wait_for([&] {
+    return XGetSelectionOwner(display, XA_PRIMARY) == main_window &&
+           XGetSelectionOwner(display, clipboard) == main_window;
+  })) << "Ctrl+Shift+C did not copy";
+  EXPECT_EQ(xclip_out("clipboard", "UTF8_STRING").out, "7");
+  // The copy changed nothing: 7 is still being typed.
+  type("0");
+  EXPECT_TRUE(wait_for_display("70"));
+  // Ctrl+C alone is COS, and copies nothing.
+  XSetSelectionOwner(display, clipboard, own_window, CurrentTime);
+  type(
+      "\x7f"
+      "0\x03");
+  EXPECT_TRUE(wait_for_display("1.00"));
+  EXPECT_EQ(XGetSelectionOwner(display, clipboard), own_window);
+}
+
+TEST_F(SelectionTest, BlanksAroundAPasteDoNotCountTowardsItsLength) {
+  const struct {
+    std::string offered;
+    const char* shown;
+  } cases[] = {
+      {"42" + std::string(300, ' ') + "\n", "42"},
+      {std::string(300, '\n') + "\t-3.5\r\n", "-3.50"},
+      {std::string(2000, ' ') + "1,234" + std::string(2000, ' '), "1234"},
+  };
+  for (const auto& c : cases) {
+    type("\x7f");
+    offer("clipboard", c.offered);
+    type("\x16");
+    EXPECT_TRUE(wait_for_display(c.shown)) << c.shown;
+  }
+  // A number that is itself too long stays refused.
+  watch_bells();
+  type("\x7f");
+  offer("clipboard", std::string(300, '1'));
+  type("\x16");
+  EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  EXPECT_TRUE(wait_for_display("0.00"));
+}
+
+TEST_F(SelectionTest, ACommaThatDoesNotGroupThousandsRefusesThePaste) {
+  watch_bells();
+  int expected_bells = 0;
+  for (const char* text : {"3,14", "0,5", "1.234,56", "-2,75"}) {
+    offer("clipboard", text);
+    type("\x16");
+    ++expected_bells;
+    EXPECT_TRUE(wait_for([&] { return bells == expected_bells; })) << text;
+    EXPECT_TRUE(wait_for_display("0.00")) << text;
+  }
+  offer("clipboard", "12,345,678.5");
+  type("\x16");
+  EXPECT_TRUE(wait_for_display("12345678.5"));
+}
+
 TEST_F(SelectionTest, ARefusedPasteRingsOnceAndLeavesTheCalculationAlone) {
   watch_bells();
   type("5+3");
@@ -319,6 +396,54 @@ TEST_F(SelectionTest, ARefusedPasteRingsOnceAndLeavesTheCalculationAlone) {
   EXPECT_TRUE(wait_for_display("8.00"));
   EXPECT_EQ(bells, 2);
 }
+
+struct CommaCase {
+  const char* resources;
+  bool decimal_comma;  // the resources turn the decimal comma on
+};
+
+void PrintTo(const CommaCase& c, std::ostream* os) { *os << '"' << c.resources << '"'; }
+
+class DecimalCommaTest : public SelectionTest, public ::testing::WithParamInterface<CommaCase> {
+ protected:
+  void SetUp() override { start_with_resources(GetParam().resources); }
+};
+
+// The resource in each of its forms, the instance's winning over the
+// class's: with it "1.234,5" is 1234.5 and "1,234.5" is refused, without it
+// the other way round.
+TEST_P(DecimalCommaTest, TheResourceMakesTheCommaThePoint) {
+  watch_bells();
+  const bool comma = GetParam().decimal_comma;
+  offer("clipboard", "1.234,5");
+  type("\x16");
+  if (comma) {
+    EXPECT_TRUE(wait_for_display("1234.5"));
+  } else {
+    EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  }
+  offer("clipboard", "-1,234.5");
+  type("+\x16");
+  if (comma) {
+    EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  } else {
+    EXPECT_TRUE(wait_for_display("-1234.50"));
+  }
+  type("=");
+  EXPECT_TRUE(wait_for_display(comma ? "2469.00" : "-1234.50"));
+  EXPECT_EQ(bells, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DecimalCommaTest,
+    ::testing::Values(CommaCase{"abacor.DecimalComma: on\n", true},
+                      CommaCase{"Abacor.DecimalComma: true\n", true},
+                      CommaCase{"Abacor*DecimalComma: yes\n", true},
+                      CommaCase{"*DecimalComma: on\n", true},
+                      CommaCase{"Abacor.DecimalComma: on\nabacor.DecimalComma: off\n", false},
+                      CommaCase{"abacor.DecimalComma: 1\n", false},
+                      CommaCase{"abacor.Menus: on\n", false}),
+    [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 // Answers the request the program made of the test's window with text.
 void answer(Display* display, const XSelectionRequestEvent& request, const std::string& text) {

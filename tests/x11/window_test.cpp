@@ -67,13 +67,40 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
 
   EXPECT_EQ(wm_protocols(main_window),
             std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
+}
 
-  // The register window has none of these; the properties both windows
-  // carry for desktops are tested in desktop_test.cpp.
+// The register window is told apart from the main window by its name, kept
+// at its size, owned by the main window and in its group, and never takes
+// the focus by being shown; the properties both windows carry for desktops
+// are tested in desktop_test.cpp.
+TEST_F(WindowTest, TheRegisterWindowIsAFixedSizeNamedTransientOfTheMainWindow) {
+  start();
   ASSERT_NE(register_window, 0u);
-  char* regs_name = nullptr;
-  EXPECT_EQ(XFetchName(display, register_window, &regs_name), 0);
-  EXPECT_EQ(XGetWMHints(display, register_window), nullptr);
+  const auto xprop = abacor::testing::run_program(
+      "/usr/bin/xprop", {"-display", display_name, "-id", std::to_string(register_window),
+                         "WM_NAME", "_NET_WM_NAME", "WM_TRANSIENT_FOR", "_NET_WM_USER_TIME"});
+  char main_id[32];
+  std::snprintf(main_id, sizeof main_id, "0x%lx", main_window);
+  EXPECT_EQ(xprop.out, std::string("WM_NAME(STRING) = \"abacor registers\"\n"
+                                   "_NET_WM_NAME(UTF8_STRING) = \"abacor registers\"\n"
+                                   "WM_TRANSIENT_FOR(WINDOW): window id # ") +
+                           main_id + "\n_NET_WM_USER_TIME(CARDINAL) = 0\n");
+
+  XSizeHints size = {};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(display, register_window, &size, &supplied), 0);
+  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PMaxSize);
+  EXPECT_EQ(size.min_width, 309);
+  EXPECT_EQ(size.max_width, 309);
+  EXPECT_EQ(size.min_height, 200);
+  EXPECT_EQ(size.max_height, 200);
+
+  XWMHints* hints = XGetWMHints(display, register_window);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_EQ(hints->flags, InputHint | WindowGroupHint);
+  EXPECT_TRUE(hints->input);
+  EXPECT_EQ(hints->window_group, main_window);
+  XFree(hints);
 }
 
 TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
@@ -92,10 +119,12 @@ TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
 struct PlacementCase {
   const char* name;
   std::vector<std::string> args;
-  std::string resource;  // "abacor.Geometry" on the root, or empty
+  std::string resource;  // the resource's value on the root, or empty
   int x;
   int y;
   bool user_position;
+  int gravity = NorthWestGravity;                 // the window gravity of the size hints
+  std::string resource_name = "abacor.Geometry";  // the resource's form
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -114,7 +143,7 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   if (!c.resource.empty()) {
     // What xrdb would do: the resource database is a property of the root,
     // read by the program when it opens the display.
-    const std::string db = "abacor.Geometry: " + c.resource + "\n";
+    const std::string db = c.resource_name + ": " + c.resource + "\n";
     XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(db.c_str()),
                     static_cast<int>(db.size()));
@@ -133,6 +162,8 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   long supplied = 0;
   ASSERT_NE(XGetWMNormalHints(display, main_window, &size, &supplied), 0);
   EXPECT_EQ((size.flags & USPosition) != 0, c.user_position);
+  // Without the flag the gravity is NorthWest, the conventions' default.
+  EXPECT_EQ((size.flags & PWinGravity) != 0 ? size.win_gravity : NorthWestGravity, c.gravity);
   EXPECT_EQ(size.width, 309);
   EXPECT_EQ(size.height, 387);
 
@@ -162,19 +193,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"Default", {}, "", 0, 0, false},
         PlacementCase{"PlusOffsets", {"-g", "+10+20"}, "", 10, 20, true},
-        PlacementCase{"MinusZero", {"-g", "-0-0"}, "", 1024 - 309, 768 - 387, true},
-        PlacementCase{"SizedMinusZero", {"-g", "400x300-0-0"}, "", 1024 - 309, 768 - 387, true},
-        PlacementCase{"MinusZeroResource", {}, "-0-0", 1024 - 309, 768 - 387, true},
+        // A negative offset counts the border too, as XWMGeometry does, so
+        // that the window manager's frame is all on the screen.
+        PlacementCase{
+            "MinusZero", {"-g", "-0-0"}, "", 1024 - 313, 768 - 391, true, SouthEastGravity},
+        PlacementCase{"SizedMinusZero",
+                      {"-g", "400x300-0-0"},
+                      "",
+                      1024 - 313,
+                      768 - 391,
+                      true,
+                      SouthEastGravity},
+        PlacementCase{
+            "MinusZeroResource", {}, "-0-0", 1024 - 313, 768 - 391, true, SouthEastGravity},
+        PlacementCase{"RightEdge", {"-g", "-5+6"}, "", 1024 - 313 - 5, 6, true, NorthEastGravity},
+        PlacementCase{"BottomEdge", {"-g", "+5-6"}, "", 5, 768 - 391 - 6, true, SouthWestGravity},
         PlacementCase{"SizeOnly", {"-g", "400x300"}, "", 0, 0, false},
         // Beyond the X protocol's 16-bit positions, and so far that the
         // arithmetic itself would overflow an int: the nearest end.
         PlacementCase{"BeyondTheProtocolsRange", {"-g", "+40000+40000"}, "", 32767, 32767, true},
         PlacementCase{"BelowTheProtocolsRange", {"-g", "+-40000+-40000"}, "", -32768, -32768, true},
         PlacementCase{"LargestInt", {"-g", "+2147483647+2147483647"}, "", 32767, 32767, true},
-        PlacementCase{
-            "LargestIntFromTheEdgesResource", {}, "--2147483647--2147483647", 32767, 32767, true},
+        PlacementCase{"LargestIntFromTheEdgesResource",
+                      {},
+                      "--2147483647--2147483647",
+                      32767,
+                      32767,
+                      true,
+                      SouthEastGravity},
         PlacementCase{"Resource", {}, "+30+40", 30, 40, true},
-        PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true}),
+        PlacementCase{"OptionBeatsResource", {"-g", "+10+20"}, "+30+40", 10, 20, true},
+        PlacementCase{
+            "ClassResource", {}, "+30+40", 30, 40, true, NorthWestGravity, "Abacor.Geometry"},
+        PlacementCase{
+            "ClassStarResource", {}, "+30+40", 30, 40, true, NorthWestGravity, "Abacor*Geometry"},
+        PlacementCase{"StarResource", {}, "+30+40", 30, 40, true, NorthWestGravity, "*Geometry"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, MemShowsAndHidesTheRegisterWindowWithItsTenLines) {

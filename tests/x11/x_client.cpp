@@ -2,6 +2,7 @@
 #include "tests/x11/x_client.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -358,7 +359,19 @@ void XServerTest::SetUp() {
   root = DefaultRootWindow(display);
 }
 
+void XServerTest::set_resources(const std::string& lines) {
+  resources_loaded = true;
+  const auto run =
+      abacor::testing::run_program(ABACOR_XRDB_PATH, {"-nocpp", "-display", display_name, "-load"},
+                                   {.input = lines, .directory = "", .environment = {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
 void XServerTest::TearDown() {
+  if (display != nullptr && resources_loaded) {
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+  }
   if (pid > 0) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -376,6 +389,7 @@ void XServerTest::TearDown() {
 
 void XServerTest::start(const StartOptions& options) {
   window_manager = options.act_as_window_manager;
+  reparented = options.under_window_manager;
   long mask = SubstructureNotifyMask;
   if (window_manager) {
     mask |= SubstructureRedirectMask;
@@ -445,19 +459,35 @@ void XServerTest::handle(const XEvent& event) {
   switch (event.type) {
     case CreateNotify:
       if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
+        const Window w = event.xcreatewindow.window;
         if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
-          main_window = event.xcreatewindow.window;
+          main_window = w;
         } else if (event.xcreatewindow.height == 200 * scale &&
                    (register_window == 0 || regs_destroyed)) {
           // The first, or the one made after it was destroyed.
-          register_window = event.xcreatewindow.window;
+          register_window = w;
           regs_destroyed = false;
           regs_mapped = false;
         } else if (event.xcreatewindow.height == 130 * scale &&
                    (bit_window == 0 || bits_destroyed)) {
-          bit_window = event.xcreatewindow.window;
+          bit_window = w;
           bits_destroyed = false;
           bits_mapped = false;
+        } else if (event.xcreatewindow.height == 387 * scale &&
+                   (tape_window == 0 || tape_destroyed)) {
+          // Made after the main window, or again after it was destroyed.
+          tape_window = event.xcreatewindow.window;
+          tape_destroyed = false;
+          tape_mapped = false;
+        }
+        if (reparented && (w == main_window || w == register_window)) {
+          // Once in the window manager's frame its maps no longer reach the
+          // root; a map before the selection is seen in its state.
+          XSelectInput(display, w, StructureNotifyMask);
+          XWindowAttributes a = {};
+          if (XGetWindowAttributes(display, w, &a) != 0 && a.map_state != IsUnmapped) {
+            (w == main_window ? main_mapped : regs_mapped) = true;
+          }
         }
       }
       break;
@@ -481,16 +511,19 @@ void XServerTest::handle(const XEvent& event) {
       if (event.xmap.window == main_window && main_window != 0) main_mapped = true;
       if (event.xmap.window == register_window && register_window != 0) regs_mapped = true;
       if (event.xmap.window == bit_window && bit_window != 0) bits_mapped = true;
+      if (event.xmap.window == tape_window && tape_window != 0) tape_mapped = true;
       break;
     case UnmapNotify:
       if (event.xunmap.window == main_window) main_mapped = false;
       if (event.xunmap.window == register_window) regs_mapped = false;
       if (event.xunmap.window == bit_window) bits_mapped = false;
+      if (event.xunmap.window == tape_window) tape_mapped = false;
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == main_window) main_destroyed = true;
       if (event.xdestroywindow.window == register_window) regs_destroyed = true;
       if (event.xdestroywindow.window == bit_window) bits_destroyed = true;
+      if (event.xdestroywindow.window == tape_window) tape_destroyed = true;
       break;
     case ClientMessage:
       client_messages.push_back(event);
@@ -540,7 +573,7 @@ void XServerTest::key(unsigned keycode, bool shift, bool control) {
 }
 
 void XServerTest::tap_keycode(unsigned keycode, bool shift, bool control) {
-  if (main_window != 0) {
+  if (main_window != 0 && !keep_focus) {
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
   key(keycode, shift, control);
@@ -568,7 +601,7 @@ void XServerTest::tap_keysym(unsigned long keysym) {
 void XServerTest::type(const std::string& text, bool burst) {
   burst_ = burst;
   const Window target = typing_window != 0 ? typing_window : main_window;
-  if (target != 0) {
+  if (target != 0 && !keep_focus) {
     XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
   }
   for (const char ch : text) {
@@ -952,6 +985,29 @@ bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {
 
 bool XServerTest::wait_for_bit_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return bit_window != 0 && bits_mapped == mapped; }, timeout_ms);
+}
+
+bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {
+  return wait_for([&] { return tape_window != 0 && tape_mapped == mapped; }, timeout_ms);
+}
+
+RgbImage XServerTest::expected_tape(const std::vector<std::string>& lines) {
+  constexpr int ROWS = 25;
+  std::vector<TextSpec> texts;
+  const int first_row = ROWS - static_cast<int>(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    texts.push_back({10 * scale, (17 + 15 * row) * scale, fonts.normal, PALETTE[13], lines[i]});
+  }
+  return draw_expected(309 * scale, 387 * scale, texts);
+}
+
+void XServerTest::load_resources(const std::string& resources) {
+  const std::string command = "xrdb -display " + display_name + " -nocpp -load";
+  FILE* xrdb = popen(command.c_str(), "w");
+  ASSERT_NE(xrdb, nullptr);
+  std::fputs(resources.c_str(), xrdb);
+  ASSERT_EQ(pclose(xrdb), 0) << command;
 }
 
 }  // namespace abacor::xtest

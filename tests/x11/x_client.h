@@ -146,6 +146,9 @@ struct StartOptions {
   std::vector<std::string> args = {};         // command-line words after the program name
   std::vector<std::string> environment = {};  // "NAME=value" set in the child's environment
   bool act_as_window_manager = false;         // redirect the root's substructure to the test
+  // A window manager of the test's reparents the windows: their maps are
+  // watched on the windows themselves.
+  bool under_window_manager = false;
 };
 
 class XServerTest : public ::testing::Test {
@@ -156,6 +159,9 @@ class XServerTest : public ::testing::Test {
   // Starts build/abacor on the test server and waits until its main window
   // is mapped; main_window is then set.
   void start(const StartOptions& options = {});
+  // Loads the resource lines onto the root with xrdb, as a user's session
+  // does; TearDown removes them.
+  void set_resources(const std::string& lines);
   // Waits for the program to end; its exit status, or -1 after timeout_ms.
   int wait_exit(int timeout_ms = 5000);
   // What the program wrote to standard error so far.
@@ -168,7 +174,9 @@ class XServerTest : public ::testing::Test {
   // Input through XTEST.  Characters are typed with Shift or Control as the
   // keyboard map needs; control characters as Control and the letter.  Each
   // key is sent and synchronised on its own, or with burst all of them at
-  // once, so that the server hands the program their events together.
+  // once, so that the server hands the program their events together.  The
+  // keys go to typing_window, else the main window, which is given the focus
+  // first unless keep_focus is set.
   void type(const std::string& text, bool burst = false);
   void tap_keysym(unsigned long keysym);
   // Presses and releases the key keycode, with Shift or Control held, in
@@ -232,6 +240,14 @@ class XServerTest : public ::testing::Test {
   bool wait_for_register_window(bool mapped, int timeout_ms = 5000);
   // The same for the bit window (bit_window).
   bool wait_for_bit_window(bool mapped, int timeout_ms = 5000);
+  // The same for the paper tape's window (tape_window).
+  bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
+  // The tape window with lines drawn as the program draws them: at x 10 on
+  // the baselines 17, 32, ... of its 25 rows, the newest on the last.
+  RgbImage expected_tape(const std::vector<std::string>& lines);
+  // Loads resources into the server's resource database with xrdb, as a
+  // user's session does.
+  void load_resources(const std::string& resources);
   // Waits until the main window has its icons: the hints name the icon
   // pixmap and _NET_WM_ICON is set.  They follow the first frame.
   ::testing::AssertionResult wait_for_icons(int timeout_ms = 5000);
@@ -263,7 +279,11 @@ class XServerTest : public ::testing::Test {
                                          // newest one when it was destroyed and made again
   Window bit_window = 0;                 // the program's bit window, once seen
   Window typing_window = 0;              // where type() gives the focus; 0: the main window
+  Window tape_window = 0;                // the program's paper tape, once seen
   bool window_manager = false;           // the test redirects the root's substructure
+  bool reparented = false;               // a real window manager runs: see StartOptions
+  bool keep_focus = false;               // type and tap_keycode leave the focus where it is
+  bool resources_loaded = false;         // set_resources put resources on the root
   pid_t pid = -1;                        // the program, while it runs
   int error_pipe = -1;                   // its standard error
   std::string errors;                    // what came from it
@@ -275,9 +295,11 @@ class XServerTest : public ::testing::Test {
   bool main_mapped = false;              // the main window is mapped
   bool regs_mapped = false;              // the register window is mapped
   bool bits_mapped = false;              // the bit window is mapped
+  bool tape_mapped = false;              // the tape window is mapped
   bool main_destroyed = false;           // the main window was destroyed
   bool regs_destroyed = false;           // the register window was destroyed
   bool bits_destroyed = false;           // the bit window was destroyed
+  bool tape_destroyed = false;           // the tape window was destroyed
 
  private:
   void handle(const XEvent& event);

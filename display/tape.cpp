@@ -1,0 +1,271 @@
+// The paper tape: the lines of what was calculated, kept in a fixed ring,
+// written by process_item's notes and drawn into the tape window.
+//
+// Line n lives in slot n % TAPE_LINES.  Undo shortens the tape without
+// wiping the lines it takes off, so that redo can bring them back; a new
+// line after an undo makes them unreachable, as a new step makes the steps
+// undone.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+bool tape_visible = false;
+
+namespace {
+
+constexpr int TEXT_LEFT = 10;
+constexpr int FIRST_BASELINE = 17;
+constexpr int LINE_STEP = 15;
+// A line's cell reaches this far above its baseline.
+constexpr int CELL_ASCENT = 12;
+constexpr int ROWS = (TAPE_HEIGHT - FIRST_BASELINE + CELL_ASCENT) / LINE_STEP;
+
+constexpr const char* RULE = "----------------";
+
+struct Tape {
+  std::array<TapeLine, TAPE_LINES> lines;
+  int length;   // one past the newest line on the tape
+  int written;  // one past the newest line stored; above length only after an undo
+  int scroll;   // lines scrolled back from the newest
+};
+
+Tape tape = {};
+
+TapeLine& slot(int n) { return tape.lines[static_cast<std::size_t>(n % TAPE_LINES)]; }
+
+// The oldest line that still has its slot: the slots of older ones hold
+// newer lines.
+int oldest_kept() { return std::max(0, tape.written - TAPE_LINES); }
+
+int last_scroll() { return std::max(0, tape.length - tape_first() - ROWS); }
+
+bool is_digit(char key) { return key >= '0' && key <= '9'; }
+
+// A button's label without its blank padding.
+const char* caption_of(int index) {
+  static char caption[8];
+  if (index < 0 || index >= BUTTON_COUNT) {
+    caption[0] = '\0';
+    return caption;
+  }
+  copy_text(caption, button_table[static_cast<std::size_t>(index)].label);
+  for (std::size_t n = std::strlen(caption); n > 0 && caption[n - 1] == ' '; --n) {
+    caption[n - 1] = '\0';
+  }
+  return caption;
+}
+
+// A line of a prefix and a number: the number is the part clicks take.
+void add_with_number(const char* prefix, const char* number, const char* suffix) {
+  char text[TAPE_TEXT_SIZE];
+  const int written = std::snprintf(text, sizeof text, "%s%s%s", prefix, number, suffix);
+  const int start =
+      std::min(static_cast<int>(std::strlen(prefix)), static_cast<int>(sizeof text) - 1);
+  const int end =
+      std::min(written - static_cast<int>(std::strlen(suffix)), static_cast<int>(sizeof text) - 1);
+  add_tape_line(text, start, std::max(0, end - start));
+}
+
+void add_plain(const char* text) { add_tape_line(text, 0, 0); }
+
+// The lines of an operation that waited for its digit.
+void note_pending(const TapeNote& before) {
+  const char key = calc.cur_key;
+  if (!is_digit(key)) {
+    return;
+  }
+  char prefix[TAPE_TEXT_SIZE];
+  switch (before.pending_key) {
+    case 's':
+      if (before.pending_mode == '=' || before.pending_mode == 0) {
+        std::snprintf(prefix, sizeof prefix, "STO %c", key);
+      } else {
+        std::snprintf(prefix, sizeof prefix, "STO%c %c", before.pending_mode, key);
+      }
+      add_plain(prefix);
+      return;
+    case 'r':
+      std::snprintf(prefix, sizeof prefix, "RCL %c  ", key);
+      break;
+    case ctrl('E'):
+      std::snprintf(prefix, sizeof prefix, "EXCH %c  ", key);
+      break;
+    case '#':
+      std::snprintf(prefix, sizeof prefix, "CON %c  ", key);
+      break;
+    case '<':
+    case '>':
+      std::snprintf(prefix, sizeof prefix, "%c %c  ", before.pending_key, key);
+      break;
+    default:
+      return;
+  }
+  add_with_number(prefix, calc.error_state ? "" : format_register_value(calc.display_value), "");
+}
+
+}  // namespace
+
+int tape_length() { return tape.length; }
+
+int tape_first() { return std::max(0, std::min(tape.length, oldest_kept())); }
+
+const TapeLine* tape_line(int n) {
+  if (n < tape_first() || n >= tape.length) {
+    return nullptr;
+  }
+  return &slot(n);
+}
+
+void set_tape_length(int length) {
+  const int n = std::clamp(length, 0, tape.written);
+  if (n == tape.length) {
+    return;
+  }
+  tape.length = n;
+  tape.scroll = 0;
+  draw_tape();
+}
+
+void clear_tape() { tape.length = tape.written = tape.scroll = 0; }
+
+void add_tape_line(const char* text, int number_start, int number_length) {
+  TapeLine& line = slot(tape.length);
+  copy_text(line.text, text);
+  const int size = static_cast<int>(std::strlen(line.text));
+  line.number_start = std::clamp(number_start, 0, size);
+  line.number_length = std::clamp(number_length, 0, size - line.number_start);
+  ++tape.length;
+  tape.written = tape.length;
+  tape.scroll = 0;
+  draw_tape();
+}
+
+TapeNote note_before_item() {
+  TapeNote note = {};
+  copy_text(note.operand, format_register_value(calc.display_value));
+  note.pending_key = calc.pending_key;
+  note.pending_mode = calc.pending_mode;
+  note.error = calc.error_state;
+  note.hyperbolic = calc.hyperbolic;
+  note.inverse = calc.inverse;
+  return note;
+}
+
+void note_after_item(const TapeNote& before, int acting_index) {
+  if (before.pending_key != 0) {
+    note_pending(before);
+    return;
+  }
+  if (acting_index < 0 || acting_index >= BUTTON_COUNT) {
+    return;
+  }
+  const ButtonHandler handler = button_table[static_cast<std::size_t>(acting_index)].handler;
+  const bool failed = calc.error_state && !before.error;
+  const char key = calc.cur_key;
+  if (handler == binary_operation) {
+    // The key's own label: the aliases write the button they stand for.
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, " %s", caption_of(find_button(key)));
+    add_with_number("", before.operand, suffix);
+    if (failed) {
+      add_plain(calc.display_text);
+    } else if (key == '=') {
+      add_with_number("", calc.display_text, "");
+    }
+  } else if (key != 'C' && (handler == immediate_function || handler == trig_function ||
+                            handler == number_portion)) {
+    // CHS is part of typing a number, and leaves no line of its own.
+    char prefix[TAPE_TEXT_SIZE];
+    copy_text(prefix, before.inverse ? "INV " : "");
+    append_text(prefix, before.hyperbolic ? "HYP " : "");
+    append_text(prefix, caption_of(acting_index));
+    append_text(prefix, " ");
+    append_text(prefix, before.operand);
+    if (failed) {
+      add_plain(prefix);
+      add_plain(calc.display_text);
+    } else {
+      append_text(prefix, " = ");
+      add_with_number(prefix, calc.display_text, "");
+    }
+  } else if (handler == clear_all) {
+    add_plain(RULE);
+  } else if (failed) {
+    add_plain(calc.display_text);
+  }
+}
+
+void toggle_tape() {
+  tape_visible = !tape_visible;
+  show_window(WIN_TAPE, tape_visible ? 1 : 0);
+}
+
+void hide_tape() {
+  if (tape_visible) {
+    toggle_tape();
+  }
+}
+
+void draw_tape() {
+  if (!tape_visible) {
+    return;
+  }
+  clear_window(WIN_TAPE, COLOUR_WHITE);
+  const int bottom = tape.length - 1 - tape.scroll;
+  for (int row = 0; row < ROWS; ++row) {
+    const TapeLine* line = tape_line(bottom - (ROWS - 1 - row));
+    if (line != nullptr) {
+      draw_text(TEXT_LEFT, FIRST_BASELINE + LINE_STEP * row, WIN_TAPE, FONT_NORMAL, COLOUR_BLACK,
+                line->text);
+    }
+  }
+}
+
+void scroll_tape(int lines) {
+  const int scroll = std::clamp(tape.scroll + lines, 0, last_scroll());
+  if (scroll != tape.scroll) {
+    tape.scroll = scroll;
+    draw_tape();
+  }
+}
+
+const TapeLine* tape_line_at(int y) {
+  const int top = FIRST_BASELINE - CELL_ASCENT;
+  if (y < top) {
+    return nullptr;
+  }
+  const int row = (y - top) / LINE_STEP;
+  if (row >= ROWS) {
+    return nullptr;
+  }
+  return tape_line(tape.length - 1 - tape.scroll - (ROWS - 1 - row));
+}
+
+void copy_tape_number(int y) {
+  const TapeLine* line = tape_line_at(y);
+  if (line == nullptr || line->number_length == 0) {
+    return;
+  }
+  char number[TAPE_TEXT_SIZE];
+  std::snprintf(number, sizeof number, "%.*s", line->number_length,
+                line->text + line->number_start);
+  copy_to_selections(number);
+}
+
+void enter_tape_number(int y) {
+  const TapeLine* line = tape_line_at(y);
+  if (line == nullptr || line->number_length == 0) {
+    return;
+  }
+  begin_step();
+  enter_pasted_text(line->text + line->number_start, line->number_length);
+  end_step();
+}
+
+}  // namespace abacor

@@ -1,0 +1,253 @@
+// Undo and redo: the calculator's state before each step, in a fixed ring.
+//
+// A snapshot holds everything a user can see or that changes a later
+// result; constants and user functions do not change at run time and are
+// left out, as are the window's own flags (the register window shown, the
+// key captions).  Taking one copies a few hundred bytes, so every top-level
+// action takes one and compares it with the state it left: only an action
+// that changed something becomes a step.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "display/display.h"
+#include "engine/calc.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+namespace {
+
+struct Snapshot {
+  int base;
+  int display_type;
+  int trig_type;
+  int accuracy;
+  double display_value;
+  char display_text[TEXT_SIZE];
+  bool new_input;
+  bool has_point;
+  bool has_exponent;
+  bool number_entered;
+  int exp_sign_pos;
+  char pending_key;
+  char pending_mode;
+  char pending_op;
+  char last_op;
+  double accumulator;
+  double last_operand;
+  bool hyperbolic;
+  bool inverse;
+  bool error_state;
+  std::array<double, REGISTER_COUNT> memory_regs;
+  std::array<double, 3> trig_results;
+  char op_item[ITEM_TEXT_SIZE];  // the operator item as shown
+  int tape_length;               // the paper tape's lines
+};
+
+// The steps that can be undone (a ring: the oldest is dropped when it is
+// full) and those that can be redone (a stack: an undo moves one step from
+// the ring to it, so it never holds more than the ring).
+struct Steps {
+  std::array<Snapshot, UNDO_STEPS> undo;
+  int undo_newest;  // the slot of the newest undoable step
+  int undo_count;
+  std::array<Snapshot, UNDO_STEPS> redo;
+  int redo_count;
+  int depth;         // begin_step calls not yet ended
+  bool window_only;  // the outermost action is a key that acts on the windows only
+  Snapshot before;   // the state as the outermost action began
+};
+
+Steps steps = {};
+bool kept_change = false;  // a register or the tape changed since kept_state_changed
+Snapshot now = {};         // the state at the end of an action, for the comparison
+
+void capture(Snapshot& s) {
+  s.base = calc.base;
+  s.display_type = calc.display_type;
+  s.trig_type = calc.trig_type;
+  s.accuracy = calc.accuracy;
+  s.display_value = calc.display_value;
+  copy_text(s.display_text, calc.display_text);
+  s.new_input = calc.new_input;
+  s.has_point = calc.has_point;
+  s.has_exponent = calc.has_exponent;
+  s.number_entered = calc.number_entered;
+  s.exp_sign_pos = calc.exp_sign_pos;
+  s.pending_key = calc.pending_key;
+  s.pending_mode = calc.pending_mode;
+  s.pending_op = calc.pending_op;
+  s.last_op = calc.last_op;
+  s.accumulator = calc.accumulator;
+  s.last_operand = calc.last_operand;
+  s.hyperbolic = calc.hyperbolic;
+  s.inverse = calc.inverse;
+  s.error_state = calc.error_state;
+  s.memory_regs = calc.memory_regs;
+  s.trig_results = calc.trig_results;
+  copy_text(s.op_item, panel_items[ITEM_OP].text);
+  s.tape_length = tape_length();
+}
+
+// Doubles are compared by their bits: a NaN left in a register is the same
+// as itself, and -0 differs from 0 as the display shows.
+bool same(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool same(const Snapshot& a, const Snapshot& b) {
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    if (!same(a.memory_regs[static_cast<std::size_t>(r)],
+              b.memory_regs[static_cast<std::size_t>(r)])) {
+      return false;
+    }
+  }
+  for (std::size_t t = 0; t < a.trig_results.size(); ++t) {
+    if (!same(a.trig_results[t], b.trig_results[t])) {
+      return false;
+    }
+  }
+  return a.base == b.base && a.display_type == b.display_type && a.trig_type == b.trig_type &&
+         a.accuracy == b.accuracy && same(a.display_value, b.display_value) &&
+         std::strcmp(a.display_text, b.display_text) == 0 && a.new_input == b.new_input &&
+         a.has_point == b.has_point && a.has_exponent == b.has_exponent &&
+         a.number_entered == b.number_entered && a.exp_sign_pos == b.exp_sign_pos &&
+         a.pending_key == b.pending_key && a.pending_mode == b.pending_mode &&
+         a.pending_op == b.pending_op && a.last_op == b.last_op &&
+         same(a.accumulator, b.accumulator) && same(a.last_operand, b.last_operand) &&
+         a.hyperbolic == b.hyperbolic && a.inverse == b.inverse && a.error_state == b.error_state &&
+         std::strcmp(a.op_item, b.op_item) == 0 && a.tape_length == b.tape_length;
+}
+
+// The registers and the tape are what is kept between runs.
+bool changes_kept_state(const Snapshot& a, const Snapshot& b) {
+  for (std::size_t r = 0; r < a.memory_regs.size(); ++r) {
+    if (!same(a.memory_regs[r], b.memory_regs[r])) {
+      return true;
+    }
+  }
+  return a.tape_length != b.tape_length;
+}
+
+void restore(const Snapshot& s) {
+  calc.base = s.base;
+  calc.display_type = s.display_type;
+  calc.trig_type = s.trig_type;
+  calc.accuracy = s.accuracy;
+  calc.display_value = s.display_value;
+  copy_text(calc.display_text, s.display_text);
+  calc.new_input = s.new_input;
+  calc.has_point = s.has_point;
+  calc.has_exponent = s.has_exponent;
+  calc.number_entered = s.number_entered;
+  calc.exp_sign_pos = s.exp_sign_pos;
+  calc.pending_key = s.pending_key;
+  calc.pending_mode = s.pending_mode;
+  calc.pending_op = s.pending_op;
+  calc.last_op = s.last_op;
+  calc.accumulator = s.accumulator;
+  calc.last_operand = s.last_operand;
+  calc.hyperbolic = s.hyperbolic;
+  calc.inverse = s.inverse;
+  calc.error_state = s.error_state;
+  calc.memory_regs = s.memory_regs;
+  calc.trig_results = s.trig_results;
+  copy_text(fix_sci_label, calc.display_type == TYPE_SCI ? "FIX " : "SCI ");
+  // The operator item is redrawn from its record by the full repaint.
+  copy_text(panel_items[ITEM_OP].text, s.op_item);
+  // While an operation waits for its digit every register number looks
+  // available, as pending_operation shows it.
+  grey_digit_buttons(calc.pending_key != 0 ? BASE_DEC : calc.base);
+  set_tape_length(s.tape_length);
+  draw_calculator(0);
+}
+
+// A help text, the wait of ? for its button and the dismissal are not
+// steps, and undo and redo do nothing while they last.
+bool in_help(const Snapshot& s) { return s.pending_key == '?'; }
+
+}  // namespace
+
+void begin_step(char key) {
+  if (steps.depth++ == 0) {
+    capture(steps.before);
+    // Under a pending operation the key is the operation's digit or other
+    // key, whatever it is on its own.
+    steps.window_only =
+        calc.pending_key == 0 && (key == 'M' || key == 'K' || key == 'o' || key == ctrl('L'));
+  }
+}
+
+void end_step() {
+  if (steps.depth == 0 || --steps.depth > 0) {
+    return;
+  }
+  capture(now);
+  if (steps.window_only || in_help(steps.before) || in_help(now) || same(steps.before, now)) {
+    return;
+  }
+  steps.redo_count = 0;
+  // FUN and its digit are one step: the step FUN began already holds the
+  // state before it, and the replay joins it.
+  if (steps.before.pending_key != ctrl('F') || steps.undo_count == 0) {
+    steps.undo_newest = (steps.undo_newest + 1) % UNDO_STEPS;
+    steps.undo[static_cast<std::size_t>(steps.undo_newest)] = steps.before;
+    if (steps.undo_count < UNDO_STEPS) {
+      ++steps.undo_count;
+    }
+  }
+  if (changes_kept_state(steps.before, now)) {
+    kept_change = true;
+  }
+}
+
+void undo_step() {
+  if (calc.pending_key == '?') {
+    return;
+  }
+  if (steps.undo_count == 0) {
+    ring_bell();
+    return;
+  }
+  capture(steps.redo[static_cast<std::size_t>(steps.redo_count++)]);
+  const Snapshot& s = steps.undo[static_cast<std::size_t>(steps.undo_newest)];
+  steps.undo_newest = (steps.undo_newest + UNDO_STEPS - 1) % UNDO_STEPS;
+  --steps.undo_count;
+  restore(s);
+  if (changes_kept_state(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
+    kept_change = true;
+  }
+}
+
+void redo_step() {
+  if (calc.pending_key == '?') {
+    return;
+  }
+  if (steps.redo_count == 0) {
+    ring_bell();
+    return;
+  }
+  steps.undo_newest = (steps.undo_newest + 1) % UNDO_STEPS;
+  capture(steps.undo[static_cast<std::size_t>(steps.undo_newest)]);
+  ++steps.undo_count;
+  const Snapshot& s = steps.redo[static_cast<std::size_t>(--steps.redo_count)];
+  restore(s);
+  if (changes_kept_state(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
+    kept_change = true;
+  }
+}
+
+bool kept_state_changed() {
+  const bool changed = kept_change;
+  kept_change = false;
+  return changed;
+}
+
+void forget_steps() {
+  steps.undo_count = 0;
+  steps.redo_count = 0;
+  steps.depth = 0;
+}
+
+}  // namespace abacor

@@ -1,0 +1,122 @@
+// The resource database and the program's names in it.
+//
+// read_resources builds the database once, at start-up, from the same
+// sources Xlib's XGetDefault merges: the server's RESOURCE_MANAGER property
+// (or, when the server has none, the user's ~/.Xdefaults), then the file
+// XENVIRONMENT names (else ~/.Xdefaults-HOST) on top.  Every resource of the
+// program is then looked up by program_resource, by instance and by the
+// class "Abacor", so that "abacor.Scale", "Abacor*Scale" and "*Scale" all
+// reach it and the instance form wins, as in every X program.
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common.h"
+#include "x11/layer.h"
+#include "x11/window.h"
+
+namespace abacor {
+
+namespace xlayer {
+
+namespace {
+
+constexpr char DEFAULT_INSTANCE[] = "abacor";
+
+struct Resources {
+  XrmDatabase database;      // both sources merged; null when neither has anything
+  char instance[TEXT_SIZE];  // the program's instance name, as a resource name component
+};
+
+Resources resources = {};
+
+// A file of the user's, as Xlib reads it; a missing file adds nothing.
+void merge_file(const char* path) {
+  XrmDatabase file = XrmGetFileDatabase(path);
+  if (file != nullptr) {
+    XrmMergeDatabases(file, &resources.database);
+  }
+}
+
+// path = HOME + tail (+ suffix), bounded.
+void home_path(char (&path)[TEXT_SIZE * 2], const char* tail, const char* suffix) {
+  const char* home = std::getenv("HOME");
+  std::snprintf(path, sizeof path, "%s%s%s", home != nullptr ? home : "", tail, suffix);
+}
+
+}  // namespace
+
+void instance_name(char (&name)[TEXT_SIZE]) {
+  const char* chosen = std::getenv("RESOURCE_NAME");
+  if (chosen == nullptr || chosen[0] == '\0') {
+    const char* slash = std::strrchr(program_name, '/');
+    chosen = slash != nullptr ? slash + 1 : program_name;
+  }
+  copy_text(name, chosen[0] != '\0' ? chosen : DEFAULT_INSTANCE);
+}
+
+void read_resources() {
+  XrmInitialize();
+  const char* server = XResourceManagerString(connection.display);
+  char path[TEXT_SIZE * 2];
+  if (server != nullptr) {
+    resources.database = XrmGetStringDatabase(server);
+  } else {
+    home_path(path, "/.Xdefaults", "");
+    merge_file(path);
+  }
+  const char* environment = std::getenv("XENVIRONMENT");
+  if (environment != nullptr) {
+    merge_file(environment);
+  } else {
+    // A name cut to the buffer need not be terminated.
+    char host[TEXT_SIZE] = {};
+    gethostname(host, sizeof host - 1);
+    home_path(path, "/.Xdefaults-", host);
+    merge_file(path);
+  }
+  // A dot or a star in the name would split it into several components
+  // of a resource name, so that nothing could match it.
+  instance_name(resources.instance);
+  for (char* p = resources.instance; *p != '\0'; ++p) {
+    if (*p == '.' || *p == '*' || *p == '?' || *p == ' ') {
+      *p = '_';
+    }
+  }
+  decimal_comma = resource_on("DecimalComma");
+}
+
+const char* shared_resource(const char* name, const char* class_name) {
+  if (resources.database == nullptr) {
+    return nullptr;
+  }
+  char* type = nullptr;
+  XrmValue value = {};
+  if (XrmGetResource(resources.database, name, class_name, &type, &value) == False) {
+    return nullptr;
+  }
+  return value.addr;
+}
+
+const char* program_resource(const char* name) {
+  char full_name[TEXT_SIZE * 2];
+  char full_class[TEXT_SIZE];
+  std::snprintf(full_name, sizeof full_name, "%s.%s", resources.instance, name);
+  std::snprintf(full_class, sizeof full_class, "%s.%s", CLASS_NAME, name);
+  return shared_resource(full_name, full_class);
+}
+
+}  // namespace xlayer
+
+bool resource_on(const char* name) {
+  const char* value = xlayer::program_resource(name);
+  return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
+                              strcasecmp(value, "yes") == 0);
+}
+
+}  // namespace abacor

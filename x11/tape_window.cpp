@@ -1,0 +1,45 @@
+// The paper tape's window: a top-level window of its own beside the
+// register window, hidden until Ctrl+P or the resource "Tape" shows it.
+// What it shows is drawn from above (display/tape.cpp) through the common
+// primitives and shown through show_window; here are only its making and
+// its mouse buttons.
+#include <X11/Xlib.h>
+
+#include "x11/layer.h"
+#include "x11/scale.h"
+#include "x11/window.h"
+
+namespace abacor::xlayer {
+
+namespace {
+
+constexpr int BORDER_WIDTH = 2;
+
+}  // namespace
+
+void make_tape_window() {
+  Display* d = connection.display;
+  windows.tape_window = XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), windows.tape_x, windows.regs_y,
+      static_cast<unsigned>(scaled(TAPE_WIDTH)), static_cast<unsigned>(scaled(TAPE_HEIGHT)),
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  // Its properties are given when it is first shown (windows.cpp).
+  windows.tape_described = false;
+}
+
+int tape_button_code(unsigned button) {
+  switch (button) {
+    case Button1:
+      return EV_TAPE_COPY;
+    case Button2:
+      return EV_TAPE_ENTER;
+    case Button4:
+      return EV_TAPE_BACK;
+    case Button5:
+      return EV_TAPE_ON;
+    default:
+      return EV_IGNORE;
+  }
+}
+
+}  // namespace abacor::xlayer
