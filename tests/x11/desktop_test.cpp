@@ -156,14 +156,14 @@ TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize
   }
 }
 
-// Only what the first frame needs comes before it: the register and bit
-// windows, not shown yet, are not described, and the main window gets its
+// Only what the first frame needs comes before it: the register, bit and
+// tape windows, not shown yet, are not described, and the main window gets its
 // icons without any input once the first frame is drawn.  Once shown, each
 // window carries every property it ever has, and keeps them hidden again.
 struct ShownWindow {
   const char* name;
-  const char* key;  // shows it, and hides it again
-  bool bits;        // the bit window, else the register window
+  const char* key;    // shows it, and hides it again
+  std::size_t which;  // 0 the register window, 1 the bit window, 2 the tape
 };
 
 void PrintTo(const ShownWindow& w, std::ostream* os) { *os << w.name; }
@@ -175,9 +175,11 @@ TEST_P(DescribedTest, AWindowIsDescribedWhenFirstShown) {
   ASSERT_TRUE(wait_for_start_screen());
   ASSERT_TRUE(wait_for_icons());
   const ShownWindow& shown = GetParam();
-  const Window w = shown.bits ? bit_window : register_window;
+  const Window w = std::array<Window, 3>{register_window, bit_window, tape_window}[shown.which];
   const auto wait = [&](bool mapped) {
-    return shown.bits ? wait_for_bit_window(mapped) : wait_for_register_window(mapped);
+    return shown.which == 0   ? wait_for_register_window(mapped)
+           : shown.which == 1 ? wait_for_bit_window(mapped)
+                              : wait_for_tape_window(mapped);
   };
   ASSERT_NE(w, 0u);
   const std::vector<std::string> names = {"WM_CLASS",          "_NET_WM_NAME", "_NET_WM_PID",
@@ -198,8 +200,9 @@ TEST_P(DescribedTest, AWindowIsDescribedWhenFirstShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DescribedTest,
-                         ::testing::Values(ShownWindow{"registers", "M", false},
-                                           ShownWindow{"bits", "\x02", true}),
+                         ::testing::Values(ShownWindow{"registers", "M", 0},
+                                           ShownWindow{"bits", "\x02", 1},
+                                           ShownWindow{"tape", "\x10", 2}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

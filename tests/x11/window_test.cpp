@@ -76,6 +76,9 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
 TEST_F(WindowTest, TheRegisterWindowIsAFixedSizeNamedTransientOfTheMainWindow) {
   start();
   ASSERT_NE(register_window, 0u);
+  // It is described when it is first shown.
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
   const auto xprop = abacor::testing::run_program(
       "/usr/bin/xprop", {"-display", display_name, "-id", std::to_string(register_window),
                          "WM_NAME", "_NET_WM_NAME", "WM_TRANSIENT_FOR", "_NET_WM_USER_TIME"});
