@@ -7,9 +7,11 @@
 // measure_start (one start watched through the RECORD extension),
 // measure_keys, measure_flood (keys sent with XTEST, paced or at once) and
 // measure_traffic (the program behind xtrace), and print_table, print_scale
-// (abacor-x2) and print_bits (abacor-bits) show them.  A Session is one run
-// of one program.  RECORD times the start because it sees each request as
-// the server dispatches it, without a proxy's delay on every round trip.
+// (abacor-x2), print_bits (abacor-bits), print_tape (abacor-tape) and
+// print_start_only (--start-only) show them.  A Session is one run of one
+// program.  RECORD times the start because it sees each request as the
+// server dispatches it, without a proxy's delay on every round trip.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -28,12 +30,14 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,9 +56,13 @@ constexpr int    PACE_KEYS       = 50;      // key presses sent between two sett
 constexpr int    WARM_UP_KEYS    = 1000;    // sent before the growth is measured
 constexpr double PACE_QUIET_MS   = 30;
 constexpr std::array<KeySym, 4> KEY_CYCLE = {XK_7, XK_minus, XK_3, XK_equal};  // "7-3="
+// The first help: ? shows the help of ? itself, 1 leaves it, ? waits with
+// the help pointer for the button to explain, 7.
+constexpr std::array<KeySym, 4> HELP_KEYS = {XK_question, XK_1, XK_question, XK_7};
 constexpr int    FLOOD_WARM_UP   = 8;       // keys sent one at a time before a flood
 constexpr std::array<int, 2> FLOODS = {10000, 100000};
 constexpr int    FLOOD_ROUNDS    = 3;       // floods of each size; the median is shown
+constexpr double BYTES_BEFORE_MAP = 12 * 1024;  // the most a start may send before its window shows
 // The floor shows its count of keys modulo 10 and the calculators repeat
 // after each "7-3=": every 20 keys all three come back to the same picture.
 constexpr int    PICTURE_PERIOD  = 20;
@@ -69,6 +77,7 @@ struct Options {
   int remote_port = 0;        // its TCP port
   double delay_ms = 25;       // the link's delay in each direction
   std::string proxy = "abacor-bench-proxy";  // the program that makes the link
+  std::size_t start_only = 0;                // the last programs, given with --start-only
 };
 
 // Where a program runs: the display this client watches it on, and the one
@@ -85,8 +94,9 @@ struct Program {
 };
 
 struct Recorded {
-  double t;    // receive time, ms on CLOCK_MONOTONIC
-  int opcode;  // major opcode
+  double t;           // receive time, ms on CLOCK_MONOTONIC
+  int opcode;         // major opcode
+  bool draws_window;  // a drawing request into a window, not into a pixmap of the program's
 };
 
 struct Session {
@@ -96,6 +106,7 @@ struct Session {
   bool recording = false;  // the server has started the record stream
   XID client = 0;          // resource base of the one client recorded
   std::vector<Recorded> requests;
+  std::set<std::uint32_t> pixmaps;  // made by the client
   double last_request = 0;
   pid_t pid = 0;      // the child, leader of its own process group
   Window window = 0;  // first top-level window mapped
@@ -114,6 +125,25 @@ double now_ms() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+bool is_drawing(int opcode) {
+  // ClearArea 61 to PutImage 72, and the four text requests 74 to 77.
+  return (opcode >= 61 && opcode <= 72) || (opcode >= 74 && opcode <= 77);
+}
+
+// The drawable a drawing request draws into: the second of CopyArea and
+// CopyPlane, the first of the others.
+std::size_t target_offset(int opcode) { return opcode == 62 || opcode == 63 ? 8 : 4; }
+
+// A 32-bit field of a request as recorded, in the client's byte order, which
+// is this machine's.
+std::uint32_t field_at(const unsigned char* data, std::size_t length, std::size_t offset) {
+  std::uint32_t v = 0;
+  if (offset + sizeof v <= length) {
+    std::memcpy(&v, data + offset, sizeof v);
+  }
+  return v;
+}
+
 void on_record(XPointer closure, XRecordInterceptData* d) {
   Session& s = *reinterpret_cast<Session*>(closure);
   if (d->category == XRecordStartOfData) {
@@ -124,7 +154,15 @@ void on_record(XPointer closure, XRecordInterceptData* d) {
     }
     if (d->id_base == s.client) {
       const double t = now_ms();
-      s.requests.push_back({t, d->data[0]});
+      const int opcode = d->data[0];
+      const std::size_t length = static_cast<std::size_t>(d->data_len) * 4;
+      if (opcode == 53) {  // CreatePixmap
+        s.pixmaps.insert(field_at(d->data, length, 4));
+      }
+      const bool into_window =
+          is_drawing(opcode) &&
+          s.pixmaps.count(field_at(d->data, length, target_offset(opcode))) == 0;
+      s.requests.push_back({t, opcode, into_window});
       s.last_request = t;
     }
   }
@@ -371,11 +409,6 @@ std::string shared_objects(pid_t pid) {
   return out;
 }
 
-bool is_drawing(int opcode) {
-  // ClearArea 61 to PutImage 72, and the four text requests 74 to 77.
-  return (opcode >= 61 && opcode <= 72) || (opcode >= 74 && opcode <= 77);
-}
-
 // The receive time of the first MapWindow or MapSubwindows.
 double map_time(const Session& s) {
   for (const Recorded& r : s.requests) {
@@ -386,13 +419,16 @@ double map_time(const Session& s) {
   return 0;
 }
 
-// The receive time of the last drawing request after the first MapWindow.
+// The receive time of the last drawing request into a window after the
+// first MapWindow.  Drawing into a pixmap shows nothing by itself: an icon
+// made once the window is shown is not part of the window's first frame,
+// while a picture drawn off the screen is shown by its copy into the window.
 double frame_end(const Session& s) {
   double end = 0;
   bool mapped = false;
   for (const Recorded& r : s.requests) {
     mapped = mapped || r.opcode == 8 || r.opcode == 9;  // MapWindow, MapSubwindows
-    if (mapped && is_drawing(r.opcode)) {
+    if (mapped && r.draws_window) {
       end = r.t;
     }
   }
@@ -441,10 +477,20 @@ void point_outside(Session& s) {
   XSync(s.control, False);
 }
 
+// A key symbol that is not the first of its key ("?" on the key of "/") is
+// typed with Shift held.
 void press_key(Session& s, KeySym sym) {
-  const unsigned code = XKeysymToKeycode(s.control, sym);
+  const KeyCode code = XKeysymToKeycode(s.control, sym);
+  const bool shifted = XkbKeycodeToKeysym(s.control, code, 0, 0) != sym;
+  const KeyCode shift = XKeysymToKeycode(s.control, XK_Shift_L);
+  if (shifted) {
+    XTestFakeKeyEvent(s.control, shift, True, CurrentTime);
+  }
   XTestFakeKeyEvent(s.control, code, True, CurrentTime);
   XTestFakeKeyEvent(s.control, code, False, CurrentTime);
+  if (shifted) {
+    XTestFakeKeyEvent(s.control, shift, False, CurrentTime);
+  }
 }
 
 // Exposes every window of the program at once, as a window that covered it
@@ -482,6 +528,13 @@ void send_keys(Session& s, const Program& p, int keys) {
   settle(s, now_ms());
 }
 
+// Presses and releases the key, and waits until the program has done with it.
+bool press_and_settle(Session& s, KeySym sym) {
+  press_key(s, sym);
+  XSync(s.control, False);
+  return settle(s, now_ms());
+}
+
 struct StartResult {
   bool ok = false;
   double frame_ms = 0;  // exec to the last drawing request of the first frame
@@ -494,8 +547,11 @@ struct StartResult {
   unsigned long hash = 0;
   long growth_kb = 0;  // VmRSS after the key presses minus before
   long keys_rss_before = 0;
-  std::string libraries;  // the shared objects mapped once idle
-  long waits = 0;         // over a delayed link: round trips before the first frame
+  std::string libraries;             // the shared objects mapped once idle
+  long waits = 0;                    // over a delayed link: round trips before the first frame
+  long help_growth_kb = 0;           // VmRSS after the first ? and help of 7 minus before
+  long help_anon_growth_kb = 0;      // the same of RssAnon, the memory the process wrote
+  std::string libraries_after_help;  // the shared objects mapped then
 };
 
 // The round trips a program waited for on its way to the first frame, from
@@ -554,6 +610,17 @@ StartResult measure_start(const Options& o, const Program& p, const std::string&
       }
       r.idle_cpu_ms = cpu_ms(s.pid) - cpu0;
       r.idle_requests = static_cast<long>(s.requests.size() - n0);
+      // Then the first help: ?, a key that leaves it, ? and 7.
+      point_into_window(s);
+      settle(s, now_ms());
+      const long before = proc_status_kb(s.pid, "VmRSS");
+      const long anon_before = proc_status_kb(s.pid, "RssAnon");
+      for (const KeySym sym : HELP_KEYS) {
+        r.ok = r.ok && press_and_settle(s, sym);
+      }
+      r.help_growth_kb = proc_status_kb(s.pid, "VmRSS") - before;
+      r.help_anon_growth_kb = proc_status_kb(s.pid, "RssAnon") - anon_before;
+      r.libraries_after_help = shared_objects(s.pid);
     }
     if (keys > 0 && r.ok) {
       point_into_window(s);
@@ -626,6 +693,7 @@ struct Traffic {
   long requests = 0;
   long bytes = 0;  // of the requests
   long replies = 0;
+  long reply_bytes = 0;
   long errors = 0;
   long events = 0;
   std::map<std::string, long> reply_names;
@@ -656,6 +724,10 @@ Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to
       }
     } else if (rest.find(": Reply to ") != std::string::npos) {
       ++t.replies;
+      const std::size_t length = rest.find(':');
+      if (length != std::string::npos) {
+        t.reply_bytes += std::atol(rest.c_str() + length + 1);
+      }
       const std::size_t at = rest.find(": Reply to ") + 11;
       t.reply_names[rest.substr(at, rest.find(':', at) - at)] += 1;
     } else if (rest.find(":Error") != std::string::npos) {
@@ -667,29 +739,59 @@ Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to
   return t;
 }
 
-// The offset just past the first frame's last drawing request in the trace's
-// first `to` bytes: the last drawing request after the first MapWindow, as
-// for the first frame's time.
-std::size_t first_frame_end(const std::string& trace, std::size_t to) {
+// The value of the first field NAME=0x... of a request line, or 0.
+unsigned long hex_field(const std::string& line, const char* name) {
+  const std::size_t at = line.find(name);
+  return at == std::string::npos ? 0
+                                 : std::strtoul(line.c_str() + at + std::strlen(name), nullptr, 16);
+}
+
+// Offsets in the trace's first `to` bytes: the start of the first MapWindow
+// (or MapSubwindows) and the end of the first frame's last drawing request,
+// the last drawing request into a window after that map, as for the first
+// frame's time.
+struct StartMarks {
+  std::size_t map = 0;
+  std::size_t frame_end = 0;
+};
+
+StartMarks start_marks(const std::string& trace, std::size_t to) {
+  StartMarks marks = {to, to};
+  std::set<unsigned long> pixmaps;
   std::size_t at = 0;
-  std::size_t end = to;
   bool mapped = false;
   while (at < to) {
     std::size_t next = trace.find('\n', at);
     next = next == std::string::npos || next >= to ? to : next + 1;
-    const int opcode = request_opcode(trace.substr(at, next - at));
-    mapped = mapped || opcode == 8 || opcode == 9;
+    const std::string line = trace.substr(at, next - at);
+    const int opcode = request_opcode(line);
+    if (opcode == 53) {  // CreatePixmap
+      pixmaps.insert(hex_field(line, " pid=0x"));
+    }
+    if (!mapped && (opcode == 8 || opcode == 9)) {
+      mapped = true;
+      marks.map = at;
+    }
     if (mapped && is_drawing(opcode)) {
-      end = next;
+      const unsigned long target = opcode == 62 || opcode == 63
+                                       ? hex_field(line, " dst-drawable=0x")
+                                   : opcode == 61 ? hex_field(line, " window=0x")
+                                                  : hex_field(line, " drawable=0x");
+      if (pixmaps.count(target) == 0) {
+        marks.frame_end = next;
+      }
     }
     at = next;
   }
-  return end;
+  return marks;
 }
 
 struct TrafficResult {
   bool ok = false;
-  Traffic startup;  // to the end of the first frame
+  Traffic before_map;  // to the first MapWindow
+  Traffic startup;     // to the end of the first frame
+  Traffic first_help;  // the first ?, which shows the help of ? itself
+  Traffic help;        // then a key that leaves it, ? with its pointer, and the help of 7
   Traffic first_key;
   Traffic key;
   Traffic operator_key;  // the keypad's +, which writes a line on the tape
@@ -782,8 +884,9 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
   // step: started, pointer moved in, first key, second key, an operator key,
-  // pointer moved out, repaint.
-  std::array<long, 7> mark = {};
+  // pointer moved out, repaint, pointer moved in again, the first ?, the
+  // first help of a button.
+  std::array<long, 10> mark = {};
   const double t0 = spawn(s, argv, p.environment, locale, log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
@@ -821,6 +924,17 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     ok = settle(s, now_ms());
   }
   mark[6] = file_size(trace_file);
+  if (ok) {
+    point_into_window(s);
+    ok = settle(s, now_ms());
+  }
+  mark[7] = file_size(trace_file);
+  ok = ok && press_and_settle(s, XK_question);
+  mark[8] = file_size(trace_file);
+  for (const KeySym sym : std::array<KeySym, 3>{HELP_KEYS[1], HELP_KEYS[2], HELP_KEYS[3]}) {
+    ok = ok && press_and_settle(s, sym);
+  }
+  mark[9] = file_size(trace_file);
   close_session(s);
   remove_socket(fake);
   if (!ok) {
@@ -829,7 +943,11 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   std::ifstream in(trace_file);
   const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto at = [&](int i) { return static_cast<std::size_t>(mark[static_cast<std::size_t>(i)]); };
-  r.startup = count_traffic(trace, 0, first_frame_end(trace, at(0)));
+  const StartMarks start = start_marks(trace, at(0));
+  r.before_map = count_traffic(trace, 0, start.map);
+  r.startup = count_traffic(trace, 0, start.frame_end);
+  r.first_help = count_traffic(trace, at(7), at(8));
+  r.help = count_traffic(trace, at(8), at(9));
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
   r.operator_key = count_traffic(trace, at(3), at(4));
@@ -854,10 +972,12 @@ struct Link {
   }
 };
 
-bool open_link(const Options& o, Link& link) {
+// kbit_s 0: a link of unlimited bandwidth.
+bool open_link(const Options& o, double kbit_s, Link& link) {
   link.display = free_display_number(160);
   const std::vector<std::string> argv = {o.proxy, socket_name(link.display),
-                                         std::to_string(o.remote_port), format_ms(o.delay_ms)};
+                                         std::to_string(o.remote_port), format_ms(o.delay_ms),
+                                         format_ms(kbit_s)};
   std::vector<std::string> words = argv;
   std::vector<char*> c_argv = c_strings(words);
   if (posix_spawnp(&link.pid, c_argv[0], nullptr, nullptr, c_argv.data(), environ) != 0) {
@@ -899,10 +1019,25 @@ double median(std::vector<double> v) {
 
 constexpr std::array<const char*, 2> LOCALES = {"C", "C.UTF-8"};
 
+// The links the start-up is measured over, all with the delay of --delay:
+// one as wide as the machine allows, then 10 and 2 Mbit/s, as remote X over
+// a VPN or a mobile connection has.  The first is the one the round trips
+// are counted on: over a narrow link a gap also holds the time of the bytes.
+struct LinkRate {
+  double kbit_s;       // 0: not limited
+  const char* label;   // after the round trip, in the row's name
+  double floor_limit;  // the first frame's target, times the floor's
+};
+constexpr std::array<LinkRate, 3> LINK_RATES = {{
+    {0, "", 1.15},
+    {10000, ", 10 Mbit/s", 1.05},
+    {2000, ", 2 Mbit/s", 1.10},
+}};
+
 struct Figures {
   std::array<std::vector<double>, LOCALES.size()> frame_ms;
   std::array<std::vector<double>, LOCALES.size()> map_ms;
-  std::vector<double> remote_frame_ms;
+  std::array<std::vector<double>, LINK_RATES.size()> remote_frame_ms;  // by LINK_RATES row
   std::vector<double> remote_waits;
   std::vector<double> hwm_kb;
   std::vector<unsigned long> hashes;
@@ -998,6 +1133,11 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   auto plain = [&](const std::string& label, const std::vector<Cell>& v, int decimals) {
     rows.push_back({label, v, decimals, "", ""});
   };
+  // A row whose target is a figure of its own, not a peer's.
+  auto at_most = [&](const std::string& label, const std::vector<Cell>& v, int decimals,
+                     double limit, const std::string& target) {
+    rows.push_back({label, v, decimals, target, yes_no(subject(v) <= limit)});
+  };
 
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
     limited(std::string("first frame, ") + LOCALES[l] + " (ms)",
@@ -1009,12 +1149,17 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
           per_program([&](const Figures& x) { return number(median(x.map_ms[l])); }), 2);
   }
   if (!o.remote.empty()) {
-    limited("first frame, " + format(2 * o.delay_ms, 0) + " ms link (ms)",
-            per_program([](const Figures& x) { return number(median(x.remote_frame_ms)); }), 1,
-            1.15, 0, 0, "<=1.15x floor");
-    limited("  round trips on the way",
-            per_program([](const Figures& x) { return number(median(x.remote_waits)); }), 0, 1, 1,
-            0, "<=floor+1");
+    for (std::size_t k = 0; k < LINK_RATES.size(); ++k) {
+      const LinkRate& rate = LINK_RATES[k];
+      limited("first frame, " + format(2 * o.delay_ms, 0) + " ms" + rate.label + " link (ms)",
+              per_program([k](const Figures& x) { return number(median(x.remote_frame_ms[k])); }),
+              1, rate.floor_limit, 0, 0, "<=" + format(rate.floor_limit, 2) + "x floor");
+      if (k == 0) {
+        limited("  round trips on the way",
+                per_program([](const Figures& x) { return number(median(x.remote_waits)); }), 0, 1,
+                1, 0, "<=floor+1");
+      }
+    }
   }
   limited("peak RSS once idle (kB)",
           per_program([](const Figures& x) { return number(median(x.hwm_kb)); }), 0, 1.4, 0, 0,
@@ -1066,7 +1211,32 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
     plain("start-up to first frame" + in + ": requests",
           traffic(&TrafficResult::startup, &Traffic::requests, nullptr), 0);
     plain("  replies", traffic(&TrafficResult::startup, &Traffic::replies, nullptr), 0);
+    // What a narrow link carries: the requests' bytes, most of them before
+    // the window is even mapped, and the answers'.
+    at_most("  bytes sent before MapWindow",
+            traffic(&TrafficResult::before_map, &Traffic::bytes, nullptr), 0, BYTES_BEFORE_MAP,
+            "<=12 KB");
+    at_most("  bytes sent", traffic(&TrafficResult::startup, &Traffic::bytes, nullptr), 0,
+            BYTES_BEFORE_MAP, "<=12 KB");
+    plain("  bytes received", traffic(&TrafficResult::startup, &Traffic::reply_bytes, nullptr), 0);
+    plain("first ?" + in + ": requests",
+          traffic(&TrafficResult::first_help, &Traffic::requests, nullptr), 0);
+    at_most("  round trips", traffic(&TrafficResult::first_help, &Traffic::replies, nullptr), 0, 0,
+            "0");
+    plain("then 1 ? 7, the help of 7" + in + ": requests",
+          traffic(&TrafficResult::help, &Traffic::requests, nullptr), 0);
+    at_most("  round trips", traffic(&TrafficResult::help, &Traffic::replies, nullptr), 0, 0, "0");
   }
+  // The resident set grows by the pages of code and data first run, which
+  // the file backs; the anonymous part is what the process wrote.
+  plain("VmRSS growth, first ? and help of 7 (kB)", per_program([](const Figures& x) {
+          return number(static_cast<double>(x.idle.help_growth_kb));
+        }),
+        0);
+  plain("  of it anonymous (kB)", per_program([](const Figures& x) {
+          return number(static_cast<double>(x.idle.help_anon_growth_kb));
+        }),
+        0);
   limited(
       "VmRSS growth, " + std::to_string(o.keys) + " keys (kB)",
       per_program([](const Figures& x) { return number(static_cast<double>(x.keys.growth_kb)); }),
@@ -1112,7 +1282,7 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
 }
 
 // The program at scale 2 against itself at scale 1, measured in the same run:
-// the first frame within 1.5 times, and no more requests or round trips for
+// the first frame within 1.3 times, and no more requests or round trips for
 // a key or a full repaint, in both locales.  Scale 1 is the program named
 // abacor-x1 when there is one, which takes its scale from a resource file as
 // abacor-x2 does, else the first program; the first frame is shown against
@@ -1144,7 +1314,7 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
   };
   for (std::size_t l = 0; l < LOCALES.size(); ++l) {
     row(std::string("first frame, ") + LOCALES[l] + " (ms)", number(median(one.frame_ms[l])),
-        number(median(two.frame_ms[l])), 2, 1.5, "<=1.5x scale 1");
+        number(median(two.frame_ms[l])), 2, 1.3, "<=1.3x scale 1");
     if (baseline != 0) {
       row("  against " + programs[0].name + " without the file", number(median(plain.frame_ms[l])),
           number(median(two.frame_ms[l])), 2, -1, "");
@@ -1152,7 +1322,7 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
   }
   if (!o.remote.empty()) {
     row("first frame, " + format(2 * o.delay_ms, 0) + " ms link (ms)",
-        number(median(one.remote_frame_ms)), number(median(two.remote_frame_ms)), 1, -1, "");
+        number(median(one.remote_frame_ms[0])), number(median(two.remote_frame_ms[0])), 1, -1, "");
     row("  round trips on the way", number(median(one.remote_waits)),
         number(median(two.remote_waits)), 0, -1, "");
   }
@@ -1181,6 +1351,40 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
             "<=scale 1, window changed");
     traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
             &Traffic::replies, nullptr, -1, "");
+  }
+}
+
+// The programs measured only for their start, each against the program
+// named abacor-x1 (which also reads its resources from a file), else the
+// first: the first frame here and over each link, and the round trips on the
+// way over the wide link, which must be as many.
+void print_start_only(const std::vector<Program>& programs, const std::vector<Figures>& f,
+                      const Options& o, std::FILE* out) {
+  const std::size_t full = programs.size() - o.start_only;
+  const int found = index_of(programs, "abacor-x1");
+  const std::size_t base =
+      found >= 0 && static_cast<std::size_t>(found) < full ? static_cast<std::size_t>(found) : 0;
+  for (std::size_t i = full; i < programs.size(); ++i) {
+    std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "start only",
+                 programs[base].name.c_str(), programs[i].name.c_str(), "ratio", "target", "met");
+    auto row = [&](const std::string& label, double a, double b, int decimals, bool target) {
+      std::fprintf(
+          out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), format(a, decimals).c_str(),
+          format(b, decimals).c_str(), ratio(number(b), number(a)).c_str(),
+          target ? ("=" + programs[base].name).c_str() : "", target ? yes_no(a == b).c_str() : "");
+    };
+    for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+      row(std::string("first frame, ") + LOCALES[l] + " (ms)", median(f[base].frame_ms[l]),
+          median(f[i].frame_ms[l]), 2, false);
+    }
+    for (std::size_t k = 0; k < LINK_RATES.size() && !o.remote.empty(); ++k) {
+      row("first frame, " + format(2 * o.delay_ms, 0) + " ms" + LINK_RATES[k].label + " link (ms)",
+          median(f[base].remote_frame_ms[k]), median(f[i].remote_frame_ms[k]), 1, false);
+      if (k == 0) {
+        row("  round trips on the way", median(f[base].remote_waits), median(f[i].remote_waits), 0,
+            true);
+      }
+    }
   }
 }
 
@@ -1278,14 +1482,19 @@ void print_details(const std::vector<Program>& programs, const std::vector<Figur
     std::fprintf(out, "%s: first frames identical across starts: %s (pixel hash %016lx)\n",
                  programs[i].name.c_str(), yes_no(same && !x.hashes.empty()).c_str(),
                  x.hashes.empty() ? 0UL : x.hashes.front());
-    for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    // Only the programs measured in full were traced and watched idle.
+    for (std::size_t l = 0; l < LOCALES.size() && x.traffic[l].ok; ++l) {
       std::fprintf(out, "  start-up replies, %s:", LOCALES[l]);
       for (const auto& [name, count] : x.traffic[l].startup.reply_names) {
         std::fprintf(out, " %s %ld,", name.c_str(), count);
       }
       std::fprintf(out, " errors %ld\n", x.traffic[l].startup.errors);
     }
-    std::fprintf(out, "  shared objects once idle: %s\n", x.idle.libraries.c_str());
+    if (x.idle.ok) {
+      std::fprintf(out, "  shared objects once idle: %s\n", x.idle.libraries.c_str());
+      std::fprintf(out, "  shared objects after the first help: %s\n",
+                   x.idle.libraries_after_help.c_str());
+    }
     auto sorted = [out](const char* what, std::vector<double> v) {
       std::sort(v.begin(), v.end());
       std::fprintf(out, "  %s (ms, sorted):", what);
@@ -1297,8 +1506,9 @@ void print_details(const std::vector<Program>& programs, const std::vector<Figur
     for (std::size_t l = 0; l < LOCALES.size(); ++l) {
       sorted((std::string("first frame ") + LOCALES[l]).c_str(), x.frame_ms[l]);
     }
-    if (!o.remote.empty()) {
-      sorted("first frame over the link", x.remote_frame_ms);
+    for (std::size_t k = 0; k < LINK_RATES.size() && !o.remote.empty(); ++k) {
+      sorted((std::string("first frame over the link") + LINK_RATES[k].label).c_str(),
+             x.remote_frame_ms[k]);
     }
   }
 }
@@ -1324,9 +1534,9 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
       }
     }
   }
-  if (!o.remote.empty()) {
+  for (std::size_t k = 0; k < LINK_RATES.size() && !o.remote.empty(); ++k) {
     Link link;
-    const bool up = open_link(o, link);
+    const bool up = open_link(o, LINK_RATES[k].kbit_s, link);
     const Screen screen = {o.remote, link.name()};
     for (int run = 0; run < o.runs && up; ++run) {
       for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -1337,8 +1547,10 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
           close_link(link);
           return false;
         }
-        f[i].remote_frame_ms.push_back(r.frame_ms);
-        f[i].remote_waits.push_back(static_cast<double>(r.waits));
+        f[i].remote_frame_ms[k].push_back(r.frame_ms);
+        if (k == 0) {
+          f[i].remote_waits.push_back(static_cast<double>(r.waits));
+        }
       }
     }
     close_link(link);
@@ -1346,7 +1558,8 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
       return false;
     }
   }
-  for (std::size_t i = 0; i < programs.size(); ++i) {
+  // Programs measured for their start only end the list.
+  for (std::size_t i = 0; i < programs.size() - o.start_only; ++i) {
     f[i].idle = measure_start(o, programs[i], "C", o.idle_s, 0);
     f[i].keys = measure_start(o, programs[i], "C", 0, o.keys);
     bool ok = f[i].idle.ok && f[i].keys.ok;
@@ -1376,10 +1589,15 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
       return false;
     }
   }
-  print_table(programs, f, o, stdout);
-  print_scale(programs, f, o, stdout);
-  print_bits(programs, f, stdout);
-  print_tape(programs, f, stdout);
+  const std::size_t full = programs.size() - o.start_only;
+  const auto end = static_cast<std::ptrdiff_t>(full);
+  const std::vector<Program> measured(programs.begin(), programs.begin() + end);
+  const std::vector<Figures> figures(f.begin(), f.begin() + end);
+  print_table(measured, figures, o, stdout);
+  print_scale(measured, figures, o, stdout);
+  print_bits(measured, figures, stdout);
+  print_tape(measured, figures, stdout);
+  print_start_only(programs, f, o, stdout);
   print_details(programs, f, o, stdout);
   return true;
 }
@@ -1388,7 +1606,7 @@ void usage() {
   std::fputs(
       "usage: abacor-bench [--runs N] [--keys N] [--idle SECONDS] [--out DIR]\n"
       "                    [--remote DISPLAY --port N [--delay MS] [--proxy PROGRAM]]\n"
-      "                    NAME=COMMAND...\n"
+      "                    NAME=COMMAND... [--start-only NAME=COMMAND]...\n"
       "The first program is the one judged against the targets; the ratios are to\n"
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
@@ -1397,7 +1615,10 @@ void usage() {
       "named abacor-bits (the bit window shown) is compared with abacor-x1 too.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
-      "each direction by MS milliseconds (25 by default).\n",
+      "each direction by MS milliseconds (25 by default), over links of unlimited\n"
+      "bandwidth, 10 and 2 Mbit/s.  Programs given with --start-only NAME=COMMAND,\n"
+      "after the others, are measured only for their start and compared with the\n"
+      "program named abacor-x1, else the first: abacor-menus with Menus on.\n",
       stderr);
 }
 
@@ -1427,10 +1648,15 @@ int main(int argc, char** argv) {
       o.delay_ms = std::max(0.0, std::atof(argv[++i]));
     } else if (arg == "--proxy" && has_value) {
       o.proxy = argv[++i];
-    } else if (arg.find('=') != std::string::npos && arg[0] != '-') {
+    } else if ((arg == "--start-only" && has_value) ||
+               (arg.find('=') != std::string::npos && arg[0] != '-' && o.start_only == 0)) {
+      const std::string given = arg == "--start-only" ? argv[++i] : arg;
+      if (arg == "--start-only") {
+        ++o.start_only;
+      }
       Program p;
-      p.name = arg.substr(0, arg.find('='));
-      std::istringstream words(arg.substr(arg.find('=') + 1));
+      p.name = given.substr(0, given.find('='));
+      std::istringstream words(given.substr(given.find('=') + 1));
       for (std::string w; words >> w;) {
         // Leading NAME=value words are the program's environment, as in a shell.
         const bool assignment =
@@ -1448,7 +1674,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (programs.empty() || (!o.remote.empty() && o.remote_port <= 0)) {
+  if (programs.size() <= o.start_only || (!o.remote.empty() && o.remote_port <= 0)) {
     usage();
     return 2;
   }

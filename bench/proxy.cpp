@@ -1,13 +1,16 @@
 // abacor-bench-proxy: a slow link for the benchmark, between X clients and an
 // X server that listens on TCP.
 //
-//   abacor-bench-proxy SOCKET PORT DELAY_MS
+//   abacor-bench-proxy SOCKET PORT DELAY_MS [KBIT_S]
 //
 // It listens on the Unix socket SOCKET (a name in /tmp/.X11-unix, so that
 // clients reach it as an ordinary display) and, for each client, connects to
 // 127.0.0.1:PORT.  Whatever one side sends reaches the other DELAY_MS later,
-// in each direction, so a round trip costs twice the delay; the bandwidth is
-// not limited.  It runs until it is killed and removes its socket then.
+// in each direction, so a round trip costs twice the delay.  With KBIT_S
+// each direction also carries at most that many kilobits a second, as a
+// narrow link does: a byte leaves once the bytes before it have, and arrives
+// DELAY_MS after it left.  It runs until it is killed and removes its socket
+// then.
 //
 // How to read this file: one poll loop (run) over the listening socket and
 // every link's two ends.  A Link holds the chunks in flight each way, each
@@ -47,9 +50,14 @@ struct Chunk {
 struct Flow {
   int from = -1;
   int to = -1;
-  bool closed = false;  // `from` has closed; its close is queued
+  bool closed = false;   // `from` has closed; its close is queued
+  double wire_free = 0;  // with a rate: when the last byte read so far has left
   std::deque<Chunk> chunks;
 };
+
+// A narrow link's bytes leave in packets of this size, each due once it has
+// crossed, so that the far side reads a long answer as it streams in.
+constexpr std::size_t PACKET = 1448;
 
 struct Link {
   Flow up;    // client to server
@@ -85,11 +93,23 @@ int connect_server(int port) {
 }
 
 // Reads what has arrived on flow.from; false when the link is to end at once.
-bool take(Flow& flow, double delay) {
+// bytes_per_ms 0: no limit.
+bool take(Flow& flow, double delay, double bytes_per_ms) {
   char buf[65536];
   const ssize_t got = read(flow.from, buf, sizeof buf);
-  if (got > 0) {
+  if (got > 0 && bytes_per_ms <= 0) {
     flow.chunks.push_back({now_ms() + delay, std::string(buf, static_cast<std::size_t>(got))});
+    return true;
+  }
+  if (got > 0) {
+    const auto size = static_cast<std::size_t>(got);
+    double left = std::max(now_ms(), flow.wire_free);
+    for (std::size_t at = 0; at < size; at += PACKET) {
+      const std::size_t n = std::min(PACKET, size - at);
+      left += static_cast<double>(n) / bytes_per_ms;
+      flow.chunks.push_back({left + delay, std::string(buf + at, n)});
+    }
+    flow.wire_free = left;
     return true;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -120,7 +140,7 @@ bool give(Flow& flow, double now) {
   return true;
 }
 
-int run(const std::string& socket_name, int port, double delay) {
+int run(const std::string& socket_name, int port, double delay, double bytes_per_ms) {
   const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address = {};
   address.sun_family = AF_UNIX;
@@ -178,7 +198,7 @@ int run(const std::string& socket_name, int port, double delay) {
     }
     for (std::size_t i = 0; i < flows.size(); ++i) {
       if ((fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !flows[i]->closed) {
-        take(*flows[i], delay);
+        take(*flows[i], delay, bytes_per_ms);
       }
     }
     const double now = now_ms();
@@ -205,12 +225,14 @@ int run(const std::string& socket_name, int port, double delay) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: abacor-bench-proxy SOCKET PORT DELAY_MS\n", stderr);
+  if (argc != 4 && argc != 5) {
+    std::fputs("usage: abacor-bench-proxy SOCKET PORT DELAY_MS [KBIT_S]\n", stderr);
     return 2;
   }
+  // A kilobit a second is 1000 bits, an eighth of a byte a millisecond.
+  const double bytes_per_ms = argc == 5 ? std::max(0.0, std::atof(argv[4])) / 8 : 0;
   signal(SIGTERM, on_signal);
   signal(SIGINT, on_signal);
   signal(SIGPIPE, SIG_IGN);
-  return run(argv[1], std::atoi(argv[2]), std::atof(argv[3]));
+  return run(argv[1], std::atoi(argv[2]), std::atof(argv[3]), bytes_per_ms);
 }

@@ -57,12 +57,12 @@ constexpr std::array<FontName, 4> FONT_NAMES = {{
 // field here, asked there and read by its step.  The atoms' questions are
 // properties.cpp's, and the scale's scale_setup.cpp's, asked from here.
 struct Questions {
-  std::array<bool, FONT_NAMES.size()> font_asked;                     // by FONT_NAMES row
-  std::array<Font, FONT_NAMES.size()> font_ids;                       // likewise
-  std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;       // each OpenFont, checked
-  std::array<xcb_query_font_cookie_t, FONT_NAMES.size()> font_sizes;  // each QueryFont
-  bool colours_asked;                                                 // the screen has colour
-  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;         // by colour index
+  std::array<bool, FONT_NAMES.size()> font_asked;                // by FONT_NAMES row
+  std::array<Font, FONT_NAMES.size()> font_ids;                  // likewise
+  std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;  // each OpenFont, checked
+  std::array<xcb_list_fonts_with_info_cookie_t, FONT_NAMES.size()> font_sizes;  // each one's bounds
+  bool colours_asked;                                          // the screen has colour
+  std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;  // by colour index
 };
 
 Questions questions = {};
@@ -72,29 +72,51 @@ Questions questions = {};
 // text touched.
 constexpr int LARGEST_WIDTH = MAIN_WIDTH * MAX_SCALE;
 constexpr int LARGEST_HEIGHT = MAIN_HEIGHT * MAX_SCALE;
-constexpr FontBounds UNKNOWN_BOUNDS = {-LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT,
-                                       LARGEST_HEIGHT};
+constexpr FontBounds UNKNOWN_BOUNDS = {
+    -LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT, LARGEST_HEIGHT, 0, 0};
 
-FontBounds bounds_of(const xcb_query_font_reply_t* reply) {
-  if (reply == nullptr || reply->min_bounds.character_width < 0) {
-    return UNKNOWN_BOUNDS;
-  }
-  return {reply->min_bounds.left_side_bearing, reply->max_bounds.right_side_bearing,
-          reply->max_bounds.character_width, std::max<int>(reply->max_bounds.ascent, 0),
-          std::max<int>(reply->max_bounds.descent, 0)};
+// A font's bounds are asked with ListFontsWithInfo rather than QueryFont: it
+// answers with the same bounds but without the metrics of every character,
+// which are most of QueryFont's answer and which nothing here reads.  The
+// server answers a name it knows with its info and then with an empty
+// answer that ends the list; both are read, so that none is left behind.
+xcb_list_fonts_with_info_cookie_t ask_bounds(const char* name) {
+  return xcb_list_fonts_with_info(xcb(), 1, static_cast<std::uint16_t>(std::strlen(name)), name);
 }
 
-// The metrics of the scaled fonts, asked for when they are opened and read
+FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
+  xcb_connection_t* c = xcb();
+  xcb_list_fonts_with_info_reply_t* info = xcb_list_fonts_with_info_reply(c, question, nullptr);
+  FontBounds b = UNKNOWN_BOUNDS;
+  if (info != nullptr && info->name_len > 0) {
+    // The end of the list.
+    std::free(xcb_list_fonts_with_info_reply(c, question, nullptr));
+    if (info->min_bounds.character_width >= 0) {
+      b = {info->min_bounds.left_side_bearing,
+           info->max_bounds.right_side_bearing,
+           info->max_bounds.character_width,
+           std::max<int>(info->max_bounds.ascent, 0),
+           std::max<int>(info->max_bounds.descent, 0),
+           info->font_ascent,
+           info->font_descent};
+    }
+  }
+  // The library allocated the answer; each font's is read once.
+  std::free(info);
+  return b;
+}
+
+// The bounds of the scaled fonts, asked for when they are opened and read
 // when a text first needs them (font_bounds), by selector.
 struct ScaledSizes {
-  std::array<bool, FONT_COUNT> pending;                     // asked, not read yet
-  std::array<xcb_query_font_cookie_t, FONT_COUNT> answers;  // each QueryFont
+  std::array<bool, FONT_COUNT> pending;                               // asked, not read yet
+  std::array<xcb_list_fonts_with_info_cookie_t, FONT_COUNT> answers;  // each one's bounds
 };
 
 ScaledSizes scaled_sizes = {};
 
 // Opens a scaled font that the server has just listed, so without asking
-// whether it opened, and asks for its metrics.  Nothing waits for them here:
+// whether it opened, and asks for its bounds.  Nothing waits for them here:
 // the first text is drawn once the window's first exposure has come, and the
 // server sent the answer before it.
 void open_scaled_font(std::size_t selector, const char* name) {
@@ -102,11 +124,11 @@ void open_scaled_font(std::size_t selector, const char* name) {
   const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
   xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(name)), name);
   fonts.loaded[selector] = id;
-  scaled_sizes.answers[selector] = xcb_query_font(c, id);
+  scaled_sizes.answers[selector] = ask_bounds(name);
   scaled_sizes.pending[selector] = true;
 }
 
-// Asks to open the fonts of FONT_NAMES, with their metrics, for the
+// Asks to open the fonts of FONT_NAMES, with their bounds, for the
 // selectors that have no font yet.
 void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
   xcb_connection_t* c = xcb();
@@ -121,7 +143,7 @@ void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
     questions.font_ids[i] = id;
     questions.font_opened[i] = xcb_open_font_checked(
         c, id, static_cast<std::uint16_t>(std::strlen(FONT_NAMES[i].name)), FONT_NAMES[i].name);
-    questions.font_sizes[i] = xcb_query_font(c, id);
+    questions.font_sizes[i] = ask_bounds(FONT_NAMES[i].name);
   }
 }
 
@@ -227,11 +249,7 @@ const FontBounds& font_bounds(int font) {
   const auto selector = static_cast<std::size_t>(font);
   if (scaled_sizes.pending[selector]) {
     scaled_sizes.pending[selector] = false;
-    xcb_query_font_reply_t* sizes =
-        xcb_query_font_reply(xcb(), scaled_sizes.answers[selector], nullptr);
-    fonts.bounds[selector] = bounds_of(sizes);
-    // The library allocated the answer; this happens once for each font.
-    std::free(sizes);
+    fonts.bounds[selector] = read_bounds(scaled_sizes.answers[selector]);
   }
   return fonts.bounds[selector];
 }
@@ -276,10 +294,10 @@ int init_window_system() {
 }
 
 // The fonts' answers.  Only their identifiers are used for drawing; their
-// metrics bound the pixels a text can touch (face.cpp).  Above scale 1 a
-// face's scaled font, one the server listed in answer to the scale's
-// questions, is taken first; it is opened now, after the batch, and its
-// metrics are read when a text first needs them.  A face with no scaled
+// bounds limit the pixels a text can touch (face.cpp) and space the menu's
+// lines.  Above scale 1 a face's scaled font, one the server listed in
+// answer to the scale's questions, is taken first; it is opened now, after
+// the batch, and its bounds are read when a text first needs them.  A face with no scaled
 // font asks for its scale-1 names only then, one more wait on such a server.
 // Otherwise a selector keeps the first of its names that opened; a font the
 // server knows by no name becomes "fixed".
@@ -304,21 +322,17 @@ void load_fonts() {
       continue;
     }
     xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);
-    xcb_generic_error_t* size_error = nullptr;
-    xcb_query_font_reply_t* sizes =
-        xcb_query_font_reply(xcb(), questions.font_sizes[i], &size_error);
+    const FontBounds bounds = read_bounds(questions.font_sizes[i]);
     if (error == nullptr && !chosen[selector]) {
       chosen[selector] = true;
       fonts.loaded[selector] = questions.font_ids[i];
-      fonts.bounds[selector] = bounds_of(sizes);
+      fonts.bounds[selector] = bounds;
     } else if (error == nullptr) {
       // A second name of a font already had.
       xcb_close_font(xcb(), static_cast<xcb_font_t>(questions.font_ids[i]));
     }
-    // The library allocated the answers; this happens once at start-up.
+    // The library allocated the answer; this happens once at start-up.
     std::free(error);
-    std::free(size_error);
-    std::free(sizes);
   }
   if (!chosen[FONT_NORMAL]) {
     std::perror("couldn't get the default font.");

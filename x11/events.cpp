@@ -302,9 +302,10 @@ int get_next_event() {
     // Nothing is queued: send what is buffered, take in what has arrived, and
     // wait when nothing has.  What arrives may be exposures only, which leave
     // the queue empty, and learning the keyboard may queue events: in each
-    // case look again before waiting.
+    // case look again before waiting.  The icons go after the keyboard's map,
+    // whose answer a first key would otherwise wait for.
     if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.bits ||
-        exposures.tape || learn_keyboard()) {
+        exposures.tape || learn_keyboard() || xlayer::send_icons()) {
       continue;
     }
     wait_for_input(d);

@@ -38,12 +38,16 @@ struct Palette {
 // text of n characters drawn at x on baseline y lies inside
 // x + left .. x + (n - 1) * advance + right across (right exclusive) and
 // y - ascent .. y + descent down (descent exclusive).
+// The font's own ascent and descent set the height of its lines (the
+// menu's); both are 0 when the font's bounds are not known.
 struct FontBounds {
-  int left;     // the least left bearing
-  int right;    // the greatest right bearing
-  int advance;  // the greatest character width
-  int ascent;   // the greatest ascent above the baseline
-  int descent;  // the greatest descent below it
+  int left;          // the least left bearing
+  int right;         // the greatest right bearing
+  int advance;       // the greatest character width
+  int ascent;        // the greatest ascent above the baseline
+  int descent;       // the greatest descent below it
+  int font_ascent;   // the font's ascent, for spacing lines
+  int font_descent;  // its descent
 };
 
 // The loaded fonts, by font selector (connection.cpp).
@@ -52,7 +56,7 @@ struct Fonts {
   std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs; see font_bounds
 };
 
-// The extent of a font selector's glyphs.  A scaled font's metrics are read
+// The extent of a font selector's glyphs.  A scaled font's bounds are read
 // here on first use (connection.cpp); they were asked for when it was opened.
 const FontBounds& font_bounds(int font);
 
@@ -69,14 +73,18 @@ struct Windows {
   Window bits_window;    // the bit window, 309 x 130
   Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)
   Pixmap face;           // the main window's picture as of the last full repaint (face.cpp)
-  Pixmap icon_pixmap;    // the main window's icon
+  Pixmap icon_pixmap;    // the main window's icon, 0 until send_icons
   Cursor normal_cursor;  // the top-left arrow
   Cursor help_cursor;    // the question mark, 0 until first used
   bool main_mapped;      // map_main_window has run: drawing there can be seen
   int regs_x;            // where the register window is made, on the root
   int regs_y;
-  int bits_y;  // and the bit window, below it (same x)
-  int tape_x;  // and the tape, right of the register window (at regs_y)
+  int bits_y;           // and the bit window, below it (same x)
+  int tape_x;           // and the tape, right of the register window (at regs_y)
+  bool icons_sent;      // the main window has its icons
+  bool regs_described;  // the register window has its properties (on its first map)
+  bool bits_described;  // likewise the bit window
+  bool tape_described;  // and the tape
 };
 
 // The last mouse-button press, read by the menus to place themselves at it
@@ -193,10 +201,15 @@ Window window_of(int window);
 // questions; intern_atoms reads the answers (properties.cpp).
 void ask_atoms();
 void intern_atoms();
-// Sets on a window what desktops match and show it by: the class
-// hint, the client machine and process, the UTF-8 name and the ARGB icon
-// (properties.cpp).
-void set_desktop_properties(Window window);
+// Sets on a window what desktops match it by: the class hint, the client
+// machine and process and the UTF-8 name (properties.cpp).
+void set_desktop_properties(Window w);
+// Sets on a window the icon as ARGB images, 31 kB (properties.cpp).
+void set_desktop_icon(Window w);
+// Gives the main window its icons, the icon pixmap and the ARGB images,
+// once its first frame is shown; true when it has just done so, false
+// before and after (windows.cpp).  The event loop calls it when idle.
+bool send_icons();
 
 // The event code of a key press from its key symbol, its modifier state and
 // the character XLookupString gave (0 for none); sets event_char for

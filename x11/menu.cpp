@@ -48,9 +48,10 @@ using Text = char[TEXT_SIZE];
 
 struct Menu {
   bool resource_read;                  // create_menu has looked at "Menus"
-  bool wanted;                         // "Menus" is on and the font's metrics are known
+  bool wanted;                         // "Menus" is on
   Window window;                       // the menu, 0 while menus are off or it was destroyed
-  XFontStruct* font;                   // FONT_NORMAL's metrics, asked for once
+  int ascent;                          // FONT_NORMAL's ascent, 0 until first shown
+  int advance;                         // its character width
   int line_height;                     // a line of text and a pixel above and below
   std::array<Text, TEXT_LINES> texts;  // MENU_TITLE, then the choices 1..10
   int x;                               // the window's place on the root, border included
@@ -67,7 +68,8 @@ struct Menu {
 Menu menu = {};
 
 // The window is made once menus are known to be wanted, and again when
-// another program has destroyed it.
+// another program has destroyed it, without asking the server anything; its
+// size is set each time it is shown.
 void make_window() {
   Display* d = connection.display;
   XSetWindowAttributes attributes = {};
@@ -77,14 +79,32 @@ void make_window() {
   attributes.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
   menu.window = XCreateWindow(
       d, RootWindow(d, connection.screen), 0, 0, static_cast<unsigned>(scaled(MIN_WIDTH)),
-      static_cast<unsigned>(menu.line_height * TEXT_LINES),
-      static_cast<unsigned>(scaled(BORDER_WIDTH)), CopyFromParent, InputOutput, CopyFromParent,
+      static_cast<unsigned>(scaled(MIN_WIDTH)), static_cast<unsigned>(scaled(BORDER_WIDTH)),
+      CopyFromParent, InputOutput, CopyFromParent,
       CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
 }
 
-int text_width(const char* text, std::size_t length) {
-  return XTextWidth(menu.font, text, static_cast<int>(length));
+// The font's metrics from the bounds start-up read (a scaled font's were
+// asked when it was opened, and have long arrived), so that neither start-up
+// nor a menu waits for them; false when they are not known, and then there is
+// no menu.  The texts are measured by the font's character width: the
+// normal font has cells of one width, and a font without them gets the
+// greatest width, which only cuts a long text sooner.
+bool read_metrics() {
+  if (menu.ascent > 0) {
+    return true;
+  }
+  const FontBounds& f = font_bounds(FONT_NORMAL);
+  if (f.font_ascent <= 0 || f.advance <= 0) {
+    return false;
+  }
+  menu.ascent = f.font_ascent;
+  menu.advance = f.advance;
+  menu.line_height = f.font_ascent + std::max(f.font_descent, 0) + scaled(2);
+  return true;
 }
+
+int text_width(std::size_t length) { return static_cast<int>(length) * menu.advance; }
 
 // The size from the texts and the place from the press, inside the screen.
 void place_menu() {
@@ -93,7 +113,7 @@ void place_menu() {
   const int screen_height = DisplayHeight(d, connection.screen);
   int widest = 0;
   for (const char* text : menu.texts) {
-    widest = std::max(widest, text_width(text, std::strlen(text)));
+    widest = std::max(widest, text_width(std::strlen(text)));
   }
   const int largest =
       std::max(1, std::min(scaled(MAX_WIDTH), screen_width - 2 * scaled(BORDER_WIDTH)));
@@ -128,11 +148,11 @@ void draw_band(int top, int background, int colour, const char* text) {
                  static_cast<unsigned>(menu.width), static_cast<unsigned>(menu.line_height));
   std::size_t length = std::strlen(text);
   const int room = menu.width - 2 * scaled(TEXT_PAD);
-  while (length > 0 && text_width(text, length) > room) {
+  while (length > 0 && text_width(length) > room) {
     --length;
   }
   XDrawString(d, menu.window, context_for(colour, FONT_NORMAL), scaled(TEXT_PAD),
-              top + scaled(1) + menu.font->ascent, text, static_cast<int>(length));
+              top + scaled(1) + menu.ascent, text, static_cast<int>(length));
 }
 
 void draw_choice(int line) {
@@ -331,13 +351,8 @@ void create_menu(int /*menu*/) {
   if (!resource_on("Menus")) {
     return;
   }
-  menu.font = XQueryFont(connection.display, fonts.loaded[FONT_NORMAL]);
-  // Without metrics there is no menu; right presses stay clicks.
-  if (menu.font != nullptr) {
-    menu.line_height = menu.font->ascent + menu.font->descent + scaled(2);
-    menu.wanted = true;
-    make_window();
-  }
+  menu.wanted = true;
+  make_window();
 }
 
 void set_menu_text(int line, const char* text) {
@@ -351,7 +366,8 @@ int show_menu(int /*menu*/) {
   using namespace xlayer;
   // Another program's press is not the user's: it could hold the pointer
   // until the next real right click.
-  if (!menu.wanted || last_press.synthetic || window_gone(windows.main_window)) {
+  // Without the font's metrics there is no menu; right presses stay clicks.
+  if (!menu.wanted || last_press.synthetic || window_gone(windows.main_window) || !read_metrics()) {
     return MENU_NOT_SHOWN;
   }
   if (menu.window == 0) {

@@ -2,12 +2,12 @@
 //
 // ask_atoms asks for every atom the layer uses, among start-up's other
 // questions (connection.cpp), and intern_atoms reads the answers.
-// set_desktop_properties then gives each window what today's window
-// managers, taskbars and launchers look for beyond the classic properties
-// that windows.cpp sets on the main window: the class hint that window
-// rules and the desktop entry's StartupWMClass match, the machine and
-// process (so that a hung client can be ended), the name in UTF-8 and the
-// icon as ARGB images.
+// set_desktop_properties and set_desktop_icon then give a window what
+// today's window managers, taskbars and launchers look for beyond the
+// classic properties that windows.cpp sets on the main window: the class
+// hint that window rules and the desktop entry's StartupWMClass match, the
+// machine and process (so that a hung client can be ended), the name in
+// UTF-8 and the icon as ARGB images.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -99,7 +99,10 @@ void set_desktop_properties(Window w) {
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING),
            w == windows.regs_window ? REGISTER_WINDOW_NAME : MAIN_WINDOW_NAME);
-  XChangeProperty(d, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
+}
+
+void set_desktop_icon(Window w) {
+  XChangeProperty(connection.display, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(NET_ICON.data()),
                   static_cast<int>(NET_ICON.size()));
 }

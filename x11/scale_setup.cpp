@@ -206,15 +206,16 @@ bool cursor_fits(int width, int height) {
          height * scale.factor <= setup.best_cursor_height;
 }
 
-// A one-bit pixmap of a width x height picture enlarged by the factor,
-// drawn as the runs of set pixels of each row, each run one rectangle.  The
-// pixmap is made and drawn through XCB: Xlib's bitmap calls would load the
-// cursor-theme library, several milliseconds before the first frame.
+// A one-bit pixmap of a width x height picture enlarged by factor, drawn as
+// the runs of set pixels of each row, each run one rectangle.  The pixmap is
+// made and drawn through XCB: Xlib's bitmap and cursor calls would load the
+// cursor-theme library, which asks the server about its extensions and
+// waits for the answers.
 template <typename IsSet>
-xcb_pixmap_t enlarged_bitmap(int width, int height, IsSet is_set) {
+xcb_pixmap_t enlarged_bitmap(int width, int height, int factor, IsSet is_set) {
   xcb_connection_t* c = xcb();
-  const auto w = static_cast<std::uint16_t>(scaled(width));
-  const auto h = static_cast<std::uint16_t>(scaled(height));
+  const auto w = static_cast<std::uint16_t>(width * factor);
+  const auto h = static_cast<std::uint16_t>(height * factor);
   const xcb_pixmap_t bitmap = xcb_generate_id(c);
   xcb_create_pixmap(c, 1, bitmap, root_window(), w, h);
   const xcb_gcontext_t gc = xcb_generate_id(c);
@@ -232,9 +233,9 @@ xcb_pixmap_t enlarged_bitmap(int width, int height, IsSet is_set) {
       while (end < width && is_set(end, y)) {
         ++end;
       }
-      runs[count++] = {static_cast<std::int16_t>(scaled(x)), static_cast<std::int16_t>(scaled(y)),
-                       static_cast<std::uint16_t>(scaled(end - x)),
-                       static_cast<std::uint16_t>(scale.factor)};
+      runs[count++] = {static_cast<std::int16_t>(x * factor), static_cast<std::int16_t>(y * factor),
+                       static_cast<std::uint16_t>((end - x) * factor),
+                       static_cast<std::uint16_t>(factor)};
     }
   }
   const std::uint32_t set[] = {1};
@@ -244,14 +245,14 @@ xcb_pixmap_t enlarged_bitmap(int width, int height, IsSet is_set) {
   return bitmap;
 }
 
-// A cursor from an enlarged source and mask, black on white, made with the
-// core request itself for the same reason.
-Cursor make_cursor(xcb_pixmap_t source, xcb_pixmap_t mask, int hot_x, int hot_y) {
+// A cursor from a source and mask enlarged by factor, black on white, made
+// with the core request itself for the same reason.
+Cursor make_cursor(xcb_pixmap_t source, xcb_pixmap_t mask, int hot_x, int hot_y, int factor) {
   xcb_connection_t* c = xcb();
   const xcb_cursor_t cursor = xcb_generate_id(c);
   xcb_create_cursor(c, cursor, source, mask, 0, 0, 0, 0xffff, 0xffff, 0xffff,
-                    static_cast<std::uint16_t>(scaled(hot_x)),
-                    static_cast<std::uint16_t>(scaled(hot_y)));
+                    static_cast<std::uint16_t>(hot_x * factor),
+                    static_cast<std::uint16_t>(hot_y * factor));
   xcb_free_pixmap(c, source);
   if (mask != source) {
     xcb_free_pixmap(c, mask);
@@ -337,20 +338,20 @@ Cursor make_scaled_arrow_cursor() {
       return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
     };
   };
-  return make_cursor(enlarged_bitmap(a.width, a.height, pixel(a.source)),
-                     enlarged_bitmap(a.width, a.height, pixel(a.mask)), -a.left, -a.top);
+  const int f = scale.factor;
+  return make_cursor(enlarged_bitmap(a.width, a.height, f, pixel(a.source)),
+                     enlarged_bitmap(a.width, a.height, f, pixel(a.mask)), -a.left, -a.top, f);
 }
 
-Cursor make_scaled_help_cursor() {
-  if (scale.factor == 1 || !cursor_fits(CURSOR_SIZE, CURSOR_SIZE)) {
-    return 0;
-  }
-  // The question mark is its own mask, as at scale 1.
+Cursor make_help_cursor() {
+  // The stored size where the server shows no larger cursor.
+  const int f = scale.factor > 1 && cursor_fits(CURSOR_SIZE, CURSOR_SIZE) ? scale.factor : 1;
+  // The question mark is its own mask: drawn black, transparent elsewhere.
   const auto pixel = [](int x, int y) {
     return word_bitmap_pixel(HELP_CURSOR.data(), CURSOR_SIZE, x, y);
   };
-  const xcb_pixmap_t bitmap = enlarged_bitmap(CURSOR_SIZE, CURSOR_SIZE, pixel);
-  return make_cursor(bitmap, bitmap, 0, 0);
+  const xcb_pixmap_t bitmap = enlarged_bitmap(CURSOR_SIZE, CURSOR_SIZE, f, pixel);
+  return make_cursor(bitmap, bitmap, 0, 0, f);
 }
 
 const char* scaled_mono_icon_bits() {

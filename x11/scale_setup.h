@@ -31,10 +31,13 @@ const char* scaled_font_name(int font);
 // the layers above place at x (the shift included).
 int display_text_x(int x, int font, int length);
 
-// The scaled cursors, made from the answers; 0 when the server cannot show a
-// cursor that large (or at scale 1), and the unscaled cursor serves.
+// The scaled arrow, made from the answers; 0 when the server cannot show a
+// cursor that large (or at scale 1), and the cursor font's arrow serves.
 Cursor make_scaled_arrow_cursor();
-Cursor make_scaled_help_cursor();
+// The question mark at the factor, or at its stored size where the server
+// shows no cursor that large; made with core requests, so that nothing
+// waits for an answer.
+Cursor make_help_cursor();
 
 // The monochrome icon's bitmap at the factor, in X bitmap order.
 const char* scaled_mono_icon_bits();

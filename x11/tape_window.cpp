@@ -3,7 +3,6 @@
 // What it shows is drawn from above (display/tape.cpp) through the common
 // primitives and shown through show_window; here are only its making and
 // its mouse buttons.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "x11/layer.h"
@@ -24,10 +23,8 @@ void make_tape_window() {
       d, RootWindow(d, connection.screen), windows.tape_x, windows.regs_y,
       static_cast<unsigned>(scaled(TAPE_WIDTH)), static_cast<unsigned>(scaled(TAPE_HEIGHT)),
       static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
-  // It can be closed too: that only hides it.
-  XChangeProperty(d, windows.tape_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
-  set_desktop_properties(windows.tape_window);
+  // Its properties are given when it is first shown (windows.cpp).
+  windows.tape_described = false;
 }
 
 int tape_button_code(unsigned button) {

@@ -4,9 +4,13 @@
 // the windows themselves.
 //
 // create_windows runs once, in the order the window manager expects to find
-// things: colours, icon, position, windows, properties, hints, and the
-// desktop's properties of both windows (properties.cpp); then the face and
-// the cursor that drawing needs.
+// things: colours, position, windows, properties, hints, and the desktop's
+// properties of the main window (properties.cpp); then the face and the
+// cursor that drawing needs.  Only what the first frame needs goes before
+// it: the icons, some 42 kB, follow it in the first idle moment
+// (send_icons), and the register, bit and tape windows are described when
+// each is first shown (show_described).  A window that starts as an icon
+// shows its icon first, so it gets them at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -56,7 +60,6 @@ constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | Str
 
 // The images in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
-constexpr auto HELP_CURSOR_BITS = x_bitmap(HELP_CURSOR);
 
 // The colour icon's image, at the default visual's own bits per pixel: one
 // byte a pixel at depth 8, four at depth 24.  Big enough for 32 bits a pixel
@@ -166,9 +169,10 @@ void place_from_geometry(XSizeHints& hints) {
   }
 }
 
+// The hints name the icon pixmap once it exists.
 void set_wm_hints() {
   XWMHints hints = {};
-  hints.flags = InputHint | IconPixmapHint;
+  hints.flags = InputHint | (windows.icon_pixmap != 0 ? IconPixmapHint : 0);
   hints.input = True;
   hints.icon_pixmap = windows.icon_pixmap;
   hints.icon_x = icon_position.x;
@@ -183,6 +187,35 @@ void set_wm_hints() {
     hints.initial_state = IconicState;
   }
   XSetWMHints(connection.display, windows.main_window, &hints);
+}
+
+// The protocols a window takes part in: the close request.
+void set_protocols(Window w) {
+  XChangeProperty(connection.display, w, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
+}
+
+void give_icons() {
+  windows.icons_sent = true;
+  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
+  set_wm_hints();
+  set_desktop_icon(windows.main_window);
+}
+
+// Maps a register, bit or tape window, first giving it, when it has none
+// yet, its protocols (it can be closed too, which only hides it), the main
+// window's desktop properties and icon, and what describe adds.
+void show_described(Window w, bool& described, void (*describe)() = nullptr) {
+  if (!described) {
+    described = true;
+    set_protocols(w);
+    set_desktop_properties(w);
+    set_desktop_icon(w);
+    if (describe != nullptr) {
+      describe();
+    }
+  }
+  XMapWindow(connection.display, w);
 }
 
 // The register window is a window of its own to the window manager: a
@@ -214,7 +247,8 @@ void set_register_window_properties() {
 }
 
 // The register window, beside the main window.  It is made at start-up,
-// and made again by MEM after another program destroyed it.
+// and made again by MEM after another program destroyed it; it is described
+// when it is first shown.
 void make_register_window() {
   Display* d = connection.display;
   const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
@@ -222,25 +256,19 @@ void make_register_window() {
       d, RootWindow(d, connection.screen), windows.regs_x, windows.regs_y,
       static_cast<unsigned>(scaled(REGS_WIDTH)), static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
       connection.black_pixel, connection.white_pixel);
-  // It can be closed too: that only hides it.
-  XChangeProperty(d, windows.regs_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
-  set_desktop_properties(windows.regs_window);
-  set_register_window_properties();
+  windows.regs_described = false;
 }
 
 // The bit window, below the register window.  It is made at start-up, and
-// made again by Ctrl+B after another program destroyed it.
+// made again by Ctrl+B after another program destroyed it; it is described
+// when it is first shown.
 void make_bit_window() {
   Display* d = connection.display;
   windows.bits_window = XCreateSimpleWindow(
       d, RootWindow(d, connection.screen), windows.regs_x, windows.bits_y,
       static_cast<unsigned>(scaled(BITS_WIDTH)), static_cast<unsigned>(scaled(BITS_HEIGHT)),
       static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
-  // It can be closed too: that only hides it.
-  XChangeProperty(d, windows.bits_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
-  set_desktop_properties(windows.bits_window);
+  windows.bits_described = false;
 }
 
 // The arrow is made with the core request itself.  Xlib's cursor calls
@@ -265,24 +293,15 @@ void create_normal_cursor() {
 
 }  // namespace
 
-// Made on first use: a one-bit pixmap also brings in the cursor-theme
-// library, and the help pointer is wanted only when ? is pressed.
-void create_help_cursor() {
-  windows.help_cursor = make_scaled_help_cursor();
-  if (windows.help_cursor != 0) {
-    return;
+// Made on first use: the help pointer is wanted only when ? is pressed.
+void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
+
+bool send_icons() {
+  if (windows.icons_sent || !face_shown()) {
+    return false;
   }
-  Display* d = connection.display;
-  // The bitmap is both source and mask, so on the one-bit pixmap a set pixel
-  // must be 1 and a clear one 0 whatever the screen's black and white pixels
-  // are: the question mark is drawn black and the rest is transparent.
-  const Pixmap bitmap = XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen),
-                                                    const_cast<char*>(HELP_CURSOR_BITS.data()),
-                                                    CURSOR_SIZE, CURSOR_SIZE, 1, 0, 1);
-  XColor black = {};
-  XColor white = {};
-  white.red = white.green = white.blue = 65535;
-  windows.help_cursor = XCreatePixmapCursor(d, bitmap, bitmap, &black, &white, 0, 0);
+  give_icons();
+  return true;
 }
 
 }  // namespace xlayer
@@ -290,7 +309,6 @@ void create_help_cursor() {
 void create_windows(int argc, char** argv) {
   using namespace xlayer;
   load_colours();
-  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
 
   XSizeHints hints = {};
   hints.flags = PPosition | PSize | PMinSize | PMaxSize;
@@ -316,16 +334,19 @@ void create_windows(int argc, char** argv) {
   // property is written directly: XSetWMProtocols would ask the server for
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
-  XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, windows.icon_pixmap,
-                         argv, argc, &hints);
+  XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, None, argv, argc,
+                         &hints);
   // XSetStandardProperties writes the size hints of the oldest conventions,
   // which have no window gravity.
   if ((hints.flags & PWinGravity) != 0) {
     XSetWMNormalHints(d, windows.main_window, &hints);
   }
-  XChangeProperty(d, windows.main_window, atom(ATOM_WM_PROTOCOLS), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
-  set_wm_hints();
+  set_protocols(windows.main_window);
+  if (start_iconic) {
+    give_icons();
+  } else {
+    set_wm_hints();
+  }
   set_desktop_properties(windows.main_window);
   make_register_window();
   make_bit_window();
@@ -356,7 +377,7 @@ void show_window(int window, int shown) {
         make_tape_window();
         XSelectInput(connection.display, windows.tape_window, TAPE_EVENTS);
       }
-      XMapWindow(connection.display, windows.tape_window);
+      show_described(windows.tape_window, windows.tape_described);
     } else if (windows.tape_window != 0) {
       XUnmapWindow(connection.display, windows.tape_window);
     }
@@ -370,7 +391,7 @@ void show_window(int window, int shown) {
       make_bit_window();
       XSelectInput(connection.display, windows.bits_window, BITS_EVENTS);
     }
-    XMapWindow(connection.display, windows.bits_window);
+    show_described(windows.bits_window, windows.bits_described);
   } else if (windows.bits_window != 0) {
     XUnmapWindow(connection.display, windows.bits_window);
   }
@@ -385,7 +406,7 @@ void toggle_register_window() {
       make_register_window();
       XSelectInput(connection.display, windows.regs_window, REGS_EVENTS);
     }
-    XMapWindow(connection.display, windows.regs_window);
+    show_described(windows.regs_window, windows.regs_described, set_register_window_properties);
   } else {
     XUnmapWindow(connection.display, windows.regs_window);
   }

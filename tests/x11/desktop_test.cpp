@@ -19,7 +19,16 @@
 namespace abacor::xtest {
 namespace {
 
-using DesktopTest = XServerTest;
+class DesktopTest : public XServerTest {
+ protected:
+  // The main window gets its icons once idle, the register window its
+  // properties when it is first shown.
+  void show_both() {
+    ASSERT_TRUE(wait_for_icons());
+    type("M");
+    ASSERT_TRUE(wait_for_register_window(true));
+  }
+};
 
 // The pixels of a size x size PNG file as 0xAARRGGBB, fully transparent
 // ones as 0; empty when it cannot be read or has another size.
@@ -47,6 +56,7 @@ std::vector<unsigned long> read_argb_png(const std::string& path, int size) {
 TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
   start();
   ASSERT_NE(register_window, 0u);
+  ASSERT_NO_FATAL_FAILURE(show_both());
   for (const Window w : {main_window, register_window}) {
     // Each window has a name of its own, so that task lists tell them apart.
     const std::string expected =
@@ -68,6 +78,7 @@ TEST_F(DesktopTest, BothWindowsCarryTheClassNamePidAndMachine) {
 
 TEST_F(DesktopTest, TheClassHintsInstanceIsResourceNameWhenSet) {
   start({.environment = {"RESOURCE_NAME=pocket"}});
+  ASSERT_NO_FATAL_FAILURE(show_both());
   for (const Window w : {main_window, register_window}) {
     XClassHint hint = {};
     ASSERT_NE(XGetClassHint(display, w, &hint), 0);
@@ -100,6 +111,7 @@ std::vector<unsigned long> net_icon_of(Display* display, Window w) {
 
 TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize) {
   start();
+  ASSERT_NO_FATAL_FAILURE(show_both());
   XWMHints* hints = XGetWMHints(display, main_window);
   ASSERT_NE(hints, nullptr);
   const RgbImage pixmap = capture(hints->icon_pixmap);
@@ -143,6 +155,55 @@ TEST_F(DesktopTest, TheIconIsTheIconPixmapsPictureAndTheInstalledIconsAtEachSize
     }
   }
 }
+
+// Only what the first frame needs comes before it: the register, bit and
+// tape windows, not shown yet, are not described, and the main window gets its
+// icons without any input once the first frame is drawn.  Once shown, each
+// window carries every property it ever has, and keeps them hidden again.
+struct ShownWindow {
+  const char* name;
+  const char* key;    // shows it, and hides it again
+  std::size_t which;  // 0 the register window, 1 the bit window, 2 the tape
+};
+
+void PrintTo(const ShownWindow& w, std::ostream* os) { *os << w.name; }
+
+class DescribedTest : public DesktopTest, public ::testing::WithParamInterface<ShownWindow> {};
+
+TEST_P(DescribedTest, AWindowIsDescribedWhenFirstShown) {
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  ASSERT_TRUE(wait_for_icons());
+  const ShownWindow& shown = GetParam();
+  const Window w = std::array<Window, 3>{register_window, bit_window, tape_window}[shown.which];
+  const auto wait = [&](bool mapped) {
+    return shown.which == 0   ? wait_for_register_window(mapped)
+           : shown.which == 1 ? wait_for_bit_window(mapped)
+                              : wait_for_tape_window(mapped);
+  };
+  ASSERT_NE(w, 0u);
+  const std::vector<std::string> names = {"WM_CLASS",          "_NET_WM_NAME", "_NET_WM_PID",
+                                          "WM_CLIENT_MACHINE", "WM_PROTOCOLS", "_NET_WM_ICON"};
+  for (const std::string& name : names) {
+    EXPECT_FALSE(has_property(w, XInternAtom(display, name.c_str(), False))) << name;
+  }
+  type(shown.key);
+  ASSERT_TRUE(wait(true));
+  type(shown.key);
+  ASSERT_TRUE(wait(false));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(has_property(w, XInternAtom(display, name.c_str(), False))) << name;
+    EXPECT_TRUE(has_property(main_window, XInternAtom(display, name.c_str(), False))) << name;
+  }
+  EXPECT_EQ(wm_protocols(w), std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
+  EXPECT_EQ(net_icon_of(display, w), net_icon_of(display, main_window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DescribedTest,
+                         ::testing::Values(ShownWindow{"registers", "M", 0},
+                                           ShownWindow{"bits", "\x02", 1},
+                                           ShownWindow{"tape", "\x10", 2}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace abacor::xtest

@@ -22,6 +22,7 @@ using IconTest = XServerTest;
 
 TEST_F(IconTest, TheColourIconPixmapHoldsThePictureAtTheScreensDepth) {
   start();
+  ASSERT_TRUE(wait_for_icons());
   XWMHints* hints = XGetWMHints(display, main_window);
   ASSERT_NE(hints, nullptr);
   const Pixmap icon = hints->icon_pixmap;

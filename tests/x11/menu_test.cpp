@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -78,13 +79,16 @@ class MenuTest : public XServerTest {
   // Loads the resources with xrdb, writes the start-up file and starts the
   // program; menu_ is then its menu window, or 0 when it has none.
   void start_with(const std::string& resources, const std::string& startup = STARTUP_FILE) {
-    std::ofstream(home_ + "/.abacorrc") << startup;
-    load_resources(resources);
-    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(prepare(resources, startup));
     start({.environment = {"HOME=" + home_}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_for_start_screen());
     menu_ = find_menu_window();
+  }
+  // Writes the start-up file and loads the resources with xrdb.
+  void prepare(const std::string& resources, const std::string& startup = STARTUP_FILE) {
+    std::ofstream(home_ + "/.abacorrc") << startup;
+    ASSERT_NO_FATAL_FAILURE(load_resources(resources));
   }
   void start_with_menus(const std::string& startup = STARTUP_FILE) {
     start_with("abacor.Menus: on\n", startup);
@@ -603,6 +607,47 @@ TEST_F(MenuTest, AThousandOpensLeaveResourcesAndMemoryAsTheyWere) {
   EXPECT_EQ(grabs, 1000);
   EXPECT_EQ(maps, 1000);
   EXPECT_EQ(other_round_trips, 0) << "an open waits only for its grab";
+}
+
+// The menu window is made without asking the server anything: a start with
+// the menus on asks the same questions as one with them off, in the same
+// order, up to the moment the program is idle.  A menu's first open after
+// it waits only for its grab.
+TEST_F(MenuTest, MenusOnStartWithNoMoreRoundTripsThanOff) {
+  std::vector<std::vector<int>> asked;
+  for (const char* resources : {"abacor.Menus: off\n", "abacor.Menus: on\n"}) {
+    SCOPED_TRACE(resources);
+    ASSERT_NO_FATAL_FAILURE(prepare(resources));
+    RequestRecording recording;
+    ASSERT_TRUE(recording.start(display, display_name, 0));
+    start({.environment = {"HOME=" + home_}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_for_start_screen());
+    // The icons are the last of the program's work once idle.
+    ASSERT_TRUE(wait_for_icons());
+    const std::vector<RecordedRequest> requests = recording.stop();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const RecordedRequest& r) {
+      return r.major == X_MapWindow;
+    })) << "the start was not recorded";
+    asked.push_back(round_trips(requests));
+    if (asked.size() == 1) {
+      type("q");
+      EXPECT_EQ(wait_exit(), 0);
+      main_window = 0;
+      main_mapped = false;
+      register_window = 0;
+    }
+  }
+  EXPECT_EQ(asked[1], asked[0]);
+  menu_ = find_menu_window();
+  ASSERT_NE(menu_, 0u) << "no menu window";
+
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  open_menu(RCL);
+  release(3);  // on the title, which chooses nothing
+  ASSERT_TRUE(wait_for_menu(false));
+  EXPECT_EQ(round_trips(recording.stop()), std::vector<int>{X_GrabPointer});
 }
 
 TEST_F(MenuTest, InTheErrorStateARightPressShowsNoMenu) {

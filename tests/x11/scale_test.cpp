@@ -274,6 +274,7 @@ TEST_F(ScaleTest, TheHelpScreenIsDrawnAtTheScale) {
 TEST_F(ScaleTest, TheIconIsTheColourIconWithEveryPixelATwoByTwoBlock) {
   set_resources("abacor.Scale: 2\n");
   start_at(2);
+  ASSERT_TRUE(wait_for_icons());
   XWMHints* hints = XGetWMHints(display, main_window);
   ASSERT_NE(hints, nullptr);
   const Pixmap icon = hints->icon_pixmap;

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <signal.h>
@@ -55,6 +56,8 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   EXPECT_EQ(size.min_height, 387);
   EXPECT_EQ(size.max_height, 387);
 
+  // The icon pixmap joins the hints once the first frame is shown.
+  ASSERT_TRUE(wait_for_icons());
   XWMHints* hints = XGetWMHints(display, main_window);
   ASSERT_NE(hints, nullptr);
   EXPECT_EQ(hints->flags, InputHint | IconPixmapHint);
@@ -62,12 +65,8 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   EXPECT_NE(hints->icon_pixmap, 0u);
   XFree(hints);
 
-  Atom* protocols = nullptr;
-  int count = 0;
-  ASSERT_NE(XGetWMProtocols(display, main_window, &protocols, &count), 0);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(protocols[0], XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XFree(protocols);
+  EXPECT_EQ(wm_protocols(main_window),
+            std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
 }
 
 // The register window is told apart from the main window by its name, kept
@@ -77,6 +76,9 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
 TEST_F(WindowTest, TheRegisterWindowIsAFixedSizeNamedTransientOfTheMainWindow) {
   start();
   ASSERT_NE(register_window, 0u);
+  // It is described when it is first shown.
+  type("M");
+  ASSERT_TRUE(wait_for_register_window(true));
   const auto xprop = abacor::testing::run_program(
       "/usr/bin/xprop", {"-display", display_name, "-id", std::to_string(register_window),
                          "WM_NAME", "_NET_WM_NAME", "WM_TRANSIENT_FOR", "_NET_WM_USER_TIME"});
@@ -113,6 +115,8 @@ TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
   EXPECT_EQ(hints->icon_x, 40);
   EXPECT_EQ(hints->icon_y, 50);
   XFree(hints);
+  // A window that starts as an icon has its icons before it is mapped.
+  EXPECT_TRUE(has_property(main_window, XInternAtom(display, "_NET_WM_ICON", False)));
 }
 
 struct PlacementCase {
@@ -281,6 +285,42 @@ TEST_F(WindowTest, TheHelpButtonShowsTheQuestionMarkPointerWhileItWaits) {
   type("?");
   EXPECT_TRUE(wait_for([&] { return pointer_is_question_mark(display); }))
       << "the help pointer is not shown";
+}
+
+// The first help screen, the help pointer and the next help screen wait for
+// no answer from the server, and the pointer loads no cursor library.
+TEST_F(WindowTest, TheFirstHelpWaitsForNoReplyAndLoadsNoCursorLibrary) {
+  const std::string help = program_home() + "/first.help";
+  std::ofstream(help) << "_abacor.help_\n_?   _\nTwo lines\nof help.\n_SIN _\nThe sine.\n";
+  start({.args = {"-h", help}});
+  ASSERT_TRUE(wait_for_start_screen());
+  // The keyboard's map is fetched in the first idle moment, before the
+  // icons; the first key of the test's keyboard may have Xlib ask for it
+  // again, as the first key does in every test.
+  ASSERT_TRUE(wait_for_icons());
+  move_to(150, 200);
+  type("1\x7f");
+  ASSERT_TRUE(wait_for_display("0.00"));
+  RequestRecording recording;
+  ASSERT_TRUE(recording.start(display, display_name, main_window));
+  type("?");
+  EXPECT_TRUE(wait_for_image(main_window, expected_help(5, {"Two lines", "of help."})));
+  type("1");
+  ASSERT_TRUE(wait_for_start_screen());
+  type("?");
+  EXPECT_TRUE(wait_for([&] { return pointer_is_question_mark(display); }))
+      << "the help pointer is not shown";
+  type("\x13");  // SIN
+  EXPECT_TRUE(wait_for_image(main_window, expected_help(4, {"The sine."})));
+  const std::vector<RecordedRequest> requests = recording.stop();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const RecordedRequest& r) {
+    return r.major == X_CreateCursor;
+  })) << "the help pointer was not made while recording";
+  EXPECT_EQ(round_trips(requests), std::vector<int>{});
+  const std::string objects = mapped_objects();
+  EXPECT_NE(objects.find(" libX11.so"), std::string::npos) << objects;
+  EXPECT_EQ(objects.find("libXcursor"), std::string::npos) << objects;
+  EXPECT_EQ(objects.find("libXrender"), std::string::npos) << objects;
 }
 
 TEST_F(WindowTest, HelpDrawsTheSectionOverTheWholeWindowInTheButtonsColour) {

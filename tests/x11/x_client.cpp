@@ -115,7 +115,11 @@ void record_request(XPointer closure, XRecordInterceptData* data) {
     if (data->data_len >= 2) {
       resource = reinterpret_cast<const xResourceReq*>(data->data)->id;
     }
-    recording->requests.push_back({data->data[0], resource});
+    // Recording the next client to connect, only that one counts.
+    if (recording->client_base == 0) recording->client_base = data->id_base;
+    if (data->id_base == recording->client_base) {
+      recording->requests.push_back({data->data[0], resource});
+    }
   } else if (data->category == XRecordEndOfData) {
     recording->ended = true;
   }
@@ -204,7 +208,10 @@ std::vector<int> round_trips(const std::vector<RecordedRequest>& requests) {
 bool RequestRecording::start(Display* control_display, const std::string& display_name,
                              unsigned long resource) {
   control = control_display;
-  XRecordClientSpec client = resource;
+  // The data connection connects first, so that it is no future client.
+  data = XOpenDisplay(display_name.c_str());
+  if (data == nullptr) return false;
+  XRecordClientSpec client = resource != 0 ? resource : XRecordFutureClients;
   XRecordRange* range = XRecordAllocRange();
   range->core_requests.first = 1;
   range->core_requests.last = 127;
@@ -215,8 +222,7 @@ bool RequestRecording::start(Display* control_display, const std::string& displa
   context = XRecordCreateContext(control, 0, &client, 1, &range, 1);
   XFree(range);
   XSync(control, False);
-  data = XOpenDisplay(display_name.c_str());
-  if (context == 0 || data == nullptr) return false;
+  if (context == 0) return false;
   if (XRecordEnableContextAsync(data, context, record_request, reinterpret_cast<XPointer>(this)) ==
       0) {
     return false;
@@ -918,6 +924,59 @@ std::string XServerTest::seven_caption_difference(const std::string& font) {
       PALETTE[9]);
   const RgbImage face = crop(capture(main_window), x0, y0, LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT);
   return compare_region(face, expected, 0, 0, face.width, face.height);
+}
+
+::testing::AssertionResult XServerTest::wait_for_icons(int timeout_ms) {
+  const Atom net_icon = XInternAtom(display, "_NET_WM_ICON", False);
+  bool named = false;
+  const bool given = wait_for(
+      [&] {
+        XWMHints* hints = XGetWMHints(display, main_window);
+        named = hints != nullptr && (hints->flags & IconPixmapHint) != 0 && hints->icon_pixmap != 0;
+        if (hints != nullptr) XFree(hints);
+        return named && has_property(main_window, net_icon);
+      },
+      timeout_ms);
+  if (given) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << (named ? "the hints name the icon pixmap but "
+                                                   "_NET_WM_ICON was not set"
+                                                 : "the hints never named an icon pixmap");
+}
+
+bool XServerTest::has_property(Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType,
+                                       &type, &format, &count, &after, &data) == Success;
+  if (data != nullptr) XFree(data);
+  return read && type != None;
+}
+
+std::vector<Atom> XServerTest::wm_protocols(Window window) {
+  Atom* protocols = nullptr;
+  int count = 0;
+  std::vector<Atom> found;
+  if (XGetWMProtocols(display, window, &protocols, &count) != 0) {
+    found.assign(protocols, protocols + count);
+    XFree(protocols);
+  }
+  return found;
+}
+
+std::string XServerTest::mapped_objects() {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string names;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = line.substr(slash + 1);
+    if (names.find(" " + name + " ") == std::string::npos) names += " " + name + " ";
+  }
+  return names;
 }
 
 bool XServerTest::wait_for_register_window(bool mapped, int timeout_ms) {

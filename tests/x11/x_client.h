@@ -118,7 +118,8 @@ std::vector<int> round_trips(const std::vector<RecordedRequest>& requests);
 
 // Records every request of one client of the test server.
 struct RequestRecording {
-  // Starts recording the client that owns resource.
+  // Starts recording the client that owns resource; with resource 0, the
+  // next client to connect, from its first request.
   bool start(Display* control, const std::string& display_name, unsigned long resource);
   // Stops, and returns what was recorded, in order.
   std::vector<RecordedRequest> stop();
@@ -127,7 +128,8 @@ struct RequestRecording {
   Display* data = nullptr;     // the connection the recorded data arrives on
   unsigned long context = 0;   // the RECORD context
   std::vector<RecordedRequest> requests;
-  bool ended = false;  // the end of the recorded data was seen
+  unsigned long client_base = 0;  // the resource base of the client recorded, once seen
+  bool ended = false;             // the end of the recorded data was seen
 };
 
 // The fonts the program draws its texts with, by the names the test draws
@@ -246,6 +248,16 @@ class XServerTest : public ::testing::Test {
   // Loads resources into the server's resource database with xrdb, as a
   // user's session does.
   void load_resources(const std::string& resources);
+  // Waits until the main window has its icons: the hints name the icon
+  // pixmap and _NET_WM_ICON is set.  They follow the first frame.
+  ::testing::AssertionResult wait_for_icons(int timeout_ms = 5000);
+  // Whether window has the property, of any type.
+  bool has_property(Window window, Atom property);
+  // The protocols of window's WM_PROTOCOLS; empty without it.
+  std::vector<Atom> wm_protocols(Window window);
+  // The file names of what the program has mapped (libraries, files), each
+  // between blanks.
+  std::string mapped_objects();
 
   Window root_position(Window window, int& x, int& y);
   // A black window of the test's own over part of the screen, mapped at once.
