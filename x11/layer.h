@@ -63,6 +63,10 @@ const FontBounds& font_bounds(int font);
 // The windows' names, as the window manager and task lists show them.
 constexpr char MAIN_WINDOW_NAME[] = "abacor";
 constexpr char REGISTER_WINDOW_NAME[] = "abacor registers";
+constexpr char BITS_WINDOW_NAME[] = "abacor bits";
+constexpr char TAPE_WINDOW_NAME[] = "abacor tape";
+// The name of one of the program's windows (properties.cpp).
+const char* window_name(Window window);
 
 // The windows and what draws into them (windows.cpp).  A key pressed in any
 // window of the program acts as in the main window: a window that selects

@@ -97,8 +97,20 @@ void set_desktop_properties(Window w) {
   set_text(w, XA_WM_CLIENT_MACHINE, XA_STRING, host);
   XChangeProperty(d, w, atom(ATOM_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
-  set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING),
-           w == windows.regs_window ? REGISTER_WINDOW_NAME : MAIN_WINDOW_NAME);
+  set_text(w, atom(ATOM_NET_WM_NAME), atom(ATOM_UTF8_STRING), window_name(w));
+}
+
+const char* window_name(Window w) {
+  if (w == windows.regs_window) {
+    return REGISTER_WINDOW_NAME;
+  }
+  if (w == windows.bits_window) {
+    return BITS_WINDOW_NAME;
+  }
+  if (w == windows.tape_window) {
+    return TAPE_WINDOW_NAME;
+  }
+  return MAIN_WINDOW_NAME;
 }
 
 void set_desktop_icon(Window w) {

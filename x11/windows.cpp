@@ -202,39 +202,31 @@ void give_icons() {
   set_desktop_icon(windows.main_window);
 }
 
-// Maps a register, bit or tape window, first giving it, when it has none
-// yet, its protocols (it can be closed too, which only hides it), the main
-// window's desktop properties and icon, and what describe adds.
-void show_described(Window w, bool& described, void (*describe)() = nullptr) {
-  if (!described) {
-    described = true;
-    set_protocols(w);
-    set_desktop_properties(w);
-    set_desktop_icon(w);
-    if (describe != nullptr) {
-      describe();
-    }
-  }
-  XMapWindow(connection.display, w);
-}
+// Where a register, bit or tape window is made, and its size unscaled.
+struct Place {
+  int x;
+  int y;
+  int width;
+  int height;
+};
 
-// The register window is a window of its own to the window manager: a
-// fixed size, a name that tells it from the main window, and the main
-// window as its owner and group, so that it stays and is iconified with it.
-// It may take the focus, and its keys act as the main window's; but showing
-// it must not take the focus from the main window, which a user time of 0
-// asks of the window manager before the window is first mapped.
-void set_register_window_properties() {
+// A register, bit or tape window is a window of its own to the window
+// manager: a fixed size, a name that tells it from the main window, and the
+// main window as its owner and group, so that it stays and is iconified
+// with it.  It may take the focus, and its keys act as the main window's;
+// but showing it must not take the focus from the main window, which a
+// user time of 0 asks of the window manager before the window is first
+// mapped.
+void set_companion_properties(Window w, const Place& place) {
   Display* d = connection.display;
-  const Window w = windows.regs_window;
   XSizeHints size = {};
   size.flags = PPosition | PSize | PMinSize | PMaxSize;
-  size.x = windows.regs_x;
-  size.y = windows.regs_y;
-  size.width = size.min_width = size.max_width = scaled(REGS_WIDTH);
-  size.height = size.min_height = size.max_height = scaled(REGS_HEIGHT);
+  size.x = place.x;
+  size.y = place.y;
+  size.width = size.min_width = size.max_width = scaled(place.width);
+  size.height = size.min_height = size.max_height = scaled(place.height);
   XSetWMNormalHints(d, w, &size);
-  XStoreName(d, w, REGISTER_WINDOW_NAME);
+  XStoreName(d, w, window_name(w));
   XSetTransientForHint(d, w, windows.main_window);
   XWMHints hints = {};
   hints.flags = InputHint | WindowGroupHint;
@@ -244,6 +236,20 @@ void set_register_window_properties() {
   const long never = 0;
   XChangeProperty(d, w, atom(ATOM_NET_WM_USER_TIME), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&never), 1);
+}
+
+// Maps a register, bit or tape window, first giving it, when it has none
+// yet, its protocols (it can be closed too, which only hides it), the main
+// window's desktop properties and icon, and its own description.
+void show_described(Window w, bool& described, const Place& place) {
+  if (!described) {
+    described = true;
+    set_protocols(w);
+    set_desktop_properties(w);
+    set_desktop_icon(w);
+    set_companion_properties(w, place);
+  }
+  XMapWindow(connection.display, w);
 }
 
 // The register window, beside the main window.  It is made at start-up,
@@ -377,7 +383,8 @@ void show_window(int window, int shown) {
         make_tape_window();
         XSelectInput(connection.display, windows.tape_window, TAPE_EVENTS);
       }
-      show_described(windows.tape_window, windows.tape_described);
+      show_described(windows.tape_window, windows.tape_described,
+                     {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT});
     } else if (windows.tape_window != 0) {
       XUnmapWindow(connection.display, windows.tape_window);
     }
@@ -391,7 +398,8 @@ void show_window(int window, int shown) {
       make_bit_window();
       XSelectInput(connection.display, windows.bits_window, BITS_EVENTS);
     }
-    show_described(windows.bits_window, windows.bits_described);
+    show_described(windows.bits_window, windows.bits_described,
+                   {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT});
   } else if (windows.bits_window != 0) {
     XUnmapWindow(connection.display, windows.bits_window);
   }
@@ -406,7 +414,8 @@ void toggle_register_window() {
       make_register_window();
       XSelectInput(connection.display, windows.regs_window, REGS_EVENTS);
     }
-    show_described(windows.regs_window, windows.regs_described, set_register_window_properties);
+    show_described(windows.regs_window, windows.regs_described,
+                   {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT});
   } else {
     XUnmapWindow(connection.display, windows.regs_window);
   }

@@ -402,7 +402,7 @@ TEST_F(BitsTest, TheWindowCarriesTheClassNameProtocolsAndSize) {
   start_shown();
   const std::string expected =
       "WM_CLASS(STRING) = \"abacor\", \"Abacor\"\n"
-      "_NET_WM_NAME(UTF8_STRING) = \"abacor\"\n"
+      "_NET_WM_NAME(UTF8_STRING) = \"abacor bits\"\n"
       "_NET_WM_PID(CARDINAL) = " +
       std::to_string(pid) + "\nWM_CLIENT_MACHINE(STRING) = \"" + host_name() + "\"\n";
   EXPECT_EQ(xprop(display_name, bit_window,

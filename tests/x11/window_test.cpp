@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,42 +70,65 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
             std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
 }
 
-// The register window is told apart from the main window by its name, kept
-// at its size, owned by the main window and in its group, and never takes
-// the focus by being shown; the properties both windows carry for desktops
-// are tested in desktop_test.cpp.
-TEST_F(WindowTest, TheRegisterWindowIsAFixedSizeNamedTransientOfTheMainWindow) {
+struct CompanionWindow {
+  const char* name;   // the window's name, as the window manager shows it
+  const char* key;    // the key that shows it
+  std::size_t which;  // 0 the register window, 1 the bit window, 2 the tape
+  int width, height;  // its fixed size
+};
+
+void PrintTo(const CompanionWindow& c, std::ostream* os) { *os << c.name; }
+
+class CompanionWindowTest : public WindowTest,
+                            public ::testing::WithParamInterface<CompanionWindow> {};
+
+// The register, bit and tape windows are each told apart from the main
+// window by their names, kept at their sizes, owned by the main window and
+// in its group, and never take the focus by being shown; the properties
+// every window carries for desktops are tested in desktop_test.cpp.
+TEST_P(CompanionWindowTest, IsAFixedSizeNamedTransientOfTheMainWindow) {
+  const CompanionWindow& c = GetParam();
   start();
-  ASSERT_NE(register_window, 0u);
+  ASSERT_TRUE(wait_for_start_screen());
   // It is described when it is first shown.
-  type("M");
-  ASSERT_TRUE(wait_for_register_window(true));
+  type(c.key);
+  const bool shown = c.which == 0   ? wait_for_register_window(true)
+                     : c.which == 1 ? wait_for_bit_window(true)
+                                    : wait_for_tape_window(true);
+  ASSERT_TRUE(shown);
+  const Window w = std::array<Window, 3>{register_window, bit_window, tape_window}[c.which];
   const auto xprop = abacor::testing::run_program(
-      "/usr/bin/xprop", {"-display", display_name, "-id", std::to_string(register_window),
-                         "WM_NAME", "_NET_WM_NAME", "WM_TRANSIENT_FOR", "_NET_WM_USER_TIME"});
+      "/usr/bin/xprop", {"-display", display_name, "-id", std::to_string(w), "WM_NAME",
+                         "_NET_WM_NAME", "WM_TRANSIENT_FOR", "_NET_WM_USER_TIME"});
   char main_id[32];
   std::snprintf(main_id, sizeof main_id, "0x%lx", main_window);
-  EXPECT_EQ(xprop.out, std::string("WM_NAME(STRING) = \"abacor registers\"\n"
-                                   "_NET_WM_NAME(UTF8_STRING) = \"abacor registers\"\n"
-                                   "WM_TRANSIENT_FOR(WINDOW): window id # ") +
-                           main_id + "\n_NET_WM_USER_TIME(CARDINAL) = 0\n");
+  EXPECT_EQ(xprop.out, std::string("WM_NAME(STRING) = \"") + c.name +
+                           "\"\n_NET_WM_NAME(UTF8_STRING) = \"" + c.name +
+                           "\"\nWM_TRANSIENT_FOR(WINDOW): window id # " + main_id +
+                           "\n_NET_WM_USER_TIME(CARDINAL) = 0\n");
 
   XSizeHints size = {};
   long supplied = 0;
-  ASSERT_NE(XGetWMNormalHints(display, register_window, &size, &supplied), 0);
+  ASSERT_NE(XGetWMNormalHints(display, w, &size, &supplied), 0);
   EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PMaxSize);
-  EXPECT_EQ(size.min_width, 309);
-  EXPECT_EQ(size.max_width, 309);
-  EXPECT_EQ(size.min_height, 200);
-  EXPECT_EQ(size.max_height, 200);
+  EXPECT_EQ(size.min_width, c.width);
+  EXPECT_EQ(size.max_width, c.width);
+  EXPECT_EQ(size.min_height, c.height);
+  EXPECT_EQ(size.max_height, c.height);
 
-  XWMHints* hints = XGetWMHints(display, register_window);
+  XWMHints* hints = XGetWMHints(display, w);
   ASSERT_NE(hints, nullptr);
   EXPECT_EQ(hints->flags, InputHint | WindowGroupHint);
   EXPECT_TRUE(hints->input);
   EXPECT_EQ(hints->window_group, main_window);
   XFree(hints);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, CompanionWindowTest,
+                         ::testing::Values(CompanionWindow{"abacor registers", "M", 0, 309, 200},
+                                           CompanionWindow{"abacor bits", "\x02", 1, 309, 130},
+                                           CompanionWindow{"abacor tape", "\x10", 2, 309, 387}),
+                         [](const auto& test) { return std::string(test.param.name).substr(7); });
 
 TEST_F(WindowTest, IconicStartAndIconPositionAreInTheHints) {
   start({.args = {"-Wi", "-WP", "40", "50"}});
