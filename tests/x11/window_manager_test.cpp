@@ -149,6 +149,26 @@ TEST_F(WindowManagerTest, ShowingTheRegisterWindowLeavesTheFocusAndItsKeysAct) {
   EXPECT_TRUE(wait_for_register_window(false));
 }
 
+// The bit window and the tape, shown by their keys, leave the focus in the
+// main window as the register window does.
+TEST_F(WindowManagerTest, ShowingTheBitWindowAndTheTapeLeavesTheFocus) {
+  start_managed();
+  ASSERT_TRUE(wait_for_start_screen());
+  XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
+  ASSERT_TRUE(wait_for([&] { return focus() == main_window; }));
+  keep_focus = true;
+  type("4\x02");
+  ASSERT_TRUE(wait_for_bit_window(true));
+  settle();
+  EXPECT_EQ(focus(), main_window) << "showing the bit window took the focus";
+  type("\x10");
+  ASSERT_TRUE(wait_for_tape_window(true));
+  settle();
+  EXPECT_EQ(focus(), main_window) << "showing the tape took the focus";
+  type("56+1=");
+  EXPECT_TRUE(wait_for_display("457.00"));
+}
+
 struct CornerCase {
   const char* geometry;
   bool right;   // the frame's right edge is at the screen's

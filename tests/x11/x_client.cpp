@@ -480,13 +480,17 @@ void XServerTest::handle(const XEvent& event) {
           tape_destroyed = false;
           tape_mapped = false;
         }
-        if (reparented && (w == main_window || w == register_window)) {
+        if (reparented && w != 0 &&
+            (w == main_window || w == register_window || w == bit_window || w == tape_window)) {
           // Once in the window manager's frame its maps no longer reach the
           // root; a map before the selection is seen in its state.
           XSelectInput(display, w, StructureNotifyMask);
           XWindowAttributes a = {};
           if (XGetWindowAttributes(display, w, &a) != 0 && a.map_state != IsUnmapped) {
-            (w == main_window ? main_mapped : regs_mapped) = true;
+            (w == main_window       ? main_mapped
+             : w == register_window ? regs_mapped
+             : w == bit_window      ? bits_mapped
+                                    : tape_mapped) = true;
           }
         }
       }
