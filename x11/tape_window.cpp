@@ -6,23 +6,13 @@
 #include <X11/Xlib.h>
 
 #include "x11/layer.h"
-#include "x11/scale.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
 
-namespace {
-
-constexpr int BORDER_WIDTH = 2;
-
-}  // namespace
-
 void make_tape_window() {
-  Display* d = connection.display;
-  windows.tape_window = XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), windows.tape_x, windows.regs_y,
-      static_cast<unsigned>(scaled(TAPE_WIDTH)), static_cast<unsigned>(scaled(TAPE_HEIGHT)),
-      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  windows.tape_window =
+      make_companion_window(windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT);
   // Its properties are given when it is first shown (windows.cpp).
   windows.tape_described = false;
 }

@@ -252,16 +252,26 @@ void show_described(Window w, bool& described, const Place& place) {
   XMapWindow(connection.display, w);
 }
 
+}  // namespace
+
+// A register, bit or tape window at x, y on the root, of the size given
+// unscaled, with the main window's border and colours.
+Window make_companion_window(int x, int y, int width, int height) {
+  Display* d = connection.display;
+  return XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), x, y, static_cast<unsigned>(scaled(width)),
+      static_cast<unsigned>(scaled(height)), static_cast<unsigned>(scaled(BORDER_WIDTH)),
+      connection.black_pixel, connection.white_pixel);
+}
+
+namespace {
+
 // The register window, beside the main window.  It is made at start-up,
 // and made again by MEM after another program destroyed it; it is described
 // when it is first shown.
 void make_register_window() {
-  Display* d = connection.display;
-  const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
-  windows.regs_window = XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), windows.regs_x, windows.regs_y,
-      static_cast<unsigned>(scaled(REGS_WIDTH)), static_cast<unsigned>(scaled(REGS_HEIGHT)), border,
-      connection.black_pixel, connection.white_pixel);
+  windows.regs_window =
+      make_companion_window(windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT);
   windows.regs_described = false;
 }
 
@@ -269,11 +279,8 @@ void make_register_window() {
 // made again by Ctrl+B after another program destroyed it; it is described
 // when it is first shown.
 void make_bit_window() {
-  Display* d = connection.display;
-  windows.bits_window = XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), windows.regs_x, windows.bits_y,
-      static_cast<unsigned>(scaled(BITS_WIDTH)), static_cast<unsigned>(scaled(BITS_HEIGHT)),
-      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  windows.bits_window =
+      make_companion_window(windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT);
   windows.bits_described = false;
 }
 
