@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -283,6 +284,39 @@ TEST_F(SelectionTest, TheCopyAcknowledgementLeavesEveryPixelAsBefore) {
   // The next key, one that does nothing else, puts the normal look back.
   tap_keysym(XK_Control_L);
   EXPECT_TRUE(wait_for_image(main_window, before));
+}
+
+// The inverted box keeps a margin of the white panel between itself and
+// the window's edges, for a short value and for the longest texts.
+TEST_F(SelectionTest, TheCopyAcknowledgementKeepsAMarginOfThePanel) {
+  for (const char* keys : {"7", "1/0=", "A91E30="}) {
+    type(std::string("\x7f") + keys);
+    wait_for([] { return false; }, 100);
+    move_to(PANEL_X, PANEL_Y);
+    wait_for([] { return false; }, 50);  // the crossing into the window is handled
+    press(1);
+    release(1);
+    // Every text ends at the same place; right of it and above the glyphs
+    // only the box is black.
+    ASSERT_TRUE(wait_for_pixel(main_window, 298, 4, PALETTE[13])) << keys << ": no inverted box";
+    const RgbImage shot = capture(main_window);
+    int left = shot.width;
+    int right = -1;
+    int top = shot.height;
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        if (shot.at(x, y) == PALETTE[13]) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+        }
+      }
+    }
+    EXPECT_GE(top, 1) << keys;
+    EXPECT_GE(left, 1) << keys;
+    EXPECT_LE(right, shot.width - 2) << keys;
+    tap_keysym(XK_Control_L);
+  }
 }
 
 TEST_F(SelectionTest, AMiddleClickOnThePanelPastesThePrimarySelection) {
