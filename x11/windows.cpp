@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "common.h"
 #include "display/display.h"
@@ -200,6 +201,15 @@ void give_icons() {
   windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
   set_wm_hints();
   set_desktop_icon(windows.main_window);
+  // A window shown before the first frame (by its resource) gets its icon
+  // now, with the main window's.
+  for (const auto& [w, described] : {std::pair{windows.regs_window, windows.regs_described},
+                                     std::pair{windows.bits_window, windows.bits_described},
+                                     std::pair{windows.tape_window, windows.tape_described}}) {
+    if (w != 0 && described) {
+      set_desktop_icon(w);
+    }
+  }
 }
 
 // Where a register, bit or tape window is made, and its size unscaled.
@@ -246,7 +256,10 @@ void show_described(Window w, bool& described, const Place& place) {
     described = true;
     set_protocols(w);
     set_desktop_properties(w);
-    set_desktop_icon(w);
+    // Before the first frame the icon waits for the main window's.
+    if (windows.icons_sent) {
+      set_desktop_icon(w);
+    }
     set_companion_properties(w, place);
   }
   XMapWindow(connection.display, w);

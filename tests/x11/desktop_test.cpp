@@ -199,6 +199,23 @@ TEST_P(DescribedTest, AWindowIsDescribedWhenFirstShown) {
   EXPECT_EQ(net_icon_of(display, w), net_icon_of(display, main_window));
 }
 
+// The bit window and the tape shown at start-up by their resources get
+// their icons with the main window's, after the first frame.
+TEST_F(DesktopTest, WindowsShownAtStartUpGetTheirIconsWithTheMainWindows) {
+  set_resources("abacor.Bits: on\nabacor.Tape: on\n");
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  ASSERT_TRUE(wait_for_bit_window(true));
+  ASSERT_TRUE(wait_for_tape_window(true));
+  ASSERT_TRUE(wait_for_icons());
+  for (const Window w : {bit_window, tape_window}) {
+    EXPECT_TRUE(wait_for([&] {
+      return has_property(w, XInternAtom(display, "_NET_WM_ICON", False));
+    })) << (w == bit_window ? "bit window" : "tape");
+    EXPECT_EQ(net_icon_of(display, w), net_icon_of(display, main_window));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, DescribedTest,
                          ::testing::Values(ShownWindow{"registers", "M", 0},
                                            ShownWindow{"bits", "\x02", 1},
