@@ -168,13 +168,6 @@ void load_colours();
 // The pixel that draws colour index colour.
 unsigned long pixel_of(int colour);
 
-// Makes the tape window right of the register window, with its close
-// request and desktop properties: at start-up, and again by Ctrl+P after
-// another program destroyed it (tape_window.cpp).
-void make_tape_window();
-// A register, bit or tape window at x, y on the root, of the size given
-// unscaled (windows.cpp).
-Window make_companion_window(int x, int y, int width, int height);
 // The event code of a mouse-button press on the tape window (tape_window.cpp).
 int tape_button_code(unsigned button);
 

@@ -9,7 +9,7 @@
 // cursor that drawing needs.  Only what the first frame needs goes before
 // it: the icons, some 42 kB, follow it in the first idle moment
 // (send_icons), and the register, bit and tape windows are described when
-// each is first shown (show_described).  A window that starts as an icon
+// each is first shown (show_companion).  A window that starts as an icon
 // shows its icon first, so it gets them at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
@@ -19,10 +19,10 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <utility>
 
 #include "common.h"
 #include "display/display.h"
@@ -196,22 +196,6 @@ void set_protocols(Window w) {
                   reinterpret_cast<unsigned char*>(&atoms.interned[ATOM_WM_DELETE_WINDOW]), 1);
 }
 
-void give_icons() {
-  windows.icons_sent = true;
-  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
-  set_wm_hints();
-  set_desktop_icon(windows.main_window);
-  // A window shown before the first frame (by its resource) gets its icon
-  // now, with the main window's.
-  for (const auto& [w, described] : {std::pair{windows.regs_window, windows.regs_described},
-                                     std::pair{windows.bits_window, windows.bits_described},
-                                     std::pair{windows.tape_window, windows.tape_described}}) {
-    if (w != 0 && described) {
-      set_desktop_icon(w);
-    }
-  }
-}
-
 // Where a register, bit or tape window is made, and its size unscaled.
 struct Place {
   int x;
@@ -220,13 +204,71 @@ struct Place {
   int height;
 };
 
-// A register, bit or tape window is a window of its own to the window
-// manager: a fixed size, a name that tells it from the main window, and the
-// main window as its owner and group, so that it stays and is iconified
-// with it.  It may take the focus, and its keys act as the main window's;
-// but showing it must not take the focus from the main window, which a
-// user time of 0 asks of the window manager before the window is first
-// mapped.
+// A register, bit or tape window: a top-level window of its own, made at
+// start-up, shown and hidden by its key, described to the window manager
+// when it is first shown, and made again on its next showing after another
+// program destroyed it.
+struct Companion {
+  Window& window;
+  bool& described;  // it has its properties
+  long events;      // what it asks for
+  Place place;
+};
+
+Companion companion(int selector) {
+  switch (selector) {
+    case WIN_BITS:
+      return {windows.bits_window,
+              windows.bits_described,
+              BITS_EVENTS,
+              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT}};
+    case WIN_TAPE:
+      return {windows.tape_window,
+              windows.tape_described,
+              TAPE_EVENTS,
+              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT}};
+    default:
+      return {windows.regs_window,
+              windows.regs_described,
+              REGS_EVENTS,
+              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT}};
+  }
+}
+
+constexpr std::array<int, 3> COMPANIONS = {WIN_REGS, WIN_BITS, WIN_TAPE};
+
+// The window at its place, with the main window's border and colours; its
+// properties wait for its first showing.
+void make_companion(const Companion& c) {
+  Display* d = connection.display;
+  c.window = XCreateSimpleWindow(
+      d, RootWindow(d, connection.screen), c.place.x, c.place.y,
+      static_cast<unsigned>(scaled(c.place.width)), static_cast<unsigned>(scaled(c.place.height)),
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  c.described = false;
+}
+
+void give_icons() {
+  windows.icons_sent = true;
+  windows.icon_pixmap = colour_display != 0 ? make_colour_icon() : make_mono_icon();
+  set_wm_hints();
+  set_desktop_icon(windows.main_window);
+  // A window shown before the first frame (by its resource) gets its icon
+  // now, with the main window's.
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (c.window != 0 && c.described) {
+      set_desktop_icon(c.window);
+    }
+  }
+}
+
+// A companion window is a window of its own to the window manager: a fixed
+// size, a name that tells it from the main window, and the main window as
+// its owner and group, so that it stays and is iconified with it.  It may
+// take the focus, and its keys act as the main window's; but showing it must
+// not take the focus from the main window, which a user time of 0 asks of
+// the window manager before the window is first mapped.
 void set_companion_properties(Window w, const Place& place) {
   Display* d = connection.display;
   XSizeHints size = {};
@@ -248,53 +290,32 @@ void set_companion_properties(Window w, const Place& place) {
                   reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
-// Maps a register, bit or tape window, first giving it, when it has none
-// yet, its protocols (it can be closed too, which only hides it), the main
+// Shows or hides a companion window.  Before its first showing it is given
+// its protocols (it can be closed too, which only hides it), the main
 // window's desktop properties and icon, and its own description.
-void show_described(Window w, bool& described, const Place& place) {
-  if (!described) {
-    described = true;
-    set_protocols(w);
-    set_desktop_properties(w);
+void show_companion(const Companion& c, bool shown) {
+  Display* d = connection.display;
+  if (!shown) {
+    if (c.window != 0) {
+      XUnmapWindow(d, c.window);
+    }
+    return;
+  }
+  if (c.window == 0) {
+    make_companion(c);
+    XSelectInput(d, c.window, c.events);
+  }
+  if (!c.described) {
+    c.described = true;
+    set_protocols(c.window);
+    set_desktop_properties(c.window);
     // Before the first frame the icon waits for the main window's.
     if (windows.icons_sent) {
-      set_desktop_icon(w);
+      set_desktop_icon(c.window);
     }
-    set_companion_properties(w, place);
+    set_companion_properties(c.window, c.place);
   }
-  XMapWindow(connection.display, w);
-}
-
-}  // namespace
-
-// A register, bit or tape window at x, y on the root, of the size given
-// unscaled, with the main window's border and colours.
-Window make_companion_window(int x, int y, int width, int height) {
-  Display* d = connection.display;
-  return XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), x, y, static_cast<unsigned>(scaled(width)),
-      static_cast<unsigned>(scaled(height)), static_cast<unsigned>(scaled(BORDER_WIDTH)),
-      connection.black_pixel, connection.white_pixel);
-}
-
-namespace {
-
-// The register window, beside the main window.  It is made at start-up,
-// and made again by MEM after another program destroyed it; it is described
-// when it is first shown.
-void make_register_window() {
-  windows.regs_window =
-      make_companion_window(windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT);
-  windows.regs_described = false;
-}
-
-// The bit window, below the register window.  It is made at start-up, and
-// made again by Ctrl+B after another program destroyed it; it is described
-// when it is first shown.
-void make_bit_window() {
-  windows.bits_window =
-      make_companion_window(windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT);
-  windows.bits_described = false;
+  XMapWindow(d, c.window);
 }
 
 // The arrow is made with the core request itself.  Xlib's cursor calls
@@ -374,9 +395,9 @@ void create_windows(int argc, char** argv) {
     set_wm_hints();
   }
   set_desktop_properties(windows.main_window);
-  make_register_window();
-  make_bit_window();
-  make_tape_window();
+  for (const int selector : COMPANIONS) {
+    make_companion(companion(selector));
+  }
 
   create_face();
   create_normal_cursor();
@@ -390,38 +411,16 @@ void map_main_window() {
   XSelectInput(d, windows.main_window, MAIN_EVENTS);
   XMapWindow(d, windows.main_window);
   windows.main_mapped = true;
-  XSelectInput(d, windows.regs_window, REGS_EVENTS);
-  XSelectInput(d, windows.bits_window, BITS_EVENTS);
-  XSelectInput(d, windows.tape_window, TAPE_EVENTS);
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    XSelectInput(d, c.window, c.events);
+  }
 }
 
 void show_window(int window, int shown) {
   using namespace xlayer;
-  if (window == WIN_TAPE) {
-    if (shown != 0) {
-      if (windows.tape_window == 0) {
-        make_tape_window();
-        XSelectInput(connection.display, windows.tape_window, TAPE_EVENTS);
-      }
-      show_described(windows.tape_window, windows.tape_described,
-                     {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT});
-    } else if (windows.tape_window != 0) {
-      XUnmapWindow(connection.display, windows.tape_window);
-    }
-    return;
-  }
-  if (window != WIN_BITS) {
-    return;
-  }
-  if (shown != 0) {
-    if (windows.bits_window == 0) {
-      make_bit_window();
-      XSelectInput(connection.display, windows.bits_window, BITS_EVENTS);
-    }
-    show_described(windows.bits_window, windows.bits_described,
-                   {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT});
-  } else if (windows.bits_window != 0) {
-    XUnmapWindow(connection.display, windows.bits_window);
+  if (window == WIN_BITS || window == WIN_TAPE) {
+    show_companion(companion(window), shown != 0);
   }
 }
 
@@ -429,16 +428,7 @@ void toggle_register_window() {
   using namespace xlayer;
   calc.registers_visible = !calc.registers_visible;
   // The content is drawn when the window's exposure arrives.
-  if (calc.registers_visible) {
-    if (windows.regs_window == 0) {
-      make_register_window();
-      XSelectInput(connection.display, windows.regs_window, REGS_EVENTS);
-    }
-    show_described(windows.regs_window, windows.regs_described,
-                   {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT});
-  } else {
-    XUnmapWindow(connection.display, windows.regs_window);
-  }
+  show_companion(companion(WIN_REGS), calc.registers_visible);
 }
 
 // A request naming any other window, such as a register window destroyed
