@@ -6,6 +6,8 @@
 // key captions).  Taking one copies a few hundred bytes, so every top-level
 // action takes one and compares it with the state it left: only an action
 // that changed something becomes a step.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -63,29 +65,36 @@ Steps steps = {};
 bool kept_change = false;  // a register or the tape changed since kept_state_changed
 Snapshot now = {};         // the state at the end of an action, for the comparison
 
+// The fields a snapshot shares with the calculator's state, under the same
+// names, copied either way: one list for taking and for restoring.
+template <typename To, typename From>
+void copy_state(To& to, const From& from) {
+  to.base = from.base;
+  to.display_type = from.display_type;
+  to.trig_type = from.trig_type;
+  to.accuracy = from.accuracy;
+  to.display_value = from.display_value;
+  copy_text(to.display_text, from.display_text);
+  to.new_input = from.new_input;
+  to.has_point = from.has_point;
+  to.has_exponent = from.has_exponent;
+  to.number_entered = from.number_entered;
+  to.exp_sign_pos = from.exp_sign_pos;
+  to.pending_key = from.pending_key;
+  to.pending_mode = from.pending_mode;
+  to.pending_op = from.pending_op;
+  to.last_op = from.last_op;
+  to.accumulator = from.accumulator;
+  to.last_operand = from.last_operand;
+  to.hyperbolic = from.hyperbolic;
+  to.inverse = from.inverse;
+  to.error_state = from.error_state;
+  to.memory_regs = from.memory_regs;
+  to.trig_results = from.trig_results;
+}
+
 void capture(Snapshot& s) {
-  s.base = calc.base;
-  s.display_type = calc.display_type;
-  s.trig_type = calc.trig_type;
-  s.accuracy = calc.accuracy;
-  s.display_value = calc.display_value;
-  copy_text(s.display_text, calc.display_text);
-  s.new_input = calc.new_input;
-  s.has_point = calc.has_point;
-  s.has_exponent = calc.has_exponent;
-  s.number_entered = calc.number_entered;
-  s.exp_sign_pos = calc.exp_sign_pos;
-  s.pending_key = calc.pending_key;
-  s.pending_mode = calc.pending_mode;
-  s.pending_op = calc.pending_op;
-  s.last_op = calc.last_op;
-  s.accumulator = calc.accumulator;
-  s.last_operand = calc.last_operand;
-  s.hyperbolic = calc.hyperbolic;
-  s.inverse = calc.inverse;
-  s.error_state = calc.error_state;
-  s.memory_regs = calc.memory_regs;
-  s.trig_results = calc.trig_results;
+  copy_state(s, calc);
   copy_text(s.op_item, panel_items[ITEM_OP].text);
   s.tape_length = tape_length();
 }
@@ -96,19 +105,14 @@ bool same(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+template <std::size_t N>
+bool same(const std::array<double, N>& a, const std::array<double, N>& b) {
+  return std::ranges::equal(a, b, [](double x, double y) { return same(x, y); });
+}
+
 bool same(const Snapshot& a, const Snapshot& b) {
-  for (int r = 0; r < REGISTER_COUNT; ++r) {
-    if (!same(a.memory_regs[static_cast<std::size_t>(r)],
-              b.memory_regs[static_cast<std::size_t>(r)])) {
-      return false;
-    }
-  }
-  for (std::size_t t = 0; t < a.trig_results.size(); ++t) {
-    if (!same(a.trig_results[t], b.trig_results[t])) {
-      return false;
-    }
-  }
-  return a.base == b.base && a.display_type == b.display_type && a.trig_type == b.trig_type &&
+  return same(a.memory_regs, b.memory_regs) && same(a.trig_results, b.trig_results) &&
+         a.base == b.base && a.display_type == b.display_type && a.trig_type == b.trig_type &&
          a.accuracy == b.accuracy && same(a.display_value, b.display_value) &&
          std::strcmp(a.display_text, b.display_text) == 0 && a.new_input == b.new_input &&
          a.has_point == b.has_point && a.has_exponent == b.has_exponent &&
@@ -122,37 +126,11 @@ bool same(const Snapshot& a, const Snapshot& b) {
 
 // The registers and the tape are what is kept between runs.
 bool changes_kept_state(const Snapshot& a, const Snapshot& b) {
-  for (std::size_t r = 0; r < a.memory_regs.size(); ++r) {
-    if (!same(a.memory_regs[r], b.memory_regs[r])) {
-      return true;
-    }
-  }
-  return a.tape_length != b.tape_length;
+  return !same(a.memory_regs, b.memory_regs) || a.tape_length != b.tape_length;
 }
 
 void restore(const Snapshot& s) {
-  calc.base = s.base;
-  calc.display_type = s.display_type;
-  calc.trig_type = s.trig_type;
-  calc.accuracy = s.accuracy;
-  calc.display_value = s.display_value;
-  copy_text(calc.display_text, s.display_text);
-  calc.new_input = s.new_input;
-  calc.has_point = s.has_point;
-  calc.has_exponent = s.has_exponent;
-  calc.number_entered = s.number_entered;
-  calc.exp_sign_pos = s.exp_sign_pos;
-  calc.pending_key = s.pending_key;
-  calc.pending_mode = s.pending_mode;
-  calc.pending_op = s.pending_op;
-  calc.last_op = s.last_op;
-  calc.accumulator = s.accumulator;
-  calc.last_operand = s.last_operand;
-  calc.hyperbolic = s.hyperbolic;
-  calc.inverse = s.inverse;
-  calc.error_state = s.error_state;
-  calc.memory_regs = s.memory_regs;
-  calc.trig_results = s.trig_results;
+  copy_state(calc, s);
   copy_text(fix_sci_label, calc.display_type == TYPE_SCI ? "FIX " : "SCI ");
   // The operator item is redrawn from its record by the full repaint.
   copy_text(panel_items[ITEM_OP].text, s.op_item);

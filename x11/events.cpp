@@ -134,6 +134,10 @@ Bool drop_gone_window_error(Display* d, XErrorEvent* error, xError* wire) {
   return gone.errors[which](d, error, wire);
 }
 
+bool exposures_waiting() {
+  return exposures.main || exposures.registers || exposures.bits || exposures.tape;
+}
+
 int process_expose() {
   const bool main_exposed = exposures.main;
   const bool regs_exposed = exposures.registers;
@@ -292,7 +296,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
-    if (exposures.main || exposures.registers || exposures.bits || exposures.tape) {
+    if (exposures_waiting()) {
       return process_expose();
     }
     if (XEventsQueued(d, QueuedAlready) > 0) {
@@ -304,8 +308,7 @@ int get_next_event() {
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.  The icons go after the keyboard's map,
     // whose answer a first key would otherwise wait for.
-    if (XPending(d) > 0 || exposures.main || exposures.registers || exposures.bits ||
-        exposures.tape || learn_keyboard() || xlayer::send_icons()) {
+    if (XPending(d) > 0 || exposures_waiting() || learn_keyboard() || xlayer::send_icons()) {
       continue;
     }
     wait_for_input(d);
