@@ -349,6 +349,9 @@ TEST_F(SelectionTest, CtrlVPastesTheClipboardCtrlShiftCCopiesAndCtrlCStaysCos) {
   type("\x16");  // Ctrl+V
   EXPECT_TRUE(wait_for_display("12.5"));
   type("+");
+  // The second paste must be seen to replace the operand, not be taken for
+  // the first one still shown.
+  ASSERT_TRUE(wait_for_display("12.50"));
   tap_keycode(XKeysymToKeycode(display, XK_v), true, true);  // Ctrl+Shift+V
   ASSERT_TRUE(wait_for_display("12.5"));
   type("=");
