@@ -35,9 +35,13 @@ class KeepTest : public XServerTest {
   void SetUp() override {
     XServerTest::SetUp();
     if (HasFatalFailure()) return;
-    home_ = program_home() + "/keep" + display_name.substr(1);
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+    // The home is a folder of its own under /tmp, not under the build
+    // folder: a checkout in a folder that only its owner may enter (root's
+    // /root) must not stop the run as nobody from reaching it.
+    char made[] = "/tmp/abacor-keep-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    home_ = made;
+    ASSERT_EQ(chmod(home_.c_str(), 0755), 0);
     state_ = home_ + "/state";
     folder_ = state_ + "/abacor";
   }
@@ -61,9 +65,15 @@ class KeepTest : public XServerTest {
     std::vector<std::string> env = {"HOME=" + home_, "XDG_STATE_HOME=" + state_};
     env.insert(env.end(), environment.begin(), environment.end());
     if (as_nobody) {
+      // Nor may the program's own place be out of nobody's reach: it runs
+      // from a copy in the home.
+      const std::string program = home_ + "/abacor";
+      std::filesystem::copy_file(ABACOR_PROGRAM_PATH, program,
+                                 std::filesystem::copy_options::overwrite_existing);
+      chmod(program.c_str(), 0755);
       start({.program = "/usr/bin/setpriv",
              .args = {"--reuid=" + std::to_string(NOBODY), "--regid=" + std::to_string(NOBODY),
-                      "--clear-groups", ABACOR_PROGRAM_PATH},
+                      "--clear-groups", program},
              .environment = env});
     } else {
       start({.environment = env});
