@@ -31,9 +31,18 @@ void make_current(int index) {
 
 void key_typed() {
   // The layer gives the character as a signed 8-bit value, as the table's
-  // keys are.  A key that no button has (a modifier, an arrow) does nothing.
-  const int j = find_button(static_cast<char>(event_char));
+  // keys are.  A key that no button has in the current layout is looked
+  // for in the first (a Cyrillic letter is the Latin one of its key).  One
+  // that no button has there either (a modifier, an arrow) does nothing,
+  // except the comma, which a user types for a point: it is refused aloud.
+  int j = find_button(static_cast<char>(event_char));
+  if (j < 0 && event_first_char != 0) {
+    j = find_button(static_cast<char>(event_first_char));
+  }
   if (j < 0) {
+    if (event_char == ',' || (event_char == 0 && event_first_char == ',')) {
+      ring_bell();
+    }
     return;
   }
   // A key that acts ends a press still held: its button is drawn normal

@@ -180,6 +180,30 @@ bool learn_keyboard() {
   return true;
 }
 
+// A key press in the current group and in the first: the group is in bits
+// 13 and 14 of the state that the keyboard extension reports.
+xlayer::KeyLook look_up_key(const XKeyEvent& key) {
+  xlayer::KeyLook look;
+  XKeyEvent copy = key;
+  char text[1] = {0};
+  KeySym sym = NoSymbol;
+  XLookupString(&copy, text, sizeof text, &sym, nullptr);
+  look.symbol = sym;
+  look.text = text[0];
+  look.first_symbol = sym;
+  look.first_text = text[0];
+  constexpr unsigned GROUP_BITS = 3U << 13U;
+  if ((key.state & GROUP_BITS) != 0) {
+    copy.state = key.state & ~GROUP_BITS;
+    text[0] = 0;
+    sym = NoSymbol;
+    XLookupString(&copy, text, sizeof text, &sym, nullptr);
+    look.first_symbol = sym;
+    look.first_text = text[0];
+  }
+  return look;
+}
+
 // Blocks until the connection has something to read.
 void wait_for_input(Display* d) {
   pollfd fd = {ConnectionNumber(d), POLLIN, 0};
@@ -217,10 +241,7 @@ int translate() {
       if (e.xkey.window == windows.main_window) {
         record_pointer(e.xkey.x, e.xkey.y);
       }
-      char text[1] = {0};
-      KeySym sym = NoSymbol;
-      XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-      return translate_key(sym, e.xkey.state, text[0]);
+      return translate_key(look_up_key(e.xkey), e.xkey.state);
     }
     case ButtonPress:
       record_pointer(e.xbutton.x, e.xbutton.y);

@@ -6,8 +6,14 @@
 // whatever the NumLock state (without NumLock the same keys are cursor keys
 // and give no character), the keypad's decimal key gives the point in every
 // layout, Escape gives the key of clr, and the copy and paste keys and
-// Ctrl+B (the bit window) give codes of their own.  The button table does
-// not change.
+// Ctrl+B (the bit window) give codes of their own.  The main keyboard's
+// comma is the point with the "DecimalComma" resource.  The button table
+// does not change.
+//
+// Under a layout whose letters are not Latin (Russian, Greek...) a key
+// also hands up what it gives in the keyboard's first group, which is
+// Latin in every common layout: the button keys and shortcuts work there
+// as most programs' shortcuts do.
 #include <X11/Sunkeysym.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -108,29 +114,38 @@ int history_code(KeySym symbol, unsigned state) {
   }
 }
 
+// The button key that a key symbol and its character give.
+char key_of(KeySym symbol, char text) {
+  if (symbol == XK_comma) {
+    return decimal_comma ? '.' : ',';
+  }
+  for (const SymbolKey& k : SYMBOL_KEYS) {
+    if (k.symbol == symbol) {
+      return k.key;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-int translate_key(unsigned long symbol, unsigned state, char text) {
-  if (symbol == XK_Shift_L || symbol == XK_Shift_R) {
+int translate_key(const KeyLook& look, unsigned state) {
+  if (look.symbol == XK_Shift_L || look.symbol == XK_Shift_R) {
     return EV_IGNORE;
   }
-  for (const int code : {copy_paste_code(symbol, state), history_code(symbol, state)}) {
-    if (code != EV_IGNORE) {
-      return code;
+  for (const KeySym symbol : {look.symbol, look.first_symbol}) {
+    for (const int code : {copy_paste_code(symbol, state), history_code(symbol, state)}) {
+      if (code != EV_IGNORE) {
+        return code;
+      }
     }
   }
   // Ctrl+B, which no button has, shows or hides the bit window.
-  if (text == ctrl('B')) {
+  if (look.text == ctrl('B') || look.first_text == ctrl('B')) {
     return EV_BITS;
   }
-  char key = text;
-  for (const SymbolKey& k : SYMBOL_KEYS) {
-    if (k.symbol == symbol) {
-      key = k.key;
-      break;
-    }
-  }
-  event_char = event_char_value(key);
+  event_char = event_char_value(key_of(look.symbol, look.text));
+  event_first_char = event_char_value(key_of(look.first_symbol, look.first_text));
   return EV_KEY;
 }
 

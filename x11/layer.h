@@ -211,10 +211,18 @@ void set_desktop_icon(Window w);
 // before and after (windows.cpp).  The event loop calls it when idle.
 bool send_icons();
 
-// The event code of a key press from its key symbol, its modifier state and
-// the character XLookupString gave (0 for none); sets event_char for
-// EV_KEY (keys.cpp).
-int translate_key(unsigned long symbol, unsigned state, char text);
+// A key press looked up twice: in the keyboard's current group and in its
+// first one (the same when that is the current one).  The texts are the
+// characters XLookupString gave, 0 for none.
+struct KeyLook {
+  unsigned long symbol = 0;
+  char text = 0;
+  unsigned long first_symbol = 0;
+  char first_text = 0;
+};
+// The event code of a looked-up key press with its modifier state; sets
+// event_char and event_first_char for EV_KEY (keys.cpp).
+int translate_key(const KeyLook& look, unsigned state);
 
 // Keeps the time of a key or button event, for the selections it may take
 // or ask for (selection.cpp).

@@ -110,6 +110,9 @@ constexpr int DISPLAY_SHIFT = 100;
 extern int colour_display;
 extern int char_width;
 extern int event_char;
+// The character of the same key in the keyboard's first group, taken when
+// event_char names no button (the same value when the group is the first).
+extern int event_first_char;
 // The value event_char holds for a typed character: its code as a signed
 // 8-bit number, -128 to 127, whatever the signedness of char.
 constexpr int event_char_value(char c) {

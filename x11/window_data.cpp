@@ -17,6 +17,9 @@ int char_width = 6;
 // or mouse-button event, relative to the main window (to the bit window for
 // EV_BITS_DOWN and EV_BITS_UP).
 int event_char = 0;
+// The same key's character in the keyboard's first group, for layouts whose
+// letters are not Latin; 0 when the layer gives none.
+int event_first_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
 

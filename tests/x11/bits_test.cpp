@@ -392,7 +392,8 @@ TEST_P(BitsResourceTest, ShowsTheWindowAtStartUp) {
 INSTANTIATE_TEST_SUITE_P(Values, BitsResourceTest,
                          ::testing::Values(ResourceCase{"on", true}, ResourceCase{"TRUE", true},
                                            ResourceCase{"Yes", true}, ResourceCase{"off", false},
-                                           ResourceCase{"1", false}),
+                                           ResourceCase{"1", true}, ResourceCase{"0", false},
+                                           ResourceCase{"FALSE", false}, ResourceCase{"No", false}),
                          [](const auto& test) {
                            return std::string(test.param.value) +
                                   (test.param.shown ? "Shows" : "Hides");

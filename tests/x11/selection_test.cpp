@@ -478,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommaCase{"Abacor*DecimalComma: yes\n", true},
                       CommaCase{"*DecimalComma: on\n", true},
                       CommaCase{"Abacor.DecimalComma: on\nabacor.DecimalComma: off\n", false},
-                      CommaCase{"abacor.DecimalComma: 1\n", false},
+                      CommaCase{"abacor.DecimalComma: 1\n", true},
+                      CommaCase{"abacor.DecimalComma: 0\n", false},
                       CommaCase{"abacor.Menus: on\n", false}),
     [](const auto& test) { return "Case" + std::to_string(test.index); });
 
