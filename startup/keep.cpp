@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,11 +174,27 @@ bool write_file(const char* name, std::size_t length) {
   return true;
 }
 
+// The shortest digits that read back as v, by the display's rule: a
+// decimal of up to DBL_DIG digits comes back unchanged from a normal double,
+// so the search starts there, and from one digit for a subnormal one.  A
+// user may copy these lines into a start-up file.
+void shortest_digits(char* text, std::size_t size, double v) {
+  const double magnitude = v < 0 ? -v : v;
+  for (int precision = magnitude != 0 && magnitude < DBL_MIN ? 1 : DBL_DIG;
+       precision <= DBL_DECIMAL_DIG; ++precision) {
+    std::snprintf(text, size, "%.*g", precision, v);
+    if (std::strtod(text, nullptr) == v) {
+      return;
+    }
+  }
+}
+
 std::size_t format_registers() {
   std::size_t used = 0;
   for (int r = 0; r < REGISTER_COUNT; ++r) {
-    const int n = std::snprintf(contents + used, sizeof contents - used, "r%d %.17g\n", r,
-                                calc.memory_regs[static_cast<std::size_t>(r)]);
+    char value[32];  // "-d.", sixteen digits, "e-308"
+    shortest_digits(value, sizeof value, calc.memory_regs[static_cast<std::size_t>(r)]);
+    const int n = std::snprintf(contents + used, sizeof contents - used, "r%d %s\n", r, value);
     if (n > 0) {
       used += static_cast<std::size_t>(n);
     }

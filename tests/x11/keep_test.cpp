@@ -120,14 +120,13 @@ TEST_F(KeepTest, RegistersAndTapeComeBackInTheNextRun) {
     ASSERT_EQ(stat((folder_ + "/" + name).c_str(), &info), 0) << name;
     EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
   }
-  // No new file is left behind, and register 5's line gives 0.1 back.
+  // No new file is left behind, and each register's line has the shortest
+  // digits that give its value back (0.1, not 0.10000000000000001).
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
                           std::filesystem::directory_iterator()),
             2);
-  const std::string registers = read_all(folder_ + "/registers");
-  const auto at = registers.find("r5 ");
-  ASSERT_NE(at, std::string::npos) << registers;
-  EXPECT_EQ(std::strtod(registers.c_str() + at + 3, nullptr), 0.1) << registers;
+  EXPECT_EQ(read_all(folder_ + "/registers"),
+            "r0 0\nr1 0\nr2 0\nr3 0\nr4 0\nr5 0.1\nr6 0\nr7 0\nr8 0\nr9 0\n");
 
   // A preset register in .abacorrc is overridden by the kept one.
   std::ofstream(home_ + "/.abacorrc") << "r5 7\nr6 8\n";
@@ -146,6 +145,32 @@ TEST_F(KeepTest, RegistersAndTapeComeBackInTheNextRun) {
   type("\x1a");
   EXPECT_TRUE(wait_for([&] { return bells == 1; }));
   EXPECT_EQ(program_errors().find("cannot keep"), std::string::npos) << program_errors();
+}
+
+TEST_F(KeepTest, RegistersAreKeptWithTheShortestDigitsThatGiveThemBack) {
+  const struct {
+    const char* keys;
+    const char* line;
+  } cases[] = {
+      {"3.14159s1", "r1 3.14159\n"},               // typed: what was typed
+      {"1/3=s2", "r2 0.3333333333333333\n"},       // sixteen digits are enough
+      {"0.1+0.2=s3", "r3 0.30000000000000004\n"},  // seventeen are needed
+      {"1/1024=s4", "r4 0.0009765625\n"},          // exact, shorter than seventeen
+  };
+  load_resources("abacor.Keep: on\n");
+  run();
+  if (HasFatalFailure()) return;
+  for (const auto& c : cases) {
+    type(c.keys);
+  }
+  type("12");
+  ASSERT_TRUE(wait_for_display("12"));
+  quit();
+  if (HasFatalFailure()) return;
+  const std::string registers = read_all(folder_ + "/registers");
+  for (const auto& c : cases) {
+    EXPECT_NE(registers.find(c.line), std::string::npos) << c.keys << "\n" << registers;
+  }
 }
 
 TEST_F(KeepTest, BrokenKeptFilesAreReadAsFarAsTheyAreSound) {
