@@ -4,8 +4,12 @@
 # DESTDIR has its own list, so that a staged installation's folders are never
 # taken for those of an installation without DESTDIR, or the other way round.
 # The same stage written as /tmp/stage, /tmp//stage or /tmp/stage/ is one.
+# destdir is left set to it, a relative name made absolute from the current
+# folder, as cmake --install takes it (CMAKE_CURRENT_SOURCE_DIR is that
+# folder in a script).
 set(destdir "$ENV{DESTDIR}")
 if(NOT destdir STREQUAL "")
+  cmake_path(ABSOLUTE_PATH destdir BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   cmake_path(NORMAL_PATH destdir)
   string(REGEX REPLACE "(.)/+$" "\\1" destdir "${destdir}")
 endif()

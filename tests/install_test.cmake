@@ -23,7 +23,8 @@
 # error shows whether it was found.  With the help file removed the same
 # run must report it missing, which shows the check can fail.  Uninstalling
 # the real installation and then the staged one must leave the folders that
-# were there before, and nothing else, in each.  Last, the user's build
+# were there before, and nothing else, in each; with a relative DESTDIR the
+# uninstall target must say that it cannot.  Last, the user's build
 # folder is configured again, for a new prefix and with a help file name of
 # its own.
 #
@@ -244,6 +245,29 @@ file(GLOB_RECURSE left LIST_DIRECTORIES true ${user_stage}/*)
 if(left)
   fail("the staged uninstall left: ${left}")
 endif()
+
+# A relative DESTDIR, staged from the home: the uninstall target runs in the
+# build folder, where the name means another folder, so it must say that it
+# cannot and remove nothing; given as an absolute name it removes the lot.
+as_user(DESTDIR=relative-stage ${user_cmake} --install ${build})
+if(NOT EXISTS ${home}/relative-stage${prefix}/bin/abacor)
+  fail("a relative DESTDIR did not stage into the home: ${home}/relative-stage")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${home} DESTDIR=relative-stage ${user_cmake}
+                        --build ${build} --target uninstall
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc EQUAL 0 OR NOT out MATCHES "Cannot uninstall: DESTDIR=relative-stage is a relative name")
+  fail("an uninstall with a relative DESTDIR should say that it cannot (${rc}):\n${out}")
+endif()
+if(NOT EXISTS ${home}/relative-stage${prefix}/bin/abacor)
+  fail("the refused uninstall removed ${home}/relative-stage${prefix}/bin/abacor")
+endif()
+as_user(DESTDIR=${home}/relative-stage ${user_cmake} --build ${build} --target uninstall)
+file(GLOB_RECURSE left LIST_DIRECTORIES true ${home}/relative-stage/*)
+if(left)
+  fail("the uninstall from the relative stage left: ${left}")
+endif()
+file(REMOVE_RECURSE ${home}/relative-stage)
 
 # The default help file name follows a new prefix; a name set by hand stays
 # through one.
