@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 #include "x11/window.h"
 
 namespace abacor {
