@@ -63,7 +63,7 @@ file(WRITE ${other} "someone else's\n")
 run(${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install ${BUILD_DIR})
 
 set(icon_sizes 16 22 24 32 48 64 128 256)
-set(icons)
+set(icons ${DATADIR}/icons/hicolor/scalable/apps/abacor.svg)
 foreach(size ${icon_sizes})
   list(APPEND icons ${DATADIR}/icons/hicolor/${size}x${size}/apps/abacor.png)
 endforeach()
