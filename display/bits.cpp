@@ -286,6 +286,7 @@ void release_bit(int x, int y) {
   calc.display_value = from_word32(w.word ^ (1U << static_cast<unsigned>(bit)));
   show_value(calc.display_value);
   calc.number_entered = true;
+  add_bit_line(bit);
 }
 
 }  // namespace abacor

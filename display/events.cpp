@@ -159,6 +159,7 @@ void handle_event(int code) {
   const int i = current_index();
   if (ends_copy_feedback(code)) {
     end_copy_feedback();
+    end_tape_copy_feedback();
   }
   switch (code) {
     case EV_REPAINT:
@@ -252,6 +253,10 @@ void handle_event(int code) {
       break;
     case EV_TAPE_BACK:
       scroll_tape(1);
+      break;
+    case EV_TAPE_POINTER_IN:
+    case EV_TAPE_POINTER_OUT:
+      hold_tape(code == EV_TAPE_POINTER_IN);
       break;
     case EV_TAPE_FORWARD:
       scroll_tape(-1);

@@ -255,8 +255,14 @@ int translate() {
       }
       return button_code(e.xbutton.button, EV_LEFT_UP, EV_MIDDLE_UP, EV_RIGHT_UP);
     case EnterNotify:
+      if (e.xcrossing.window == windows.tape_window) {
+        return EV_TAPE_POINTER_IN;
+      }
       return EV_ENTER;
     case LeaveNotify:
+      if (e.xcrossing.window == windows.tape_window) {
+        return EV_TAPE_POINTER_OUT;
+      }
       return EV_LEAVE;
     case SelectionRequest:
     case SelectionClear:

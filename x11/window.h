@@ -80,6 +80,8 @@ enum EventCode : int {
   EV_HIDE_REGS = 131,
   EV_HIDE_BITS = 132,
   EV_HIDE_TAPE = 133,
+  EV_TAPE_POINTER_IN = 134,   // the pointer entered the tape window
+  EV_TAPE_POINTER_OUT = 135,  // the pointer left the tape window
 };
 
 // Selection selectors: the two selections the calculator copies to and

@@ -54,8 +54,10 @@ constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask | KeyPressMask;
 constexpr long BITS_EVENTS =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
 // Keys typed in the tape act as in the main window; its presses copy, enter
-// and scroll.
-constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
+// and scroll, and it is told when the pointer comes and goes, so that new
+// lines leave the lines under the pointer where they are.
+constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask |
+                             EnterWindowMask | LeaveWindowMask;
 
 // The images in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);

@@ -224,7 +224,7 @@ TEST_F(HistoryTest, CtrlPShowsTheTapesLinesInEachBaseAndNotation) {
   const TapeCase cases[] = {
     {"12+3=",          {"12.00 +", "3.00 =", "15.00"}},
     {"2S",             {"SQRT 2.00 = 1.41"}},
-    {"42s5r5",         {"STO 5", "RCL 5  42.00"}},
+    {"42s5r5",         {"STO 5  42.00", "RCL 5  42.00"}},
     {"255H+1=",        {"ff.00 +", "1.00 =", "100.00"}},
     {"\x0e" "1500+1=", {"1.50e+03 +", "1.00e+00 =", "1.50e+03"}},
     {"5/0=",           {"5.00 /", "0.00 =", "div: OVERFLOW error"}},

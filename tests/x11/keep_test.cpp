@@ -134,7 +134,8 @@ TEST_F(KeepTest, RegistersAndTapeComeBackInTheNextRun) {
   run();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(wait_for_tape_window(true));
-  EXPECT_TRUE(wait_for_image(tape_window, expected_tape({"STO 5", "12.00 +", "3.00 =", "15.00"})));
+  EXPECT_TRUE(
+      wait_for_image(tape_window, expected_tape({"STO 5  0.10", "12.00 +", "3.00 =", "15.00"})));
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
   std::vector<std::string> regs(10, "0.00");

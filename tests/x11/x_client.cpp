@@ -995,13 +995,29 @@ bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return tape_window != 0 && tape_mapped == mapped; }, timeout_ms);
 }
 
+int tape_line_left(const std::string& line) {
+  // The line's number is its last word with a point (a rule, an error's
+  // message have none); that point stands in column 24 when it can.
+  std::size_t point = std::string::npos;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    const std::size_t dot = line.find('.', start);
+    if (dot < end && dot > start) point = dot;
+    start = end + 1;
+  }
+  if (point == std::string::npos) return 10;
+  return 10 + 6 * std::max(0, 24 - static_cast<int>(point));
+}
+
 RgbImage XServerTest::expected_tape(const std::vector<std::string>& lines) {
   constexpr int ROWS = 25;
   std::vector<TextSpec> texts;
   const int first_row = ROWS - static_cast<int>(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = first_row + static_cast<int>(i);
-    texts.push_back({10 * scale, (17 + 15 * row) * scale, fonts.normal, PALETTE[13], lines[i]});
+    texts.push_back({tape_line_left(lines[i]) * scale, (17 + 15 * row) * scale, fonts.normal,
+                     PALETTE[13], lines[i]});
   }
   return draw_expected(309 * scale, 387 * scale, texts);
 }

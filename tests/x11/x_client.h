@@ -151,6 +151,11 @@ struct StartOptions {
   bool under_window_manager = false;
 };
 
+// Where the tape draws a line, at scale 1: its number's point in the
+// tape's column of points (column 24 from x 10), or at x 10 for a line
+// without a number or with a whole part too long for that.
+int tape_line_left(const std::string& line);
+
 class XServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -242,8 +247,9 @@ class XServerTest : public ::testing::Test {
   bool wait_for_bit_window(bool mapped, int timeout_ms = 5000);
   // The same for the paper tape's window (tape_window).
   bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
-  // The tape window with lines drawn as the program draws them: at x 10 on
-  // the baselines 17, 32, ... of its 25 rows, the newest on the last.
+  // The tape window with lines drawn as the program draws them: on the
+  // baselines 17, 32, ... of its 25 rows, the newest on the last, each at
+  // tape_line_left.
   RgbImage expected_tape(const std::vector<std::string>& lines);
   // Loads resources into the server's resource database with xrdb, as a
   // user's session does.
