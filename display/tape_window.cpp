@@ -49,8 +49,11 @@ TapeView view = {0, -1, false, -1};
 // newest when the tape does not fill the window.
 int lowest_bottom() { return std::min(tape_length() - 1, tape_first() + ROWS - 1); }
 
-// A tape that changed is shown from its end, unless the pointer holds it;
-// lines taken off by undo leave the view in any case.
+// A tape that changed is shown from its end, unless the pointer holds it:
+// then its rows keep their lines, and new ones come below the last row
+// even while the tape is shorter than the window.  Lines taken off by undo
+// leave the view in any case, and a view whose lines the ring has dropped
+// starts again from the oldest kept.
 void follow_tape() {
   if (view.version != tape_version()) {
     view.version = tape_version();
@@ -58,7 +61,10 @@ void follow_tape() {
       view.bottom = tape_length() - 1;
     }
   }
-  view.bottom = std::clamp(view.bottom, lowest_bottom(), tape_length() - 1);
+  view.bottom = std::min(view.bottom, tape_length() - 1);
+  if (view.bottom < tape_first()) {
+    view.bottom = lowest_bottom();
+  }
 }
 
 // The line on row, or null.
@@ -127,7 +133,10 @@ void draw_tape() {
 
 void scroll_tape(int lines) {
   follow_tape();
-  const int bottom = std::clamp(view.bottom - lines, lowest_bottom(), tape_length() - 1);
+  // Back no further than the oldest line on the first row, or than where
+  // the view is when it shows them all already.
+  const int bottom =
+      std::clamp(view.bottom - lines, std::min(lowest_bottom(), view.bottom), tape_length() - 1);
   if (bottom != view.bottom) {
     view.bottom = bottom;
     draw_tape();

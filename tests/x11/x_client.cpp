@@ -357,6 +357,13 @@ void XServerTest::SetUp() {
   ASSERT_NE(display, nullptr) << "cannot open the test server " << display_name;
   XSetErrorHandler(record_x_error);
   root = DefaultRootWindow(display);
+  // The pointer starts in the screen's far corner, away from where the
+  // program puts its windows: where an earlier test left it, it could hold
+  // the tape's lines.
+  const int screen = DefaultScreen(display);
+  XTestFakeMotionEvent(display, screen, DisplayWidth(display, screen) - 1,
+                       DisplayHeight(display, screen) - 1, CurrentTime);
+  XSync(display, False);
 }
 
 void XServerTest::set_resources(const std::string& lines) {
