@@ -144,7 +144,8 @@ TEST(ScalableIcon, DrawsTheSquare) {
                      "viewBox=\"0 0 64 64\""),
             std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
-  std::vector<std::array<int, 4>> drawn(ICON_SIZE * ICON_SIZE, std::array<int, 4>{0, 0, 0, 0});
+  constexpr auto SIDE = static_cast<std::size_t>(ICON_SIZE);
+  std::vector<std::array<int, 4>> drawn(SIDE * SIDE, std::array<int, 4>{0, 0, 0, 0});
   const std::regex rect(
       R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#([0-9a-f]{6})"/>)re");
   int rects = 0;
@@ -157,9 +158,9 @@ TEST(ScalableIcon, DrawsTheSquare) {
     ASSERT_TRUE(x >= 0 && y >= 0 && x + width <= ICON_SIZE && y + height <= ICON_SIZE) << (*m)[0];
     for (int v = y; v < y + height; ++v) {
       for (int u = x; u < x + width; ++u) {
-        drawn[static_cast<std::size_t>(v * ICON_SIZE + u)] = {static_cast<int>(rgb >> 16),
-                                                              static_cast<int>((rgb >> 8) & 0xff),
-                                                              static_cast<int>(rgb & 0xff), 255};
+        drawn[static_cast<std::size_t>(v) * SIDE + static_cast<std::size_t>(u)] = {
+            static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff),
+            static_cast<int>(rgb & 0xff), 255};
       }
     }
   }
@@ -168,7 +169,8 @@ TEST(ScalableIcon, DrawsTheSquare) {
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < ICON_SIZE; ++x) {
       const std::array<int, 4> want = square_pixel(x, y);
-      const std::array<int, 4>& got = drawn[static_cast<std::size_t>(y * ICON_SIZE + x)];
+      const std::array<int, 4>& got =
+          drawn[static_cast<std::size_t>(y) * SIDE + static_cast<std::size_t>(x)];
       if (got != want && wrong++ < 5) {
         ADD_FAILURE() << "SVG pixel " << x << "," << y << " is " << rgba_text(got) << ", not "
                       << rgba_text(want);

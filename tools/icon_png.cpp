@@ -61,7 +61,7 @@ int write_svg(const char* name, const char* path) {
       }
       if ((argb >> 24) != 0) {
         std::fprintf(out, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%06x\"/>\n", x,
-                     y, end - x, static_cast<unsigned>(argb & 0xffffffu));
+                     y, end - x, static_cast<unsigned>(argb & 0xFFFFFFU));
       }
       x = end;
     }

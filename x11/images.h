@@ -242,6 +242,11 @@ constexpr NetIcon net_icon() {
   return words;
 }
 
-inline constexpr NetIcon NET_ICON = net_icon();
+// Made once, when first asked for: the area filter is too long a
+// computation for every compiler's constant evaluation.
+inline const NetIcon& net_icon_words() {
+  static const NetIcon words = net_icon();
+  return words;
+}
 
 }  // namespace abacor::xlayer

@@ -115,8 +115,8 @@ const char* window_name(Window w) {
 
 void set_desktop_icon(Window w) {
   XChangeProperty(connection.display, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(NET_ICON.data()),
-                  static_cast<int>(NET_ICON.size()));
+                  reinterpret_cast<const unsigned char*>(net_icon_words().data()),
+                  static_cast<int>(net_icon_words().size()));
 }
 
 }  // namespace abacor::xlayer

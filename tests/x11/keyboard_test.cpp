@@ -304,7 +304,12 @@ TEST_P(RussianKeyboardTest, TheLetterKeysAreTheirLatinButtons) {
   ASSERT_TRUE(wait_for_display("0.00"));
   type_on_keypad("12.5+1\r");
   EXPECT_TRUE(wait_for_display("13.50"));
-  // The shortcuts too: Ctrl+B on the key of B shows the bit window.
+  // The shortcuts too: Ctrl+Z on the key of Z undoes, Ctrl+B on the key of
+  // B shows the bit window.
+  type("12+3=");
+  ASSERT_TRUE(wait_for_display("15.00"));
+  type("\x1a");
+  EXPECT_TRUE(wait_for_display("3"));
   type("\x02");
   EXPECT_TRUE(wait_for_bit_window(true));
 }
