@@ -1,4 +1,4 @@
-// Number formatting: the display text's fixed and scientific forms, the
+// The number text: the display text's fixed and scientific forms, the
 // choice between them, reading the text back and the cleared display.
 //
 // Read the writers in the anonymous namespace first: write_fixed and
@@ -10,6 +10,8 @@
 // engine relies on: formatting ends the number being typed, and a value that
 // is no number enters the error state.  format_register_value adds nothing,
 // so a repaint of the register window never changes the calculator.
+#include "engine/number.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -19,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/display.h"
 #include "engine/calc.h"
 
 namespace abacor {
@@ -488,7 +489,7 @@ const char* enter_error_form() {
   copy_text(calc.display_text, ERROR_TEXT);
   calc.error_state = true;
   end_entry();
-  set_item(ITEM_OP, "CLR");
+  copy_text(calc.op_text, "CLR");
   return calc.display_text;
 }
 
@@ -540,7 +541,6 @@ void show_value(double value) {
   if (text != calc.display_text) {
     copy_text(calc.display_text, text);
   }
-  set_item(ITEM_DISPLAY, calc.display_text);
 }
 
 const char* format_register_value(double value) {
@@ -588,11 +588,8 @@ double parse_display() {
 void clear_display() {
   end_entry();
   std::snprintf(calc.display_text, sizeof calc.display_text, "0.%.*s", calc.accuracy, "000000000");
-  set_item(ITEM_DISPLAY, calc.display_text);
   calc.inverse = false;
   calc.hyperbolic = false;
-  set_item(ITEM_HYP, BLANK_INDICATOR);
-  set_item(ITEM_INV, BLANK_INDICATOR);
   calc.display_value = 0.0;
 }
 
