@@ -162,6 +162,10 @@ int find_button(char key);
 // pending-operation redirection, the operator item, then the handler.
 // Re-entered by the user-function replay.
 void process_item(int index);
+// A typed key or a click on the button at index: process_item as one step
+// (begin_step with the button's key, end_step), the one call the display
+// makes for it.
+void press_button(int index);
 
 // Handlers, grouped by the file that defines them.
 
