@@ -155,10 +155,6 @@ constexpr int MAX_FILE_PIECES = 16384;
 // The help file, opened by start-up for the whole run, or null.
 extern std::FILE* help_file;
 
-// A help text is up: the ? button's operation has put the section of the
-// button whose key is help_key in the main window, and the next key or
-// click dismisses it.
-bool help_up();
 // Draws the help screen of the button whose key is help_key.
 void draw_help_screen();
 

@@ -89,6 +89,14 @@ struct CalcState {
 // The one calculator state, for the whole run.
 extern CalcState calc;
 
+// A help text is up: the ? button's operation has put the section of the
+// button whose key is help_key in the main window, and the next key or click
+// dismisses it.  Only under help_pending.
+inline bool help_up() { return calc.pending_mode == '?'; }
+// The ? button waits for the button whose help to show, or shows it: no
+// step is taken, undone or redone and no menu is offered meanwhile.
+inline bool help_pending() { return calc.pending_key == '?'; }
+
 // The state before start-up: zero everywhere but the built-in constants and
 // the exponent sign position.  The start-up routine builds on it.
 CalcState initial_calc_state();
