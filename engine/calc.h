@@ -1,11 +1,10 @@
 // The calculator engine: its one state record, the button table and the
 // dispatch through which every button, typed key and replayed key runs.
 //
-// The engine changes the state and draws nothing: after each event the
-// display draws what the state says (display/refresh.cpp).  Of the window
-// layer it uses only the bell, the cursor and quitting.  Calculation errors
-// enter the state only through report_error; nothing here throws, signals or
-// returns error codes.
+// The engine changes the state and draws nothing; after each event the
+// display draws what changed (display/refresh.cpp).  Of the window layer it
+// uses only the bell, the cursor and quitting.  Errors enter the state only
+// through report_error; nothing here throws, signals or returns error codes.
 #pragma once
 
 #include <array>
