@@ -33,7 +33,8 @@ const void* library_of(void* address) {
 }  // namespace
 
 // The compiler calls this on entry to every instrumented function, with the
-// function and the place it was called from.
+// function and the place it was called from; the name is the compiler's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" __attribute__((no_instrument_function)) void __cyg_profile_func_enter(void* function,
                                                                                  void* call_site) {
   if (!crossings.counting) {
@@ -50,6 +51,7 @@ extern "C" __attribute__((no_instrument_function)) void __cyg_profile_func_enter
   crossings.counting = true;
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" __attribute__((no_instrument_function)) void __cyg_profile_func_exit(void*, void*) {}
 
 namespace {
