@@ -1,16 +1,11 @@
 // abacor-bench: start-up time, memory, CPU and X traffic of a few programs,
 // measured side by side on the X server named by $DISPLAY, and their start-up
-// time over a slow link.  It prints figures; it judges nothing but the
-// targets it sets from the floor and xcalc measured in the same run.
-//
-// Start reading at run_benchmark: every figure comes from one of
-// measure_start (one start watched through the RECORD extension),
-// measure_keys, measure_flood (keys sent with XTEST, paced or at once) and
-// measure_traffic (the program behind xtrace), and print_table, print_scale
-// (abacor-x2), print_bits (abacor-bits), print_tape (abacor-tape) and
-// print_start_only (--start-only) show them.  A Session is one run of one
-// program.  RECORD times the start because it sees each request as the
-// server dispatches it, without a proxy's delay on every round trip.
+// over a slow link.  It prints figures, and judges only by the targets it
+// sets from the floor and xcalc measured in the same run.  Start reading at
+// run_benchmark: the figures come from measure_start (one start watched
+// through RECORD, which sees each request as the server dispatches it),
+// measure_flood (keys sent with XTEST) and measure_traffic (the program behind
+// xtrace); the print_ functions show them.  A Session is one run of one program.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
