@@ -332,15 +332,6 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     r.operator_changed = frame_hash(s) != before;
   }
   mark[4] = file_size(trace_file);
-  // Undo and redo of the operator: the state, and the window, back and on
-  // again.  Other programs take the keys as they take them.
-  std::array<long, 2> step_mark = {};
-  for (std::size_t k = 0; k < step_mark.size() && ok; ++k) {
-    press_control_key(s, k == 0 ? XK_z : XK_y);
-    XSync(s.control, False);
-    ok = settle(s, now_ms());
-    step_mark[k] = file_size(trace_file);
-  }
   // The pointer leaves first, so that the covering window brings no
   // crossing events (and no redrawing of the button under the pointer).
   if (ok) {
@@ -364,6 +355,18 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     ok = ok && press_and_settle(s, sym);
   }
   mark[9] = file_size(trace_file);
+  // Last, so that the figures above keep their sequence: a key that leaves
+  // the help text, then undo and redo of the operator key, the state and the
+  // window back and on again.  Other programs take the keys as they take them.
+  ok = ok && press_and_settle(s, XK_7);
+  const long dismissed = file_size(trace_file);
+  std::array<long, 2> step_mark = {};
+  for (std::size_t k = 0; k < step_mark.size() && ok; ++k) {
+    press_control_key(s, k == 0 ? XK_z : XK_y);
+    XSync(s.control, False);
+    ok = settle(s, now_ms());
+    step_mark[k] = file_size(trace_file);
+  }
   close_session(s);
   remove_socket(fake);
   if (!ok) {
@@ -380,7 +383,8 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
   r.operator_key = count_traffic(trace, at(3), at(4));
-  r.undo = count_traffic(trace, at(4), static_cast<std::size_t>(step_mark[0]));
+  r.undo = count_traffic(trace, static_cast<std::size_t>(dismissed),
+                         static_cast<std::size_t>(step_mark[0]));
   r.redo = count_traffic(trace, static_cast<std::size_t>(step_mark[0]),
                          static_cast<std::size_t>(step_mark[1]));
   r.repaint = count_traffic(trace, at(5), at(6));
