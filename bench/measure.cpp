@@ -296,10 +296,10 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   std::remove(trace_file.c_str());
   const char* display = std::getenv("DISPLAY");
   const int fake = free_display_number(60);
-  std::vector<std::string> argv = {"xtrace", "-n",
-                                   "-d",     display != nullptr ? display : "",
-                                   "-D",     ":" + std::to_string(fake),
-                                   "-o",     trace_file,
+  std::string fake_name = ":";
+  fake_name += std::to_string(fake);
+  std::vector<std::string> argv = {"xtrace", "-n",      "-d", display != nullptr ? display : "",
+                                   "-D",     fake_name, "-o", trace_file,
                                    "--"};
   argv.insert(argv.end(), p.argv.begin(), p.argv.end());
   // Each mark is the trace's length once the program has settled after a
