@@ -278,11 +278,7 @@ void release_bit(int x, int y) {
   if (w.blank) {
     return;
   }
-  // As RCL sets the display, and counted as an entered number as a typed
-  // one is.
-  calc.display_value = from_word32(w.word ^ (1U << static_cast<unsigned>(bit)));
-  show_value(calc.display_value);
-  calc.number_entered = true;
+  enter_recalled_value(from_word32(w.word ^ (1U << static_cast<unsigned>(bit))));
 }
 
 }  // namespace abacor

@@ -267,11 +267,7 @@ void apply_menu_choice(int menu, int choice) {
       choice > MENU_CHOICES) {
     return;
   }
-  begin_step();
-  calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
-  calc.cur_key = static_cast<char>('0' + choice - 1);
-  pending_operation();
-  end_step();
+  choose_register(MENU_KEYS[static_cast<std::size_t>(menu)], choice - 1);
   end_press();
 }
 
