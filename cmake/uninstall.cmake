@@ -2,17 +2,17 @@
 # install_manifest.txt lists, then each folder that the installations into
 # the same DESTDIR created (their list in RECORD_DIR, written by
 # record_install_dirs.cmake) when it is empty, the deepest first.  DESTDIR is
-# honoured as by cmake --install.  A relative DESTDIR is taken from the
-# folder this runs in, the build folder, which need not be the one the
-# installation ran in: where none of the files is there, it says so and
-# removes nothing, rather than finding nothing without a word.
-#
+# honoured as by cmake --install; a relative one under which none of the
+# files is found from the build folder, where this runs, is refused aloud.
 # Variables: MANIFEST, RECORD_DIR.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (run cmake --install first)")
 endif()
 file(STRINGS "${MANIFEST}" files)
 include("${CMAKE_CURRENT_LIST_DIR}/install_dirs_record.cmake")
+# A relative DESTDIR is taken from the build folder, which need not be the
+# folder the installation ran in: with none of the files there, this says so
+# and removes nothing, rather than finding nothing without a word.
 if(NOT "$ENV{DESTDIR}" STREQUAL "" AND NOT IS_ABSOLUTE "$ENV{DESTDIR}")
   set(found FALSE)
   foreach(file IN LISTS files)

@@ -1,12 +1,10 @@
 // The paper tape's window: the newest lines of the tape that fit, scrolled
 // back by the wheel, a click's copy of a line's number and a middle click's
 // entry of it.  The lines themselves are the engine's (engine/tape.cpp).
-//
-// The view remembers the tape's version it last drew; a tape changed since
-// then is shown from its newest line again, unless the pointer is in the
-// window: then the lines under it stay where they are, a mark in the corner
-// telling that newer ones are below, until the pointer leaves.  Numbers
-// stand with their points in one column, as on a paper tape.
+// A tape changed since the view last drew it is shown from its newest line,
+// unless the pointer is in the window: then the lines under it stay where
+// they are, a mark telling of newer ones below, until the pointer leaves.
+// Numbers stand with their points in one column, as on a paper tape.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

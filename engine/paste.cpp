@@ -1,13 +1,11 @@
 // A number pasted from another program, entered as the keys a user would
-// type for it.
+// type for it, or as its value when it is longer than entry can hold.
 //
 // parse_pasted_number is the whole of the reading: a pure function from the
 // text, the base and the number being typed to a key sequence, or to a
-// refusal.  enter_pasted_text then carries the keys out through process_item,
-// the road of every typed key, or rings the bell once and changes nothing.
-// A number longer than entry can hold is read in full instead and entered
-// as a value, as RCL enters a register.  Read the rules in the order
-// parse_pasted_number applies them.
+// refusal; parse_pasted_value reads a long number in full.  enter_pasted_text
+// carries the keys out through process_item, the road of every typed key, or
+// rings the bell once and changes nothing.  Read the rules in their order.
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -463,9 +461,7 @@ void enter_pasted_text(const char* text, int length) {
     ring_bell();
     return;
   }
-  calc.display_value = value.value;
-  show_value(value.value);
-  calc.number_entered = true;
+  enter_recalled_value(value.value);
 }
 
 }  // namespace abacor

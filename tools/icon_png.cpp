@@ -1,17 +1,10 @@
-// abacor-icon-png: writes the calculator's window icon as a PNG of one of the
-// hicolor theme's sizes for desktop menus.
-//
-// The picture is the same text picture the window layer builds its icon
-// from (x11/calculator_icon.txt, compiled in through x11/images.h), so the
-// two cannot drift apart.  The window icon is the picture's left 42 columns;
-// here those columns stand centred on a transparent 64 x 64 square, which is
-// scaled to the size asked for as scaled_icon_argb does it (by whole pixels
-// from 64 up, with an area filter below).  The window manager's ARGB icon
-// is the same square at the same scales.  The scalable icon is the square
-// as an SVG drawing, one rectangle for each run of one colour in a row.
-//
-// Usage: abacor-icon-png SIZE OUTPUT.png
-//        abacor-icon-png svg OUTPUT.svg
+// abacor-icon-png SIZE OUTPUT.png, or svg OUTPUT.svg: the window icon as a
+// PNG of one of the hicolor theme's sizes, or as a scalable SVG.  The picture
+// is the window layer's own (x11/calculator_icon.txt through x11/images.h),
+// so the two cannot drift apart: its left 42 columns centred on a transparent
+// 64 x 64 square, scaled as scaled_icon_argb does it (by whole pixels from 64
+// up, with an area filter below), as the window manager's ARGB icon is.  The
+// SVG is the square itself, one rectangle for each run of a colour in a row.
 #include <png.h>
 
 #include <array>

@@ -1,19 +1,11 @@
-// Key translation: a looked-up key press becomes an event code.
-//
-// Most keys are their character, as XLookupString gives it.  A few keys are
-// known by their key symbol instead, before anything above the layer looks
-// for a button: the keypad's digit and point keys give their digit or point
-// whatever the NumLock state (without NumLock the same keys are cursor keys
-// and give no character), the keypad's decimal key gives the point in every
-// layout, Escape gives the key of clr, and the copy and paste keys and
-// Ctrl+B (the bit window) give codes of their own.  The main keyboard's
-// comma is the point with the "DecimalComma" resource.  The button table
-// does not change.
-//
-// Under a layout whose letters are not Latin (Russian, Greek...) a key
-// also hands up what it gives in the keyboard's first group, which is
-// Latin in every common layout: the button keys and shortcuts work there
-// as most programs' shortcuts do.
+// Key translation: a looked-up key press becomes an event code.  Most keys
+// are their character, as XLookupString gives it.  A few are known by their
+// key symbol instead: the keypad's digits and point whatever the NumLock
+// state and the layout, Escape as clr's key, the main keyboard's comma as the
+// point with DecimalComma, and the copy and paste keys, Ctrl+B, Ctrl+Z,
+// Ctrl+Y and Ctrl+P as codes of their own.  A key is also looked up in the
+// keyboard's first group (Latin in every common layout), for the layers above
+// to fall back on under a non-Latin one.  The button table does not change.
 #include <X11/Sunkeysym.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
