@@ -17,6 +17,10 @@ constexpr int TEXT_LEFT = 15;
 constexpr int TITLE_Y = 20;
 constexpr int FIRST_LINE_Y = 40;
 constexpr int LINE_STEP = 15;
+// The mark stands right of the title, two characters after it.
+constexpr int MARK_COLUMN = 18;
+
+bool keeping_failed = false;
 
 }  // namespace
 
@@ -37,9 +41,20 @@ void draw_registers() {
   }
   clear_window(WIN_REGS, COLOUR_WHITE);
   draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK, "Memory Registers");
+  if (keeping_failed) {
+    draw_text(TEXT_LEFT + MARK_COLUMN * char_width, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
+              "(not kept)");
+  }
   for (int r = 0; r < REGISTER_COUNT; ++r) {
     draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
               register_line(r));
+  }
+}
+
+void show_keeping_failed(bool failed) {
+  if (failed != keeping_failed) {
+    keeping_failed = failed;
+    draw_registers();
   }
 }
 

@@ -202,13 +202,15 @@ void note_after_item(const TapeNote& before, int acting_index) {
 }
 
 void toggle_tape() {
-  tape_visible = !tape_visible;
+  // A tape iconified or unmapped by another program is shown again.
+  tape_visible = !window_viewable(WIN_TAPE);
   show_window(WIN_TAPE, tape_visible ? 1 : 0);
 }
 
 void hide_tape() {
   if (tape_visible) {
-    toggle_tape();
+    tape_visible = false;
+    show_window(WIN_TAPE, 0);
   }
 }
 

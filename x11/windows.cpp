@@ -213,6 +213,7 @@ struct Companion {
   bool& described;  // it has its properties
   long events;      // what it asks for
   Place place;
+  Mapping& mapping;
 };
 
 Companion companion(int selector) {
@@ -221,17 +222,20 @@ Companion companion(int selector) {
       return {windows.bits_window,
               windows.bits_described,
               BITS_EVENTS,
-              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT}};
+              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
+              windows.bits_mapping};
     case WIN_TAPE:
       return {windows.tape_window,
               windows.tape_described,
               TAPE_EVENTS,
-              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT}};
+              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
+              windows.tape_mapping};
     default:
       return {windows.regs_window,
               windows.regs_described,
               REGS_EVENTS,
-              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT}};
+              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
+              windows.regs_mapping};
   }
 }
 
@@ -246,6 +250,7 @@ void make_companion(const Companion& c) {
       static_cast<unsigned>(scaled(c.place.width)), static_cast<unsigned>(scaled(c.place.height)),
       static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
   c.described = false;
+  c.mapping = {};
 }
 
 void give_icons() {
@@ -295,6 +300,8 @@ void set_companion_properties(Window w, const Place& place) {
 // window's desktop properties and icon, and its own description.
 void show_companion(const Companion& c, bool shown) {
   Display* d = connection.display;
+  // What the server said before this request is out of date.
+  c.mapping = {.mapped = shown && c.window != 0, .since = NextRequest(d)};
   if (!shown) {
     if (c.window != 0) {
       XUnmapWindow(d, c.window);
@@ -315,6 +322,7 @@ void show_companion(const Companion& c, bool shown) {
     }
     set_companion_properties(c.window, c.place);
   }
+  c.mapping.mapped = true;
   XMapWindow(d, c.window);
 }
 
@@ -342,6 +350,15 @@ void create_normal_cursor() {
 
 // Made on first use: the help pointer is wanted only when ? is pressed.
 void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
+
+void note_companion_mapping(Window window, bool mapped, unsigned long serial) {
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (window != 0 && window == c.window && serial >= c.mapping.since) {
+      c.mapping.mapped = mapped;
+    }
+  }
+}
 
 bool send_icons() {
   if (windows.icons_sent || !face_shown()) {
@@ -424,9 +441,21 @@ void show_window(int window, int shown) {
   }
 }
 
+bool window_viewable(int window) {
+  using namespace xlayer;
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (selector == window) {
+      return c.window != 0 && c.mapping.mapped;
+    }
+  }
+  return window == WIN_MAIN;
+}
+
 void toggle_register_window() {
   using namespace xlayer;
-  calc.registers_visible = !calc.registers_visible;
+  // A window iconified or unmapped by another program is shown again.
+  calc.registers_visible = !window_viewable(WIN_REGS);
   // The content is drawn when the window's exposure arrives.
   show_companion(companion(WIN_REGS), calc.registers_visible);
 }
@@ -446,7 +475,8 @@ void xlayer::close_window(Window window) {
     std::exit(0);
   }
   if (window == windows.regs_window && calc.registers_visible) {
-    toggle_register_window();
+    calc.registers_visible = false;
+    show_companion(companion(WIN_REGS), false);
   }
 }
 
@@ -470,6 +500,7 @@ int xlayer::window_destroyed(Window window) {
     hide_tape();
   }
   forget_menu_window(window);
+  window_forgotten(window);
   return EV_IGNORE;
 }
 
