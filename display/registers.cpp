@@ -1,9 +1,12 @@
 // The memory register window: a title and one line per register, in the
-// current base and notation.
+// current base and notation, shown and hidden by MEM.
 //
 // The lines are formatted without touching the calculator's state, so a
-// repaint of this window never ends an entry or enters the error state.
+// repaint of this window never ends an entry or enters the error state.  The
+// lines last drawn are kept, so that the refresh draws the window again only
+// when one of them would read differently.
 #include <cstdio>
+#include <cstring>
 
 #include "display/display.h"
 #include "engine/calc.h"
@@ -22,7 +25,18 @@ constexpr int MARK_COLUMN = 18;
 
 bool keeping_failed = false;
 
+// The lines as the window shows them.
+char shown_lines[REGISTER_COUNT][TEXT_SIZE] = {};
+
+void note_lines() {
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    copy_text(shown_lines[r], register_line(r));
+  }
+}
+
 }  // namespace
+
+bool registers_visible = false;
 
 const char* register_line(int r) {
   static char line[TEXT_SIZE];
@@ -36,9 +50,10 @@ const char* register_line(int r) {
 }
 
 void draw_registers() {
-  if (!calc.registers_visible) {
+  if (!registers_visible) {
     return;
   }
+  note_lines();
   clear_window(WIN_REGS, COLOUR_WHITE);
   draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK, "Memory Registers");
   if (keeping_failed) {
@@ -47,7 +62,42 @@ void draw_registers() {
   }
   for (int r = 0; r < REGISTER_COUNT; ++r) {
     draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
-              register_line(r));
+              shown_lines[r]);
+  }
+}
+
+bool registers_behind() {
+  if (!registers_visible) {
+    return false;
+  }
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    if (std::strcmp(shown_lines[r], register_line(r)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+void set_register_window(bool visible) {
+  registers_visible = visible;
+  // The content is drawn when the window's exposure arrives; until then
+  // the lines as they are count as shown.
+  if (registers_visible) {
+    note_lines();
+  }
+  show_window(WIN_REGS, registers_visible ? 1 : 0);
+}
+
+}  // namespace
+
+// A window iconified or unmapped by another program is shown again.
+void toggle_register_window() { set_register_window(!window_viewable(WIN_REGS)); }
+
+void hide_register_window() {
+  if (registers_visible) {
+    set_register_window(false);
   }
 }
 

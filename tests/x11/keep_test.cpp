@@ -630,7 +630,9 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   ASSERT_TRUE(wait_for([&] { return kept_register(registers, 4) == "9"; }));
   type("\x1a");  // undo: register 4 and its line leave the file again
   ASSERT_TRUE(wait_for([&] { return kept_register(registers, 4) == "0"; }));
-  EXPECT_EQ(tape_texts(tape), std::vector<std::string>{"STO 1"});
+  // The tape is written after the registers.
+  EXPECT_TRUE(wait_for([&] { return tape_texts(tape) == std::vector<std::string>{"STO 1"}; }))
+      << read_all(tape);
 
   run();  // B, beside A
   if (HasFatalFailure()) return;
@@ -638,6 +640,7 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   type("7s2");
   ASSERT_TRUE(wait_for([&] { return kept_register(registers, 2) == "7"; }));
   EXPECT_EQ(kept_register(registers, 1), "5");
+  ASSERT_TRUE(wait_for([&] { return tape_texts(tape).size() == 2; })) << read_all(tape);
 
   become(a);
   type(
@@ -646,7 +649,9 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   ASSERT_TRUE(wait_for([&] { return kept_register(registers, 3) == "3"; }))
       << read_all(registers) << program_errors();
   EXPECT_EQ(kept_register(registers, 2), "7") << "A's write lost B's store";
-  EXPECT_EQ(tape_texts(tape), (std::vector<std::string>{"STO 1", "STO 2", "STO 3"}));
+  EXPECT_TRUE(wait_for([&] {
+    return tape_texts(tape) == std::vector<std::string>{"STO 1", "STO 2", "STO 3"};
+  })) << read_all(tape);
 
   become(b);
   type("1+2=");
