@@ -10,15 +10,17 @@
 // made durable by flushing the folder; a failed write is tried again later.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,8 +312,10 @@ bool write_file(const char* name, std::size_t length, FileStamp& stamp) {
   return true;
 }
 
+// The same double, bit for bit (so 0 and -0 differ), or both NaN.
 bool same_value(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
 }
 
 // The registers this run changed since its last write, merged into the file
@@ -394,6 +398,39 @@ int take_lock() {
   return -1;
 }
 
+// What went wrong with a write: which file, and errno.
+struct Failure {
+  const char* what;
+  int why;
+};
+
+// Writes the files that are owed under the lock; the first failure, if any.
+Failure write_files(bool registers, bool tape) {
+  Failure failure = {nullptr, 0};
+  const int lock = take_lock();
+  if (lock < 0) {
+    keeping.registers_due = keeping.registers_due || registers;
+    keeping.tape_due = keeping.tape_due || tape;
+    return {"the lock: ", errno};
+  }
+  // Each file on its own: a tape that cannot be written keeps no register
+  // from its file.
+  if (registers) {
+    keeping.registers_due = !write_registers();
+    if (keeping.registers_due) {
+      failure = {"registers: ", errno};
+    }
+  }
+  if (tape) {
+    keeping.tape_due = !write_tape();
+    if (keeping.tape_due && failure.what == nullptr) {
+      failure = {"tape: ", errno};
+    }
+  }
+  close(lock);
+  return failure;
+}
+
 // Writes what is owed; tell: the user hears of the first failure and of the
 // recovery (not at exit, where the window is going).
 void write_owed(bool tell) {
@@ -404,49 +441,25 @@ void write_owed(bool tell) {
   if (!registers && !tape) {
     return;
   }
-  const char* failed = nullptr;
-  int why = 0;
-  const int lock = take_lock();
-  if (lock < 0) {
-    why = errno;
-    failed = "the lock: ";
-    keeping.registers_due = keeping.registers_due || registers;
-    keeping.tape_due = keeping.tape_due || tape;
-  } else {
-    // Each file on its own: a tape that cannot be written keeps no register
-    // from its file.
-    if (registers) {
-      keeping.registers_due = !write_registers();
-      if (keeping.registers_due) {
-        why = errno;
-        failed = "registers: ";
-      }
-    }
-    if (tape) {
-      keeping.tape_due = !write_tape();
-      if (keeping.tape_due && failed == nullptr) {
-        why = errno;
-        failed = "tape: ";
-      }
-    }
-    close(lock);
-  }
+  const Failure failure = write_files(registers, tape);
   const bool failing = keeping.registers_due || keeping.tape_due;
-  if (failing && !keeping.failing) {
+  if (failing == keeping.failing) {
+    return;
+  }
+  keeping.failing = failing;
+  if (failing) {
     std::fprintf(
         stderr, "%s: cannot keep registers and tape in %s: %s%s (tried again at the next change)\n",
-        program_name, keeping.folder, failed, std::strerror(why));
-  } else if (!failing && keeping.failing) {
+        program_name, keeping.folder, failure.what != nullptr ? failure.what : "",
+        std::strerror(failure.why));
+  } else {
     std::fprintf(stderr, "%s: registers and tape kept in %s again\n", program_name, keeping.folder);
   }
-  if (failing != keeping.failing) {
-    keeping.failing = failing;
-    if (tell) {
-      if (failing) {
-        ring_bell();
-      }
-      show_keeping_failed(failing);
+  if (tell) {
+    if (failing) {
+      ring_bell();
     }
+    show_keeping_failed(failing);
   }
 }
 
@@ -464,7 +477,7 @@ bool is_decimal_char(char c) {
 // writer uses for the values that are not.  False for anything else, such
 // as a number too large for a double.
 bool read_value(const char* text, const char* end, double& value) {
-  const std::size_t length = static_cast<std::size_t>(end - text);
+  const auto length = static_cast<std::size_t>(end - text);
   const struct {
     const char* word;
     double value;

@@ -4,6 +4,7 @@
 //
 // The first byte sets how much of the rest is the registers file (up to
 // 1 KiB); the remainder is the tape file, its lines put on the real tape.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +24,8 @@ char text[TAPE_LINES * (TAPE_TEXT_SIZE + 24)];
 TapeLine lines[TAPE_LINES];
 
 bool same_value(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
 }
 
 void check_registers(const char* data, std::size_t size) {
