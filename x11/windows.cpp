@@ -121,6 +121,16 @@ int protocol_position(long long position) {
                                                 std::numeric_limits<std::int16_t>::max()));
 }
 
+// One axis of the main window's position: the offset, counted from the far
+// edge of the screen when it is negative.
+int axis_position(int offset, bool negative, int screen_size, int window_size) {
+  long long position = offset;
+  if (negative) {
+    position += screen_size - scaled(window_size) - 2 * scaled(BORDER_WIDTH);
+  }
+  return protocol_position(position);
+}
+
 // The main window's position from the geometry text; only the position of a
 // geometry is used, the size is fixed.  The position is in the screen's
 // pixels at every scale; a negative offset counts the window's scaled size.
@@ -149,22 +159,14 @@ void place_from_geometry(XSizeHints& hints) {
                                         : SouthWestGravity;
   }
   if ((mask & XValue) != 0) {
-    long long position = x;
-    if ((mask & XNegative) != 0) {
-      position +=
-          DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH) - 2 * scaled(BORDER_WIDTH);
-    }
     hints.flags |= USPosition;
-    hints.x = protocol_position(position);
+    hints.x =
+        axis_position(x, (mask & XNegative) != 0, DisplayWidth(d, connection.screen), MAIN_WIDTH);
   }
   if ((mask & YValue) != 0) {
-    long long position = y;
-    if ((mask & YNegative) != 0) {
-      position +=
-          DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT) - 2 * scaled(BORDER_WIDTH);
-    }
     hints.flags |= USPosition;
-    hints.y = protocol_position(position);
+    hints.y =
+        axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen), MAIN_HEIGHT);
   }
 }
 
