@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "display/display.h"
 #include "startup/startup.h"
@@ -223,7 +224,7 @@ long temporary_pid(const char* name) {
     }
     char* end = nullptr;
     const long pid = std::strtol(name + n + 1, &end, 10);
-    if (end == name + n + 1 || *end != '.' || pid <= 0) {
+    if (end == name + n + 1 || *end != '.' || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
       return -1;
     }
     const char* serial = end + 1;
