@@ -1,13 +1,11 @@
-// Registers and the paper tape kept between runs, when the resource "Keep"
-// asks for it: two text files in $XDG_STATE_HOME/abacor/ (or
-// ~/.local/state/abacor/), a folder of the user's own that no one else may
-// write to.  "registers" holds "r5 42" lines (inf, -inf and nan as words);
-// "tape" one tape line per line as "START LENGTH TEXT".
-//
-// The folder is opened once and everything after is done relative to it.
-// Each write takes the lock file, merges into the file as it now stands,
-// and replaces it through a new file that is flushed, renamed over it and
-// made durable by flushing the folder; a failed write is tried again later.
+// Registers and the paper tape kept between runs when the resource "Keep"
+// asks for it, in $XDG_STATE_HOME/abacor/ (or ~/.local/state/abacor/), a
+// folder of the user's own: "registers" ("r5 42"; inf, -inf, nan as words)
+// and "tape", one "START LENGTH TEXT" line per tape line.  The folder is
+// opened once and all else is done relative to it.  Each write takes the
+// lock file, merges into the files as they stand and replaces each through a
+// new file, flushed and renamed over it; a failed write is tried again.
+// Without "Keep" no file is opened, made or written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
