@@ -493,7 +493,7 @@ TEST_F(KeepTest, WritesGoToTheFolderOpenedAtTheStartEvenAfterItIsSwapped) {
   quit();
   if (HasFatalFailure()) return;
   EXPECT_EQ(entries(elsewhere), std::set<std::string>{});
-  EXPECT_EQ(tape_texts(moved + "/tape"), (std::vector<std::string>{"STO 1", "STO 2"}));
+  EXPECT_EQ(tape_texts(moved + "/tape"), (std::vector<std::string>{"STO 1  5.00", "STO 2  6.00"}));
 }
 
 // A value that is not finite comes back as it was: 1e308 doubled is an
@@ -562,7 +562,8 @@ TEST_F(KeepTest, AFullDiskLosesNothingOnceThereIsRoomAgain) {
   EXPECT_EQ(kept_register(folder_ + "/registers", 1), "5");
   EXPECT_EQ(kept_register(folder_ + "/registers", 2), "6");
   EXPECT_EQ(kept_register(folder_ + "/registers", 3), "7");
-  EXPECT_EQ(tape_texts(folder_ + "/tape"), (std::vector<std::string>{"STO 1", "STO 2", "STO 3"}));
+  EXPECT_EQ(tape_texts(folder_ + "/tape"),
+            (std::vector<std::string>{"STO 1  5.00", "STO 2  6.00", "STO 3  7.00"}));
   EXPECT_EQ(bells, 1);
   quit();
   if (HasFatalFailure()) return;
@@ -596,7 +597,8 @@ TEST_F(KeepTest, ATapeThatCannotBeWrittenStopsNoRegisterAndIsWrittenAtTheExit) {
   quit();
   if (HasFatalFailure()) return;
   EXPECT_EQ(bells, 1);
-  EXPECT_EQ(tape_texts(folder_ + "/tape"), (std::vector<std::string>{"STO 1", "STO 2"}));
+  EXPECT_EQ(tape_texts(folder_ + "/tape"),
+            (std::vector<std::string>{"STO 1  5.00", "STO 2  6.00"}));
   const std::string said = program_errors();
   EXPECT_NE(said.find("tape: "), std::string::npos) << said;
 }
@@ -667,7 +669,7 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   type("\x1a");  // undo: register 4 and its line leave the file again
   ASSERT_TRUE(wait_for([&] { return kept_register(registers, 4) == "0"; }));
   // The tape is written after the registers.
-  EXPECT_TRUE(wait_for([&] { return tape_texts(tape) == std::vector<std::string>{"STO 1"}; }))
+  EXPECT_TRUE(wait_for([&] { return tape_texts(tape) == std::vector<std::string>{"STO 1  5.00"}; }))
       << read_all(tape);
 
   run();  // B, beside A
@@ -686,7 +688,8 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
       << read_all(registers) << program_errors();
   EXPECT_EQ(kept_register(registers, 2), "7") << "A's write lost B's store";
   EXPECT_TRUE(wait_for([&] {
-    return tape_texts(tape) == std::vector<std::string>{"STO 1", "STO 2", "STO 3"};
+    return tape_texts(tape) ==
+           std::vector<std::string>{"STO 1  5.00", "STO 2  7.00", "STO 3  3.00"};
   })) << read_all(tape);
 
   become(b);
@@ -698,8 +701,8 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   become(a);
   quit();
   if (HasFatalFailure()) return;
-  EXPECT_EQ(tape_texts(tape),
-            (std::vector<std::string>{"STO 1", "STO 2", "STO 3", "1.00 +", "2.00 =", "3.00"}));
+  EXPECT_EQ(tape_texts(tape), (std::vector<std::string>{"STO 1  5.00", "STO 2  7.00", "STO 3  3.00",
+                                                        "1.00 +", "2.00 =", "3.00"}));
   for (const auto& [r, value] : {std::pair{1, "5"}, {2, "7"}, {3, "3"}, {4, "0"}}) {
     EXPECT_EQ(kept_register(registers, r), value) << "register " << r;
   }
