@@ -27,6 +27,7 @@
 #include <limits>
 
 #include "display/display.h"
+#include "engine/number.h"
 #include "startup/startup.h"
 
 namespace abacor {
@@ -521,25 +522,6 @@ void parse_kept_registers(const char* text, std::size_t length, KeptRegisters& o
   }
 }
 
-namespace {
-
-// The shortest digits that read back as v (finite), by the display's rule:
-// a decimal of up to DBL_DIG digits comes back unchanged from a normal
-// double, so the search starts there, and from one digit for a subnormal
-// one.  A user may copy these lines into a start-up file.
-void shortest_digits(char* text, std::size_t size, double v) {
-  const double magnitude = std::fabs(v);
-  for (int precision = magnitude != 0 && magnitude < DBL_MIN ? 1 : DBL_DIG;
-       precision <= DBL_DECIMAL_DIG; ++precision) {
-    std::snprintf(text, size, "%.*g", precision, v);
-    if (std::strtod(text, nullptr) == v) {
-      return;
-    }
-  }
-}
-
-}  // namespace
-
 std::size_t format_kept_registers(const std::array<double, REGISTER_COUNT>& values, char* out,
                                   std::size_t size) {
   std::size_t used = 0;
@@ -551,7 +533,9 @@ std::size_t format_kept_registers(const std::array<double, REGISTER_COUNT>& valu
     } else if (std::isinf(v)) {
       copy_text(number, v > 0 ? "inf" : "-inf");
     } else {
-      shortest_digits(number, sizeof number, v);
+      // The shortest digits that read back as v, which a user may copy
+      // into a start-up file.
+      std::snprintf(number, sizeof number, "%.*g", shortest_precision(v), v);
     }
     const int n = std::snprintf(out + used, size - used, "r%zu %s\n", r, number);
     if (n < 0 || static_cast<std::size_t>(n) >= size - used) {
