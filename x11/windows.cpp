@@ -69,21 +69,22 @@ alignas(8) char colour_icon_data[ICON_SIZE * ICON_SIZE * 4 * MAX_SCALE * MAX_SCA
 
 Pixmap make_mono_icon() {
   Display* d = connection.display;
-  const char* bits = scale.factor == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
+  const char* bits = whole_factor() == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
+  const auto size = static_cast<unsigned>(ICON_SIZE * whole_factor());
   return XCreatePixmapFromBitmapData(
-      d, RootWindow(d, connection.screen), const_cast<char*>(bits),
-      static_cast<unsigned>(scaled(ICON_SIZE)), static_cast<unsigned>(scaled(ICON_SIZE)),
+      d, RootWindow(d, connection.screen), const_cast<char*>(bits), size, size,
       connection.black_pixel, connection.white_pixel, static_cast<unsigned>(connection.depth));
 }
 
 // The image holds full pixel values written with XPutPixel, so the icon is
-// right whatever the depth; one byte a pixel would only fit depth 8.  Above
-// scale 1 each stored pixel becomes a block of N x N.
+// right whatever the depth; one byte a pixel would only fit depth 8.  Each
+// stored pixel becomes a block of N x N, N the whole part of the factor.
 Pixmap make_colour_icon() {
   Display* d = connection.display;
   const int s = connection.screen;
-  const int size = scaled(ICON_SIZE);
-  const auto width = static_cast<unsigned>(scaled(COLOUR_ICON_WIDTH));
+  const int n = whole_factor();
+  const int size = ICON_SIZE * n;
+  const auto width = static_cast<unsigned>(COLOUR_ICON_WIDTH * n);
   // Only the icon's own columns: the stored rows are square.
   XImage* image =
       XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth), ZPixmap, 0,
@@ -97,8 +98,8 @@ Pixmap make_colour_icon() {
   if (fits) {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < static_cast<int>(width); ++x) {
-        const int icon_x = unscaled(x);
-        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(unscaled(y)) * ICON_SIZE / 2 +
+        const int icon_x = x / n;
+        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(y / n) * ICON_SIZE / 2 +
                                           static_cast<std::size_t>(icon_x / 2)];
         XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xFFU]);
       }
@@ -123,10 +124,10 @@ int protocol_position(long long position) {
                                                 std::numeric_limits<std::int16_t>::max()));
 }
 
-// The main window's position from the geometry text; only the position of a
-// geometry is used, the size is fixed.  The position is in the screen's
-// pixels at every scale; a negative offset counts the window's scaled size.
-// The arithmetic is wide enough for any int that XParseGeometry gives.
+// The main window's place and size from the geometry text.  A size is the
+// window's (see geometry_size); the position is in the screen's pixels at
+// every scale, and a negative offset counts the window's size.  The
+// arithmetic is wide enough for any int that XParseGeometry gives.
 void place_from_geometry(XSizeHints& hints) {
   if (geometry[0] == '\0') {
     return;
@@ -137,6 +138,9 @@ void place_from_geometry(XSizeHints& hints) {
   unsigned width = 0;
   unsigned height = 0;
   const int mask = XParseGeometry(geometry, &x, &y, &width, &height);
+  if (geometry_size(hints.width, hints.height)) {
+    hints.flags |= USSize;
+  }
   // A negative offset counts from the right or bottom edge to the window's
   // outer edge, its border included, as Xlib's XWMGeometry counts it.  The
   // window gravity tells the window manager which corner the offsets hold:
@@ -153,8 +157,7 @@ void place_from_geometry(XSizeHints& hints) {
   if ((mask & XValue) != 0) {
     long long position = x;
     if ((mask & XNegative) != 0) {
-      position +=
-          DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH) - 2 * scaled(BORDER_WIDTH);
+      position += DisplayWidth(d, connection.screen) - hints.width - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.x = protocol_position(position);
@@ -162,8 +165,7 @@ void place_from_geometry(XSizeHints& hints) {
   if ((mask & YValue) != 0) {
     long long position = y;
     if ((mask & YNegative) != 0) {
-      position +=
-          DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT) - 2 * scaled(BORDER_WIDTH);
+      position += DisplayHeight(d, connection.screen) - hints.height - 2 * scaled(BORDER_WIDTH);
     }
     hints.flags |= USPosition;
     hints.y = protocol_position(position);
@@ -264,20 +266,24 @@ void give_icons() {
 }
 
 // A companion window is a window of its own to the window manager: a fixed
-// size, a name that tells it from the main window, and the main window as
+// size (the main window's factor), a name that tells it from the main window, and the main window as
 // its owner and group, so that it stays and is iconified with it.  It may
 // take the focus, and its keys act as the main window's; but showing it must
 // not take the focus from the main window, which a user time of 0 asks of
 // the window manager before the window is first mapped.
-void set_companion_properties(Window w, const Place& place) {
-  Display* d = connection.display;
+void set_companion_size(Window w, const Place& place) {
   XSizeHints size = {};
   size.flags = PPosition | PSize | PMinSize | PMaxSize;
   size.x = place.x;
   size.y = place.y;
   size.width = size.min_width = size.max_width = scaled(place.width);
   size.height = size.min_height = size.max_height = scaled(place.height);
-  XSetWMNormalHints(d, w, &size);
+  XSetWMNormalHints(connection.display, w, &size);
+}
+
+void set_companion_properties(Window w, const Place& place) {
+  Display* d = connection.display;
+  set_companion_size(w, place);
   XStoreName(d, w, window_name(w));
   XSetTransientForHint(d, w, windows.main_window);
   XWMHints hints = {};
@@ -290,20 +296,122 @@ void set_companion_properties(Window w, const Place& place) {
                   reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
+// The main window's outer box on the root as it is now, read from the
+// server: the window manager's frame around it when it has one (the frame's
+// widths as the window manager announces them), else its border.
+struct Outer {
+  int left;
+  int top;
+  int right;  // exclusive
+  int bottom;
+  std::array<long, 4> frame;  // the frame's widths: left, right, top, bottom
+};
+
+Outer main_outer() {
+  Display* d = connection.display;
+  const long border = scaled(BORDER_WIDTH);
+  Outer o = {0, 0, 0, 0, {border, border, border, border}};
+  // Before the first frame the window is where it was made: a companion
+  // shown at start-up asks the server nothing.
+  int x = windows.main_x + static_cast<int>(border);
+  int y = windows.main_y + static_cast<int>(border);
+  if (!face_shown()) {
+    o.left = windows.main_x;
+    o.top = windows.main_y;
+    o.right = x + windows.main_width + static_cast<int>(border);
+    o.bottom = y + windows.main_height + static_cast<int>(border);
+    return o;
+  }
+  Window child = 0;
+  XTranslateCoordinates(d, windows.main_window, RootWindow(d, connection.screen), 0, 0, &x, &y,
+                        &child);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, windows.main_window, atom(ATOM_NET_FRAME_EXTENTS), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* widths = reinterpret_cast<const long*>(data);
+    std::copy_n(widths, 4, o.frame.begin());
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  o.left = x - static_cast<int>(o.frame[0]);
+  o.top = y - static_cast<int>(o.frame[2]);
+  o.right = x + windows.main_width + static_cast<int>(o.frame[1]);
+  o.bottom = y + windows.main_height + static_cast<int>(o.frame[3]);
+  return o;
+}
+
+// The room left between the main window's frame and a companion's, as at
+// scale 1 (the register window's offset less the main window's width and
+// borders).
+constexpr int COMPANION_GAP = REGS_X_OFFSET - MAIN_WIDTH - 2 * BORDER_WIDTH;
+
+// Where a companion goes beside the main window as it is now: in the first
+// column beside it (the tape in the second, beyond the register window) on
+// the right when the screen has room there, else on the left; where neither
+// side has room, on the right.  The bit window goes below the register
+// window.  The place is the companion's outer corner, which the window
+// manager's frame takes.
+Place place_beside(int selector, int width, int height) {
+  Display* d = connection.display;
+  const Outer o = main_outer();
+  const int screen_width = DisplayWidth(d, connection.screen);
+  const int gap = scaled(COMPANION_GAP);
+  const int outer_width = scaled(width) + static_cast<int>(o.frame[0] + o.frame[1]);
+  const auto fits = [&](int x) { return x >= 0 && x + outer_width <= screen_width; };
+  const auto right_of = [&](int column) { return o.right + gap + column * (outer_width + gap); };
+  const auto left_of = [&](int column) {
+    return o.left - (column + 1) * (outer_width + gap);
+  };
+  const int column = selector == WIN_TAPE ? 1 : 0;
+  int x = right_of(column);
+  if (!fits(x)) {
+    if (fits(left_of(column))) {
+      x = left_of(column);
+    } else if (column == 1 && fits(left_of(0))) {
+      x = left_of(0);
+    }
+  }
+  int y = o.top;
+  if (selector == WIN_BITS) {
+    y += scaled(BITS_Y_OFFSET);
+  }
+  return {protocol_position(x), protocol_position(y), width, height};
+}
+
 // Shows or hides a companion window.  Before its first showing it is given
 // its protocols (it can be closed too, which only hides it), the main
-// window's desktop properties and icon, and its own description.
-void show_companion(const Companion& c, bool shown) {
+// window's desktop properties and icon, and its own description.  Each
+// showing puts it beside the main window where that is now.
+void show_companion(int selector, bool shown) {
   Display* d = connection.display;
+  Companion c = companion(selector);
   if (!shown) {
     if (c.window != 0) {
       XUnmapWindow(d, c.window);
     }
     return;
   }
+  c.place = place_beside(selector, c.place.width, c.place.height);
   if (c.window == 0) {
     make_companion(c);
     XSelectInput(d, c.window, c.events);
+  } else {
+    XWindowChanges change = {};
+    change.x = c.place.x;
+    change.y = c.place.y;
+    change.width = scaled(c.place.width);
+    change.height = scaled(c.place.height);
+    change.border_width = scaled(BORDER_WIDTH);
+    XConfigureWindow(d, c.window, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &change);
+  }
+  if (c.described) {
+    set_companion_size(c.window, c.place);
   }
   if (!c.described) {
     c.described = true;
@@ -343,6 +451,37 @@ void create_normal_cursor() {
 // Made on first use: the help pointer is wanted only when ? is pressed.
 void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
 
+bool resize_main(int width, int height) {
+  windows.main_width = width;
+  windows.main_height = height;
+  const int steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, width, height);
+  const bool changed = steps != scale.steps;
+  if (changed) {
+    scale.steps = steps;
+    make_fonts();
+    refont_contexts();
+    create_face();
+    // The companions follow; a shown one is exposed whole by its new size.
+    for (const int selector : COMPANIONS) {
+      const Companion c = companion(selector);
+      if (c.window == 0) {
+        continue;
+      }
+      if (c.described) {
+        set_companion_size(c.window, c.place);
+      }
+      XWindowChanges change = {};
+      change.width = scaled(c.place.width);
+      change.height = scaled(c.place.height);
+      change.border_width = scaled(BORDER_WIDTH);
+      XConfigureWindow(connection.display, c.window, CWWidth | CWHeight | CWBorderWidth, &change);
+    }
+  }
+  windows.origin_x = std::max(0, (width - scaled(MAIN_WIDTH)) / 2);
+  windows.origin_y = std::max(0, (height - scaled(MAIN_HEIGHT)) / 2);
+  return changed;
+}
+
 bool send_icons() {
   if (windows.icons_sent || !face_shown()) {
     return false;
@@ -357,19 +496,30 @@ void create_windows(int argc, char** argv) {
   using namespace xlayer;
   load_colours();
 
+  // Any size from scale 1's up, of the calculator's shape, so that a window
+  // manager keeps the shape while the user resizes it.
   XSizeHints hints = {};
-  hints.flags = PPosition | PSize | PMinSize | PMaxSize;
-  hints.width = hints.min_width = hints.max_width = scaled(MAIN_WIDTH);
-  hints.height = hints.min_height = hints.max_height = scaled(MAIN_HEIGHT);
+  hints.flags = PPosition | PSize | PMinSize | PAspect | PBaseSize;
+  hints.width = scaled(MAIN_WIDTH);
+  hints.height = scaled(MAIN_HEIGHT);
+  hints.min_width = hints.base_width = MAIN_WIDTH;
+  hints.min_height = hints.base_height = MAIN_HEIGHT;
+  hints.min_aspect.x = hints.max_aspect.x = MAIN_WIDTH;
+  hints.min_aspect.y = hints.max_aspect.y = MAIN_HEIGHT;
   place_from_geometry(hints);
 
   Display* d = connection.display;
   const Window root = RootWindow(d, connection.screen);
   const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
-  windows.main_window =
-      XCreateSimpleWindow(d, root, hints.x, hints.y, static_cast<unsigned>(scaled(MAIN_WIDTH)),
-                          static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
-                          connection.black_pixel, connection.white_pixel);
+  windows.main_window = XCreateSimpleWindow(
+      d, root, hints.x, hints.y, static_cast<unsigned>(hints.width),
+      static_cast<unsigned>(hints.height), border, connection.black_pixel, connection.white_pixel);
+  windows.main_x = hints.x;
+  windows.main_y = hints.y;
+  windows.main_width = hints.width;
+  windows.main_height = hints.height;
+  windows.origin_x = (hints.width - scaled(MAIN_WIDTH)) / 2;
+  windows.origin_y = (hints.height - scaled(MAIN_HEIGHT)) / 2;
   // Beside the main window, as far as the protocol's range allows.
   windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
   windows.regs_y = hints.y;
@@ -382,12 +532,10 @@ void create_windows(int argc, char** argv) {
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, None, argv, argc,
-                         &hints);
+                         nullptr);
   // XSetStandardProperties writes the size hints of the oldest conventions,
-  // which have no window gravity.
-  if ((hints.flags & PWinGravity) != 0) {
-    XSetWMNormalHints(d, windows.main_window, &hints);
-  }
+  // which have no window gravity, aspect or base size.
+  XSetWMNormalHints(d, windows.main_window, &hints);
   set_protocols(windows.main_window);
   if (start_iconic) {
     give_icons();
@@ -420,7 +568,7 @@ void map_main_window() {
 void show_window(int window, int shown) {
   using namespace xlayer;
   if (window == WIN_BITS || window == WIN_TAPE) {
-    show_companion(companion(window), shown != 0);
+    show_companion(window, shown != 0);
   }
 }
 
@@ -428,7 +576,7 @@ void toggle_register_window() {
   using namespace xlayer;
   calc.registers_visible = !calc.registers_visible;
   // The content is drawn when the window's exposure arrives.
-  show_companion(companion(WIN_REGS), calc.registers_visible);
+  show_companion(WIN_REGS, calc.registers_visible);
 }
 
 // A request naming any other window, such as a register window destroyed
