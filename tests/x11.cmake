@@ -7,8 +7,8 @@
 # big font is found by its full pattern; a depth-24 server with the misc
 # fonts alone, where it falls back to "fixed"; a depth-24 server with a
 # screen large enough for the scaled windows, one of 3840 x 2160 for scales
-# 3 and 4, and one of a desktop's size
-# for the tests under a real window manager.  The tests of one
+# 3 and 4, and one of a desktop's size for the tests under a real window
+# manager, these three with the outline fonts too.  The tests of one
 # server share it one at a time (RESOURCE_LOCK): they look at pixels on the
 # screen and play window manager on its root window.
 #
@@ -52,6 +52,16 @@ set(ABACOR_X_FONT_DIRS "${abacor_font_dirs}"
 set(ABACOR_X_MISC_FONT_DIR "${abacor_misc_font_dir}"
   CACHE STRING "The font directory of xfonts-base alone: \"fixed\", \"6x10\" and the cursor font")
 
+# The outline fonts (xfonts-scalable, and the URW fonts that register
+# there) beside the misc folder, for the servers of the scaled program.
+get_filename_component(abacor_font_root "${ABACOR_X_MISC_FONT_DIR}" DIRECTORY)
+set(ABACOR_X_OUTLINE_FONT_DIR "${abacor_font_root}/Type1"
+  CACHE STRING "The font directory of xfonts-scalable's outline fonts")
+if(NOT EXISTS "${ABACOR_X_OUTLINE_FONT_DIR}/fonts.dir")
+  message(FATAL_ERROR "the X tests need xfonts-scalable: no ${ABACOR_X_OUTLINE_FONT_DIR}/fonts.dir")
+endif()
+set(abacor_scaled_fonts "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts,${ABACOR_X_OUTLINE_FONT_DIR}")
+
 # abacor_x_server(NAME DEPTH FONT_PATH [SIZE]): the fixture xvfb_NAME; the
 # server's display name is written to ${ABACOR_XVFB_STATE_DIR}/NAME.
 function(abacor_x_server name depth font_path)
@@ -81,9 +91,9 @@ abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/font
 abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
 abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
-abacor_x_server(large 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1280x1024)
-abacor_x_server(uhd 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 3840x2160)
-abacor_x_server(desktop 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1920x1200)
+abacor_x_server(large 24 "${abacor_scaled_fonts}" 1280x1024)
+abacor_x_server(uhd 24 "${abacor_scaled_fonts}" 3840x2160)
+abacor_x_server(desktop 24 "${abacor_scaled_fonts}" 1920x1200)
 
 add_test(NAME x11_servers_take_free_numbers_from_the_first
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_display_numbers.sh ${ABACOR_XVFB_SCRIPT}
@@ -155,6 +165,13 @@ target_link_libraries(abacor_x11_scale_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes GTest::gtest_main)
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
+
+# Factors that are not whole, and windows of any size, on the same server.
+add_executable(abacor_x11_resize_tests x11/resize_test.cpp)
+target_link_libraries(abacor_x11_resize_tests PRIVATE
+  abacor_x_client abacor_x11_scale_rules GTest::gtest_main)
+add_dependencies(abacor_x11_resize_tests abacor)
+abacor_x_tests(abacor_x11_resize_tests large)
 
 # Scales 3 and 4, on a screen of 3840 x 2160.
 add_executable(abacor_x11_high_scale_tests x11/high_scale_test.cpp)

@@ -136,6 +136,8 @@ bool better_width(int target, std::string_view name, int width, std::string_view
 }
 
 constexpr int RESX_FIELD = 9;
+// How far an exact size's average width may be from the target's.
+constexpr int WIDTH_PERCENT = 10;
 constexpr int RESY_FIELD = 10;
 constexpr int FAMILY_FIELD = 2;
 
@@ -152,9 +154,19 @@ int outline_rank(std::string_view name) {
   return contains(family, "sans") ? 1 : 2;
 }
 
-// The name with the pixel size pixels, its point size and average width 0,
-// for the server to work out.
-bool sized_name(std::string_view name, int pixels_wanted, char (&out)[FONT_NAME_SIZE]) {
+// Whether the name's spacing gives every character one width.
+bool cell_spacing(std::string_view name) {
+  const std::string_view spacing = xlfd_field(name, SPACING_FIELD);
+  return spacing == "c" || spacing == "C" || spacing == "m" || spacing == "M";
+}
+
+// A character-cell font's width at the target, in whole pixels (tenths).
+int cell_width_at(const FontPick& pick) { return (pick.target_width + 5) / 10 * 10; }
+
+// The name with the pixel size pixels, its point size 0, and its average
+// width width (0: for the server to work out).
+bool sized_name(std::string_view name, int pixels_wanted, int width,
+                char (&out)[FONT_NAME_SIZE]) {
   const std::string_view pixels = xlfd_field(name, PIXELS_FIELD);
   const std::string_view points = xlfd_field(name, POINTS_FIELD);
   const std::string_view average = xlfd_field(name, AVERAGE_FIELD);
@@ -163,11 +175,32 @@ bool sized_name(std::string_view name, int pixels_wanted, char (&out)[FONT_NAME_
   };
   const std::size_t middle = at(points) + points.size();
   const std::size_t rest = at(average) + average.size();
-  const int written =
-      std::snprintf(out, sizeof out, "%.*s%d-0%.*s0%.*s", static_cast<int>(at(pixels)), name.data(),
-                    pixels_wanted, static_cast<int>(at(average) - middle), name.data() + middle,
-                    static_cast<int>(name.size() - rest), name.data() + rest);
+  const int written = std::snprintf(
+      out, sizeof out, "%.*s%d-0%.*s%d%.*s", static_cast<int>(at(pixels)), name.data(),
+      pixels_wanted, static_cast<int>(at(average) - middle), name.data() + middle, width,
+      static_cast<int>(name.size() - rest), name.data() + rest);
   return written > 0 && static_cast<std::size_t>(written) < sizeof out;
+}
+
+// Whether a bitmap of the face's size is a better scale-1 font than the
+// pick's: the width nearest the face's, then of the scale-1 font's names the
+// lowest resolution's (the server enlarges a 75-dpi name from the scale-1
+// glyphs themselves), then the narrower, then the name that sorts first.
+bool better_base(const FontPick& pick, std::string_view name, int width) {
+  if (pick.base.empty()) {
+    return true;
+  }
+  const int off = std::abs(width - pick.face_width);
+  const int base_off = std::abs(pick.base_width - pick.face_width);
+  if (off != base_off) {
+    return off < base_off;
+  }
+  const int resolution = number_field(name, RESX_FIELD);
+  const int base_resolution = number_field(pick.base, RESX_FIELD);
+  if (resolution != base_resolution) {
+    return resolution < base_resolution;
+  }
+  return better_width(pick.face_width, name, width, pick.base, pick.base_width);
 }
 
 bool scalable_name(std::string_view name) {
@@ -249,12 +282,14 @@ void consider_font(FontPick& pick, std::string_view name) {
   if (pixels <= 0 || width <= 0 || pixels > pick.target_pixels) {
     return;
   }
-  if (pixels == pick.face_pixels &&
-      better_width(pick.face_width, name, width, pick.base, pick.base_width)) {
+  if (pixels == pick.face_pixels && better_base(pick, name, width)) {
     pick.base = name;
     pick.base_width = width;
   }
-  if (pixels == pick.target_pixels) {
+  // A bitmap of the size but of another width has glyphs of other
+  // proportions than the scale-1 font's: taller or shorter letters.
+  const bool near_width = std::abs(width - pick.target_width) * 100 <= pick.target_width * WIDTH_PERCENT;
+  if (pixels == pick.target_pixels && near_width) {
     if (better_width(pick.target_width, name, width, pick.bitmap, pick.bitmap_width)) {
       pick.bitmap = name;
       pick.bitmap_width = width;
@@ -292,24 +327,27 @@ bool picked_font(const FontPick& pick, char (&out)[FONT_NAME_SIZE]) {
     return true;
   }
   if (!pick.outline.empty()) {
-    return sized_name(pick.outline, pick.target_pixels, out);
+    return sized_name(pick.outline, pick.target_pixels, 0, out);
   }
-  // The server enlarges the very glyphs scale 1 shows.
+  // The server enlarges the very glyphs scale 1 shows; a character cell
+  // keeps its proportions only when its width is given too.
   const std::string_view name = !pick.base.empty() ? pick.base : pick.scalable;
-  return !name.empty() && sized_name(name, pick.target_pixels, out);
+  return !name.empty() &&
+         sized_name(name, pick.target_pixels, cell_spacing(name) ? cell_width_at(pick) : 0, out);
 }
 
 int picked_cell_width(const FontPick& pick) {
   int width = 0;
   const std::string_view bitmap = chosen_bitmap(pick, width);
   if (bitmap.empty()) {
-    return 0;
+    // An enlarged character cell has the width its name asks for.
+    const std::string_view name = !pick.base.empty() ? pick.base : pick.scalable;
+    return pick.outline.empty() && !name.empty() && cell_spacing(name) ? cell_width_at(pick) / 10
+                                                                       : 0;
   }
-  const std::string_view spacing = xlfd_field(bitmap, SPACING_FIELD);
   // Character-cell and monospaced fonts give every character the average
   // width.
-  const bool one_width = spacing == "c" || spacing == "C" || spacing == "m" || spacing == "M";
-  if (!one_width || width % 10 != 0) {
+  if (!cell_spacing(bitmap) || width % 10 != 0) {
     return 0;
   }
   return width / 10;

@@ -94,7 +94,9 @@ constexpr std::size_t FONT_NAME_SIZE = 256;
 
 // The best font so far among the names a server listed for a face, at the
 // target size: the face's pixel size converted by the factor (edge).  In
-// this order: a bitmap of exactly that size; else an outline font at that
+// this order: a bitmap of exactly that size and of about the target's
+// average width (within 10 %, so that its letters have the scale-1 font's
+// proportions); else an outline font at that
 // size (a scalable name whose resolution is 0, not a bitmap family's, from
 // the face's outline pattern, a Helvetica before another sans and any other
 // after them); else the server's enlargement of the scale-1 font itself (the

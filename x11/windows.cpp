@@ -309,22 +309,32 @@ struct Outer {
 
 Outer main_outer() {
   Display* d = connection.display;
-  const long border = scaled(BORDER_WIDTH);
-  Outer o = {0, 0, 0, 0, {border, border, border, border}};
+  Outer o = {};
   // Before the first frame the window is where it was made: a companion
   // shown at start-up asks the server nothing.
-  int x = windows.main_x + static_cast<int>(border);
-  int y = windows.main_y + static_cast<int>(border);
   if (!face_shown()) {
+    const int border = scaled(BORDER_WIDTH);
+    o.frame = {border, border, border, border};
     o.left = windows.main_x;
     o.top = windows.main_y;
-    o.right = x + windows.main_width + static_cast<int>(border);
-    o.bottom = y + windows.main_height + static_cast<int>(border);
+    o.right = o.left + windows.main_width + 2 * border;
+    o.bottom = o.top + windows.main_height + 2 * border;
     return o;
   }
+  // The window's outer corner on the root, its border included: the corner
+  // itself is inside the protocol's range, where its inside may not be.
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(d, windows.main_window, &root, &x, &y, &width, &height, &border, &depth);
   Window child = 0;
-  XTranslateCoordinates(d, windows.main_window, RootWindow(d, connection.screen), 0, 0, &x, &y,
-                        &child);
+  const int b = static_cast<int>(border);
+  XTranslateCoordinates(d, windows.main_window, root, -b, -b, &x, &y, &child);
+  o.frame = {0, 0, 0, 0};
   Atom type = None;
   int format = 0;
   unsigned long count = 0;
@@ -339,10 +349,14 @@ Outer main_outer() {
   if (data != nullptr) {
     XFree(data);
   }
+  // A companion's own frame is taken to be as wide as this one, its border
+  // as wide as the main window's.
   o.left = x - static_cast<int>(o.frame[0]);
   o.top = y - static_cast<int>(o.frame[2]);
-  o.right = x + windows.main_width + static_cast<int>(o.frame[1]);
-  o.bottom = y + windows.main_height + static_cast<int>(o.frame[3]);
+  o.right = x + static_cast<int>(width) + 2 * b + static_cast<int>(o.frame[1]);
+  o.bottom = y + static_cast<int>(height) + 2 * b + static_cast<int>(o.frame[3]);
+  o.frame[0] += b;
+  o.frame[1] += b;
   return o;
 }
 
