@@ -255,7 +255,9 @@ const FontBounds& font_bounds(int font) {
   return set.bounds[selector];
 }
 
-int font_cell_width(int font) { return current_fonts().cell_widths[static_cast<std::size_t>(font)]; }
+int font_cell_width(int font) {
+  return current_fonts().cell_widths[static_cast<std::size_t>(font)];
+}
 
 // The fonts' answers.  Only their identifiers are used for drawing; their
 // bounds limit the pixels a text can touch (face.cpp) and space the menu's

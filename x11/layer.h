@@ -103,11 +103,11 @@ struct Windows {
   bool main_mapped;      // map_main_window has run: drawing there can be seen
   int main_x;            // where the main window was made, on the root
   int main_y;
-  int main_width;        // the main window's size now, in its pixels
+  int main_width;  // the main window's size now, in its pixels
   int main_height;
-  int origin_x;          // where the face is in it: centred
+  int origin_x;  // where the face is in it: centred
   int origin_y;
-  int regs_x;            // where the register window is made, on the root
+  int regs_x;  // where the register window is made, on the root
   int regs_y;
   int bits_y;           // and the bit window, below it (same x)
   int tape_x;           // and the tape, right of the register window (at regs_y)
@@ -130,21 +130,21 @@ struct LastPress {
 // desktop properties, by AtomId (properties.cpp), interned together in one
 // round trip.
 enum AtomId : int {
-  ATOM_WM_PROTOCOLS,      // the protocols a window takes part in
-  ATOM_WM_DELETE_WINDOW,  // the close request, compared by the event translation
-  ATOM_WM_CHANGE_STATE,   // the type of OFF's request
-  ATOM_CLIPBOARD,         // the CLIPBOARD selection
-  ATOM_TARGETS,           // the list of targets an owner converts to
-  ATOM_UTF8_STRING,       // UTF-8 text
-  ATOM_TEXT,              // text in an encoding the owner chooses
-  ATOM_TIMESTAMP,         // the time ownership was taken
-  ATOM_PASTE_PROPERTY,    // the main window's property a paste arrives in
-  ATOM_INCR,              // the type of an offer sent in pieces
-  ATOM_NET_WM_NAME,       // the window's name in UTF-8
-  ATOM_NET_WM_ICON,       // the icon as ARGB images
-  ATOM_NET_WM_PID,        // the process
-  ATOM_NET_WM_USER_TIME,  // the last user action in a window; 0: do not focus it when mapped
-  ATOM_NET_FRAME_EXTENTS, // the widths of the window manager's frame around a window
+  ATOM_WM_PROTOCOLS,       // the protocols a window takes part in
+  ATOM_WM_DELETE_WINDOW,   // the close request, compared by the event translation
+  ATOM_WM_CHANGE_STATE,    // the type of OFF's request
+  ATOM_CLIPBOARD,          // the CLIPBOARD selection
+  ATOM_TARGETS,            // the list of targets an owner converts to
+  ATOM_UTF8_STRING,        // UTF-8 text
+  ATOM_TEXT,               // text in an encoding the owner chooses
+  ATOM_TIMESTAMP,          // the time ownership was taken
+  ATOM_PASTE_PROPERTY,     // the main window's property a paste arrives in
+  ATOM_INCR,               // the type of an offer sent in pieces
+  ATOM_NET_WM_NAME,        // the window's name in UTF-8
+  ATOM_NET_WM_ICON,        // the icon as ARGB images
+  ATOM_NET_WM_PID,         // the process
+  ATOM_NET_WM_USER_TIME,   // the last user action in a window; 0: do not focus it when mapped
+  ATOM_NET_FRAME_EXTENTS,  // the widths of the window manager's frame around a window
   ATOM_COUNT,
 };
 struct Atoms {

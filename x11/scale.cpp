@@ -165,8 +165,7 @@ int cell_width_at(const FontPick& pick) { return (pick.target_width + 5) / 10 * 
 
 // The name with the pixel size pixels, its point size 0, and its average
 // width width (0: for the server to work out).
-bool sized_name(std::string_view name, int pixels_wanted, int width,
-                char (&out)[FONT_NAME_SIZE]) {
+bool sized_name(std::string_view name, int pixels_wanted, int width, char (&out)[FONT_NAME_SIZE]) {
   const std::string_view pixels = xlfd_field(name, PIXELS_FIELD);
   const std::string_view points = xlfd_field(name, POINTS_FIELD);
   const std::string_view average = xlfd_field(name, AVERAGE_FIELD);
@@ -288,7 +287,8 @@ void consider_font(FontPick& pick, std::string_view name) {
   }
   // A bitmap of the size but of another width has glyphs of other
   // proportions than the scale-1 font's: taller or shorter letters.
-  const bool near_width = std::abs(width - pick.target_width) * 100 <= pick.target_width * WIDTH_PERCENT;
+  const bool near_width =
+      std::abs(width - pick.target_width) * 100 <= pick.target_width * WIDTH_PERCENT;
   if (pixels == pick.target_pixels && near_width) {
     if (better_width(pick.target_width, name, width, pick.bitmap, pick.bitmap_width)) {
       pick.bitmap = name;

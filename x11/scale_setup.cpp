@@ -65,20 +65,20 @@ constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
 // The server's fonts for each face, listed once when a factor other than 1
 // is first wanted and kept for the run: each new factor chooses from them.
 struct Lists {
-  bool asked;                                                           // the lists were asked for
-  bool read;                                                            // and their answers read
-  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> bitmaps;              // by face
-  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> outlines;             // by face with outline fonts
-  std::array<xcb_list_fonts_reply_t*, FONT_COUNT> bitmap_answers;       // kept
-  std::array<xcb_list_fonts_reply_t*, FONT_COUNT> outline_answers;      // kept; null: none
+  bool asked;                                                       // the lists were asked for
+  bool read;                                                        // and their answers read
+  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> bitmaps;          // by face
+  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> outlines;         // by face with outline fonts
+  std::array<xcb_list_fonts_reply_t*, FONT_COUNT> bitmap_answers;   // kept
+  std::array<xcb_list_fonts_reply_t*, FONT_COUNT> outline_answers;  // kept; null: none
 };
 
 // The requests of ask_scale_questions in flight, until read_scale_answers.
 struct Questions {
-  bool asked;                                             // above scale 1
-  xcb_query_best_size_cookie_t best_cursor;               // for the largest cursor wanted
-  xcb_query_text_extents_cookie_t arrow_extents;          // of the arrow's mask glyph
-  xcb_get_image_cookie_t arrow_image;                     // both glyphs, side by side
+  bool asked;                                     // above scale 1
+  xcb_query_best_size_cookie_t best_cursor;       // for the largest cursor wanted
+  xcb_query_text_extents_cookie_t arrow_extents;  // of the arrow's mask glyph
+  xcb_get_image_cookie_t arrow_image;             // both glyphs, side by side
 };
 
 // The arrow's picture as the cursor font has it: the mask glyph's box, as the
@@ -384,7 +384,8 @@ void pick_scaled_fonts() {
   read_font_lists();
   for (std::size_t f = 0; f < FACES.size(); ++f) {
     FontPick pick = start_font_pick(FACES[f], scale.steps);
-    each_name(lists.bitmap_answers[f], [&pick](std::string_view name) { consider_font(pick, name); });
+    each_name(lists.bitmap_answers[f],
+              [&pick](std::string_view name) { consider_font(pick, name); });
     each_name(lists.outline_answers[f],
               [&pick](std::string_view name) { consider_outline(pick, name); });
     if (!picked_font(pick, setup.font_names[f])) {

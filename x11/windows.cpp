@@ -71,9 +71,9 @@ Pixmap make_mono_icon() {
   Display* d = connection.display;
   const char* bits = whole_factor() == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
   const auto size = static_cast<unsigned>(ICON_SIZE * whole_factor());
-  return XCreatePixmapFromBitmapData(
-      d, RootWindow(d, connection.screen), const_cast<char*>(bits), size, size,
-      connection.black_pixel, connection.white_pixel, static_cast<unsigned>(connection.depth));
+  return XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen), const_cast<char*>(bits),
+                                     size, size, connection.black_pixel, connection.white_pixel,
+                                     static_cast<unsigned>(connection.depth));
 }
 
 // The image holds full pixel values written with XPutPixel, so the icon is
@@ -266,11 +266,10 @@ void give_icons() {
 }
 
 // A companion window is a window of its own to the window manager: a fixed
-// size (the main window's factor), a name that tells it from the main window, and the main window as
-// its owner and group, so that it stays and is iconified with it.  It may
-// take the focus, and its keys act as the main window's; but showing it must
-// not take the focus from the main window, which a user time of 0 asks of
-// the window manager before the window is first mapped.
+// size (the main window's factor), a name that tells it from the main window, and the main window
+// as its owner and group, so that it stays and is iconified with it.  It may take the focus, and
+// its keys act as the main window's; but showing it must not take the focus from the main window,
+// which a user time of 0 asks of the window manager before the window is first mapped.
 void set_companion_size(Window w, const Place& place) {
   XSizeHints size = {};
   size.flags = PPosition | PSize | PMinSize | PMaxSize;
@@ -379,9 +378,7 @@ Place place_beside(int selector, int width, int height) {
   const int outer_width = scaled(width) + static_cast<int>(o.frame[0] + o.frame[1]);
   const auto fits = [&](int x) { return x >= 0 && x + outer_width <= screen_width; };
   const auto right_of = [&](int column) { return o.right + gap + column * (outer_width + gap); };
-  const auto left_of = [&](int column) {
-    return o.left - (column + 1) * (outer_width + gap);
-  };
+  const auto left_of = [&](int column) { return o.left - (column + 1) * (outer_width + gap); };
   const int column = selector == WIN_TAPE ? 1 : 0;
   int x = right_of(column);
   if (!fits(x)) {

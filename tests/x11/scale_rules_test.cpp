@@ -102,10 +102,10 @@ TEST(ScaleEdges, RoundToTheNearestHalvesUpAndShapesThatTouchStillTouch) {
     int steps;
     int want;
   };
-  for (const Row& r : {Row{0, 12, 0}, Row{1, 12, 2}, Row{2, 12, 3}, Row{3, 12, 5}, Row{309, 12, 464},
-                       Row{387, 12, 581}, Row{309, 10, 386}, Row{387, 10, 484}, Row{-1, 12, -1},
-                       Row{-3, 12, -4}, Row{309, 16, 618}, Row{7, 8, 7}, Row{-7, 8, -7},
-                       Row{309, 64, 2472}}) {
+  for (const Row& r :
+       {Row{0, 12, 0}, Row{1, 12, 2}, Row{2, 12, 3}, Row{3, 12, 5}, Row{309, 12, 464},
+        Row{387, 12, 581}, Row{309, 10, 386}, Row{387, 10, 484}, Row{-1, 12, -1}, Row{-3, 12, -4},
+        Row{309, 16, 618}, Row{7, 8, 7}, Row{-7, 8, -7}, Row{309, 64, 2472}}) {
     EXPECT_EQ(edge(r.v, r.steps), r.want) << r.v << " at " << r.steps << " eighths";
   }
   // Every scale-1 pixel becomes at least one pixel, and neighbours share an
@@ -123,11 +123,11 @@ TEST(ScalePointer, APointerBelongsToThePixelWhoseEdgesHoldIt) {
     int steps;
     int want;
   };
-  for (const Row& r : {Row{0, 16, 0}, Row{1, 16, 0}, Row{2, 16, 1}, Row{617, 16, 308},
-                       Row{-1, 16, -1}, Row{-2, 16, -1}, Row{-3, 16, -2}, Row{8, 24, 2},
-                       Row{-1, 24, -1}, Row{-4, 32, -1}, Row{-5, 32, -2}, Row{7, 8, 7},
-                       Row{-7, 8, -7}, Row{463, 12, 308}, Row{464, 12, 309}, Row{1, 12, 0},
-                       Row{2, 12, 1}}) {
+  for (const Row& r :
+       {Row{0, 16, 0}, Row{1, 16, 0}, Row{2, 16, 1}, Row{617, 16, 308}, Row{-1, 16, -1},
+        Row{-2, 16, -1}, Row{-3, 16, -2}, Row{8, 24, 2}, Row{-1, 24, -1}, Row{-4, 32, -1},
+        Row{-5, 32, -2}, Row{7, 8, 7}, Row{-7, 8, -7}, Row{463, 12, 308}, Row{464, 12, 309},
+        Row{1, 12, 0}, Row{2, 12, 1}}) {
     EXPECT_EQ(unscaled(r.v, r.steps), r.want) << r.v << " at " << r.steps << " eighths";
   }
   // The inverse of the edges: each window pixel lies in the scale-1 pixel
@@ -148,8 +148,8 @@ TEST(ScaleFit, TheLargestFactorAtWhichTheCalculatorFits) {
     int steps;
   };
   for (const Row& r : {Row{309, 387, 8}, Row{200, 100, 8}, Row{464, 581, 12}, Row{463, 581, 11},
-                       Row{464, 580, 11}, Row{618, 774, 16}, Row{700, 900, 18},
-                       Row{1920, 1200, 24}, Row{30000, 30000, 64}, Row{618, 2000, 16}}) {
+                       Row{464, 580, 11}, Row{618, 774, 16}, Row{700, 900, 18}, Row{1920, 1200, 24},
+                       Row{30000, 30000, 64}, Row{618, 2000, 16}}) {
     EXPECT_EQ(fitting_steps(309, 387, r.width, r.height), r.steps) << r.width << "x" << r.height;
   }
 }

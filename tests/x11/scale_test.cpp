@@ -409,15 +409,15 @@ TEST_P(ScaledPlacementTest, TheGeometryIsInScreenPixelsAndCountsTheScaledSize) {
 // The register window beside the main window: on the right, 22 pixels from
 // its border, where the screen has room; else on the left where it has room
 // there.
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, ScaledPlacementTest,
-    ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20, 10 + 648},
-                      PlaceCase{"MinusZero", "-0-0", 1280 - 618 - 8, 1024 - 774 - 8,
-                                1280 - 618 - 8 - 648},
-                      // Room on neither side: on the right.
-                      PlaceCase{"Minus", "-10-20", 1280 - 618 - 8 - 10, 1024 - 774 - 8 - 20,
-                                1280 - 618 - 8 - 10 + 648}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry, ScaledPlacementTest,
+                         ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20, 10 + 648},
+                                           PlaceCase{"MinusZero", "-0-0", 1280 - 618 - 8,
+                                                     1024 - 774 - 8, 1280 - 618 - 8 - 648},
+                                           // Room on neither side: on the right.
+                                           PlaceCase{"Minus", "-10-20", 1280 - 618 - 8 - 10,
+                                                     1024 - 774 - 8 - 20,
+                                                     1280 - 618 - 8 - 10 + 648}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedCase {
   const char* name;

@@ -272,8 +272,8 @@ class XServerTest : public ::testing::Test {
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
-  int scale = 1;                         // the factor the program is expected to run at
-  int scale_steps = 0;                   // or that factor in eighths, when it is not whole
+  int scale = 1;        // the factor the program is expected to run at
+  int scale_steps = 0;  // or that factor in eighths, when it is not whole
   struct Size {
     int width = 0;
     int height = 0;
