@@ -32,11 +32,12 @@ constexpr char KEY_BACKSPACE = 0x08;
 constexpr char KEY_RETURN = 0x0d;
 constexpr char KEY_DEL = 0x7f;
 
-// The first command-line word, cut to 255 characters (startup/startup.cpp).
+// The first command-line word, cut to 255 characters (common.cpp; start-up
+// sets it).
 extern char program_name[TEXT_SIZE];
 
 // Ends the process with status 1 after a start-up failure, the message
-// written to standard error as given (startup/startup.cpp).
+// written to standard error as given (common.cpp).
 [[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace abacor

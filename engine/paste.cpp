@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 #include "x11/window.h"
 
 namespace abacor {

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -49,9 +49,24 @@ void start_operation() {
 
 void finish_operation() {
   show_value(calc.display_value);
-  set_item(ITEM_OP, calc.error_state ? "CLR" : "");
+  copy_text(calc.op_text, calc.error_state ? "CLR" : "");
   calc.pending_key = 0;
-  grey_digit_buttons(calc.base);
+}
+
+// The ? button's operation for every key while it waits: the help text of
+// the button whose key came goes up, or, while one is up, is dismissed.
+// The display draws the one or the calculator again.
+void help_step() {
+  if (calc.pending_mode == '?') {
+    if (calc.help_state != HELP_NO_FILE) {
+      ++calc.help_state;
+    }
+    calc.pending_mode = '=';
+    set_cursor(CURSOR_NORMAL);
+    return;
+  }
+  calc.help_key = calc.cur_key;
+  calc.pending_mode = '?';
 }
 
 // Carries out the keys of user function n as if they were typed.  The keys
@@ -89,11 +104,6 @@ void replay_user_function(std::size_t n) {
 }  // namespace
 
 void pending_operation() {
-  // While an operation waits, all ten register numbers look available.
-  if (calc.base != BASE_DEC) {
-    grey_digit_buttons(BASE_DEC);
-  }
-
   const char key = calc.cur_key;
   switch (calc.pending_key) {
     case 0:
@@ -113,7 +123,6 @@ void pending_operation() {
     case ctrl('E'):
       if (is_digit(key)) {
         std::swap(calc.display_value, calc.memory_regs[digit_of_key()]);
-        draw_registers();
       }
       break;
     case '#':
@@ -125,11 +134,10 @@ void pending_operation() {
     case 'A':
       if (is_digit(key)) {
         calc.accuracy = key - '0';
-        draw_registers();
       }
       break;
     case '?':
-      show_help();
+      help_step();
       if (calc.pending_mode == '?') {
         return;  // a help text is up; the next key closes it
       }
@@ -199,7 +207,6 @@ void memory_operation() {
       break;
   }
   calc.pending_mode = 0;
-  draw_registers();
 }
 
 }  // namespace abacor

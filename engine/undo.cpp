@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/tape.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -43,8 +43,8 @@ struct Snapshot {
   bool error_state;
   std::array<double, REGISTER_COUNT> memory_regs;
   std::array<double, 3> trig_results;
-  char op_item[ITEM_TEXT_SIZE];  // the operator item as shown
-  int tape_length;               // the paper tape's lines
+  char op_text[OP_TEXT_SIZE];  // the operator item
+  int tape_length;             // the paper tape's lines
 };
 
 // The steps that can be undone (a ring: the oldest is dropped when it is
@@ -95,7 +95,7 @@ void copy_state(To& to, const From& from) {
 
 void capture(Snapshot& s) {
   copy_state(s, calc);
-  copy_text(s.op_item, panel_items[ITEM_OP].text);
+  copy_text(s.op_text, calc.op_text);
   s.tape_length = tape_length();
 }
 
@@ -121,7 +121,7 @@ bool same(const Snapshot& a, const Snapshot& b) {
          a.pending_op == b.pending_op && a.last_op == b.last_op &&
          same(a.accumulator, b.accumulator) && same(a.last_operand, b.last_operand) &&
          a.hyperbolic == b.hyperbolic && a.inverse == b.inverse && a.error_state == b.error_state &&
-         std::strcmp(a.op_item, b.op_item) == 0 && a.tape_length == b.tape_length;
+         std::strcmp(a.op_text, b.op_text) == 0 && a.tape_length == b.tape_length;
 }
 
 // The registers and the tape are what is kept between runs.
@@ -132,13 +132,8 @@ bool changes_kept_state(const Snapshot& a, const Snapshot& b) {
 void restore(const Snapshot& s) {
   copy_state(calc, s);
   copy_text(fix_sci_label, calc.display_type == TYPE_SCI ? "FIX " : "SCI ");
-  // The operator item is redrawn from its record by the full repaint.
-  copy_text(panel_items[ITEM_OP].text, s.op_item);
-  // While an operation waits for its digit every register number looks
-  // available, as pending_operation shows it.
-  grey_digit_buttons(calc.pending_key != 0 ? BASE_DEC : calc.base);
+  copy_text(calc.op_text, s.op_text);
   set_tape_length(s.tape_length);
-  draw_calculator(0);
 }
 
 // A help text, the wait of ? for its button and the dismissal are not

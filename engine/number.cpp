@@ -1,4 +1,4 @@
-// Number formatting: the display text's fixed and scientific forms, the
+// The number text: the display text's fixed and scientific forms, the
 // choice between them, reading the text back and the cleared display.
 //
 // Read the writers in the anonymous namespace first: write_fixed and
@@ -10,6 +10,8 @@
 // engine relies on: formatting ends the number being typed, and a value that
 // is no number enters the error state.  format_register_value adds nothing,
 // so a repaint of the register window never changes the calculator.
+#include "engine/number.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -19,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/display.h"
 #include "engine/calc.h"
 
 namespace abacor {
@@ -379,21 +380,61 @@ double decimal_value(const char* mantissa, long long exponent) {
   return std::strtod(text, nullptr);
 }
 
-// Reads the mantissa's digits and point from p onwards in BIN, OCT or HEX,
-// where each digit's power of the radix is exact.
-double read_mantissa(const char*& p) {
-  const int r = radix();
-  double value = 0;
+// The bits a digit holds in BIN, OCT and HEX.
+int digit_bits() {
+  constexpr std::array<int, 4> DIGIT_BITS = {1, 3, 0, 4};
+  return DIGIT_BITS[static_cast<std::size_t>(calc.base)];
+}
+
+// Reads a BIN, OCT or HEX mantissa's digits and point from p onwards into
+// hex, as the digits of a hexadecimal fraction 0.hex whose bits are the
+// digits' bits in turn, and returns the power of two that scales that
+// fraction to the mantissa.  Each radix is a power of two, so the regrouping
+// loses nothing, and strtod can round the whole number once.
+long long read_mantissa_bits(const char*& p, char (&hex)[TEXT_SIZE]) {
+  const int bits = digit_bits();
+  std::size_t n = 0;
+  unsigned waiting = 0;  // bits read that make no whole hexadecimal digit yet
+  int waiting_bits = 0;
+  const auto put = [&](unsigned b, int count) {
+    waiting = waiting << count | b;
+    waiting_bits += count;
+    while (waiting_bits >= 4) {
+      waiting_bits -= 4;
+      if (n + 1 < sizeof hex) {
+        hex[n++] = DIGIT_CHARS[(waiting >> waiting_bits) & 15U];
+      }
+    }
+    waiting &= (1U << waiting_bits) - 1;
+  };
+  long long scale = 0;
   for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
-    value = value * r + d;
+    put(static_cast<unsigned>(d), bits);
+    scale += bits;
   }
   if (*p == '.') {
     ++p;
-    for (int k = 1, d = mantissa_digit(p); d >= 0; ++k, d = mantissa_digit(++p)) {
-      value = value + d / (k <= 10 ? base_power(k) : std::pow(r, k));
+    for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
+      put(static_cast<unsigned>(d), bits);
     }
   }
-  return value;
+  put(0, (4 - waiting_bits) % 4);  // the last digit filled with zero bits
+  if (n == 0) {
+    hex[n++] = '0';
+  }
+  hex[n] = '\0';
+  return scale;
+}
+
+// A BIN, OCT or HEX number read whole: strtod of the hexadecimal-float text
+// 0x.hex p power gives the double nearest to it, where multiplying the
+// mantissa by powers of the radix rounded at each step and let a power
+// overflow or underflow before the product was formed.  Only a number
+// beyond the largest double is an infinity, and 0 with any exponent is 0.
+double radix_value(const char* hex, long long power) {
+  char text[TEXT_SIZE + 28];  // "0x.", the digits, "p" and a 64-bit power
+  std::snprintf(text, sizeof text, "0x.%sp%lld", hex, power);
+  return std::strtod(text, nullptr);
 }
 
 // Reads exponent digits from p onwards.  The value saturates at INT_MAX: a
@@ -448,7 +489,7 @@ const char* enter_error_form() {
   copy_text(calc.display_text, ERROR_TEXT);
   calc.error_state = true;
   end_entry();
-  set_item(ITEM_OP, "CLR");
+  copy_text(calc.op_text, "CLR");
   return calc.display_text;
 }
 
@@ -500,7 +541,6 @@ void show_value(double value) {
   if (text != calc.display_text) {
     copy_text(calc.display_text, text);
   }
-  set_item(ITEM_DISPLAY, calc.display_text);
 }
 
 const char* format_register_value(double value) {
@@ -537,9 +577,10 @@ double parse_display() {
     const Exponents e = read_exponents(p, r);
     value = decimal_value(mantissa, static_cast<long long>(e.shown) + e.typed);
   } else {
-    value = read_mantissa(p);
+    char hex[TEXT_SIZE];
+    const long long scale = read_mantissa_bits(p, hex);
     const Exponents e = read_exponents(p, r);
-    value = value * std::pow(r, e.shown) * std::pow(r, e.typed);
+    value = radix_value(hex, scale + digit_bits() * (static_cast<long long>(e.shown) + e.typed));
   }
   return negative ? -value : value;
 }
@@ -547,11 +588,8 @@ double parse_display() {
 void clear_display() {
   end_entry();
   std::snprintf(calc.display_text, sizeof calc.display_text, "0.%.*s", calc.accuracy, "000000000");
-  set_item(ITEM_DISPLAY, calc.display_text);
   calc.inverse = false;
   calc.hyperbolic = false;
-  set_item(ITEM_HYP, BLANK_INDICATOR);
-  set_item(ITEM_INV, BLANK_INDICATOR);
   calc.display_value = 0.0;
 }
 
