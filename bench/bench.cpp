@@ -796,6 +796,12 @@ struct TrafficResult {
   Traffic key;
   Traffic operator_key;  // the keypad's +, which writes a line on the tape
   Traffic repaint;
+  // The main window resized to twice its size (a factor not seen before),
+  // back to its own size, and to twice again (fonts already had).
+  Traffic resize_new;
+  Traffic resize_back;
+  Traffic resize_seen;
+  bool resized = false;  // the window's pixels after the first resize differ from before
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
   bool operator_changed = false;
@@ -885,8 +891,8 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   // Each mark is the trace's length once the program has settled after a
   // step: started, pointer moved in, first key, second key, an operator key,
   // pointer moved out, repaint, pointer moved in again, the first ?, the
-  // first help of a button.
-  std::array<long, 10> mark = {};
+  // first help of a button, the three resizes.
+  std::array<long, 13> mark = {};
   const double t0 = spawn(s, argv, p.environment, locale, log_name(o, p));
   bool ok = s.ok && settle(s, t0);
   mark[0] = file_size(trace_file);
@@ -935,6 +941,28 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     ok = ok && press_and_settle(s, sym);
   }
   mark[9] = file_size(trace_file);
+  // The help is left first, so that each resize draws the calculator.
+  ok = ok && press_and_settle(s, XK_1);
+  XWindowAttributes own = {};
+  if (ok) {
+    XGetWindowAttributes(s.control, s.window, &own);
+  }
+  const std::array<int, 3> factors = {2, 1, 2};
+  for (std::size_t i = 0; i < factors.size(); ++i) {
+    mark[10 + i] = file_size(trace_file);
+    if (!ok) {
+      continue;
+    }
+    const unsigned long before = frame_hash(s);
+    XResizeWindow(s.control, s.window, static_cast<unsigned>(own.width * factors[i]),
+                  static_cast<unsigned>(own.height * factors[i]));
+    XSync(s.control, False);
+    ok = settle(s, now_ms());
+    if (i == 0) {
+      r.resized = frame_hash(s) != before;
+    }
+  }
+  const std::size_t resized_end = static_cast<std::size_t>(file_size(trace_file));
   close_session(s);
   remove_socket(fake);
   if (!ok) {
@@ -952,6 +980,9 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.key = count_traffic(trace, at(2), at(3));
   r.operator_key = count_traffic(trace, at(3), at(4));
   r.repaint = count_traffic(trace, at(5), at(6));
+  r.resize_new = count_traffic(trace, at(10), at(11));
+  r.resize_back = count_traffic(trace, at(11), at(12));
+  r.resize_seen = count_traffic(trace, at(12), resized_end);
   const std::string bits = bit_window_id(trace);
   if (!bits.empty()) {
     r.first_key_bits = requests_naming(trace, at(1), at(2), bits);
@@ -1281,16 +1312,20 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   }
 }
 
-// The program at scale 2 against itself at scale 1, measured in the same run:
-// the first frame within 1.3 times, and no more requests or round trips for
-// a key or a full repaint, in both locales.  Scale 1 is the program named
-// abacor-x1 when there is one, which takes its scale from a resource file as
-// abacor-x2 does, else the first program; the first frame is shown against
-// the first program too.  The figures over the link and the start-up's
-// replies are shown without a target.
+// The program at a scale (abacor-x2 at 2, abacor-x1.5 at 1.5) against
+// itself at scale 1, measured in the same run: the first frame within 1.3
+// times, and no more requests or round trips for a key or a full repaint,
+// in both locales.  Scale 1 is the program named abacor-x1 when there is
+// one, which takes its scale from a resource file as the scaled one does,
+// else the first program; the first frame is shown against the first
+// program too.  The figures over the link and the start-up's replies are
+// shown without a target.  With the scale-1 program's figures, the resizes
+// of its window: to twice its size (one round trip for the server's list of
+// fonts, one for the new fonts' bounds), back (nothing asked) and to twice
+// again (nothing asked: the fonts are kept).
 void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
-                 const Options& o, std::FILE* out) {
-  const int scaled = index_of(programs, "abacor-x2");
+                 const Options& o, std::FILE* out, const char* name, const char* title) {
+  const int scaled = index_of(programs, name);
   if (scaled <= 0) {
     return;
   }
@@ -1298,9 +1333,9 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
   const Figures& plain = f[0];
   const Figures& one = f[static_cast<std::size_t>(baseline)];
   const Figures& two = f[static_cast<std::size_t>(scaled)];
-  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "scale 2 against scale 1",
-               programs[static_cast<std::size_t>(baseline)].name.c_str(), "abacor-x2", "ratio",
-               "target", "met");
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", title,
+               programs[static_cast<std::size_t>(baseline)].name.c_str(), name, "ratio", "target",
+               "met");
   // limit < 0: a row without a target.
   auto row = [&](const std::string& label, const Cell& a, const Cell& b, int decimals, double limit,
                  const char* target) {
@@ -1351,6 +1386,29 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
             "<=scale 1, window changed");
     traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
             &Traffic::replies, nullptr, -1, "");
+  }
+  // The resizes, of the scale-1 program: a figure and its limit each.
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const TrafficResult& t = one.traffic[l];
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto resize = [&](const std::string& label, const Traffic& part, double limit,
+                      const char* target) {
+      const bool counts = t.ok && t.resized;
+      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(),
+                   counts ? format(static_cast<double>(part.replies), 0).c_str() : "unchanged",
+                   "", "", target,
+                   limit < 0 ? "" : yes_no(counts && static_cast<double>(part.replies) <= limit).c_str());
+    };
+    auto requests = [&](const std::string& label, const Traffic& part) {
+      std::fprintf(out, "%-36s %10s\n", label.c_str(),
+                   format(static_cast<double>(part.requests), 0).c_str());
+    };
+    requests("resize to twice" + in + ": requests", t.resize_new);
+    resize("  round trips", t.resize_new, 2, "<=2 (font list, bounds)");
+    requests("resize back" + in + ": requests", t.resize_back);
+    resize("  round trips", t.resize_back, 0, "0");
+    requests("resize to twice again" + in + ": requests", t.resize_seen);
+    resize("  round trips", t.resize_seen, 0, "0 (fonts kept)");
   }
 }
 
@@ -1594,7 +1652,8 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
   const std::vector<Program> measured(programs.begin(), programs.begin() + end);
   const std::vector<Figures> figures(f.begin(), f.begin() + end);
   print_table(measured, figures, o, stdout);
-  print_scale(measured, figures, o, stdout);
+  print_scale(measured, figures, o, stdout, "abacor-x2", "scale 2 against scale 1");
+  print_scale(measured, figures, o, stdout, "abacor-x1.5", "scale 1.5 against scale 1");
   print_bits(measured, figures, stdout);
   print_tape(measured, figures, stdout);
   print_start_only(programs, f, o, stdout);
@@ -1610,8 +1669,9 @@ void usage() {
       "The first program is the one judged against the targets; the ratios are to\n"
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
-      "abacor-x2 (the first one at scale 2) is compared with the one named\n"
-      "abacor-x1 (at scale 1 the same way), else with the first one.  A program\n"
+      "abacor-x2 (the first one at scale 2) and one named abacor-x1.5 (at 1.5) are\n"
+      "compared with the one named abacor-x1 (at scale 1 the same way), else with\n"
+      "the first one; the resizes are abacor-x1's.  A program\n"
       "named abacor-bits (the bit window shown) is compared with abacor-x1 too.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"
