@@ -1,11 +1,12 @@
-// Registers and the paper tape kept between runs, when the resource "Keep"
-// asks for it: two text files in $XDG_STATE_HOME/abacor/ (or
-// ~/.local/state/abacor/).
+// Registers, the paper tape and the window's factor kept between runs, when
+// the resource "Keep" asks for it: three text files in
+// $XDG_STATE_HOME/abacor/ (or ~/.local/state/abacor/).
 //
 // "registers" holds lines in the start-up file's own format ("r5 42", with
 // the digits that give the same double back) and is read by the start-up
 // file reader, after both start-up files; "tape" holds one tape line per
-// line as "START LENGTH TEXT", START and LENGTH marking the line's number.
+// line as "START LENGTH TEXT", START and LENGTH marking the line's number;
+// "scale" the factor a resize chose, as "eighths N" (N from 8 to 64).
 //
 // Each write goes to a new file in the same folder, opened with
 // O_CREAT|O_EXCL|O_NOFOLLOW, written, flushed to the disk and renamed over
@@ -30,11 +31,13 @@ namespace {
 
 constexpr const char* REGISTERS_FILE = "registers";
 constexpr const char* TAPE_FILE = "tape";
+constexpr const char* SCALE_FILE = "scale";
 
 struct Keeping {
   bool on;                 // the files are written after each step that changes them
   char folder[TEXT_SIZE];  // where they are
   unsigned serial;         // makes each new file's name its own
+  int scale;               // the window's factor in eighths as last kept, or read
 };
 
 Keeping keeping = {};
@@ -201,6 +204,30 @@ std::size_t format_tape() {
 
 }  // namespace
 
+void read_kept_scale() {
+  char path[TEXT_SIZE];
+  if (!choose_folder() || !path_of(path, SCALE_FILE)) {
+    return;
+  }
+  std::FILE* file = open_regular_file(path);
+  if (file == nullptr) {
+    return;
+  }
+  char line[32];
+  int eighths = 0;
+  char after = '\0';
+  // "eighths N\n", N from 8 to 64: anything else is not used.
+  if (std::fgets(line, sizeof line, file) != nullptr &&
+      std::sscanf(line, "eighths %d%c", &eighths, &after) == 2 && after == '\n' && eighths >= 8 &&
+      eighths <= 64) {
+    kept_window_scale = eighths;
+    keeping.scale = eighths;
+  }
+  std::fclose(file);
+}
+
+bool kept_scale_changed() { return keeping.on && keeping.scale != window_scale; }
+
 void start_keeping() {
   if (!choose_folder()) {
     std::fprintf(stderr, "%s: cannot keep registers and tape: no folder for them\n", program_name);
@@ -213,6 +240,11 @@ void start_keeping() {
   }
   read_tape();
   keeping.on = true;
+  // Without a kept factor the start's own is not written until a resize
+  // changes it.
+  if (keeping.scale == 0) {
+    keeping.scale = window_scale;
+  }
   if (!make_folder()) {
     stop_keeping("");
   }
@@ -228,6 +260,15 @@ void save_kept_state() {
   }
   if (!write_file(TAPE_FILE, format_tape())) {
     stop_keeping("tape: ");
+    return;
+  }
+  if (keeping.scale != window_scale) {
+    const int n = std::snprintf(contents, sizeof contents, "eighths %d\n", window_scale);
+    if (n < 0 || !write_file(SCALE_FILE, static_cast<std::size_t>(n))) {
+      stop_keeping("scale: ");
+      return;
+    }
+    keeping.scale = window_scale;
   }
 }
 

@@ -71,6 +71,11 @@ void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]);
 // folder; a folder that cannot be made or written is named on standard
 // error once, and nothing is kept.
 void start_keeping();
+// With "Keep" on, before load_fonts: the window's factor kept from an
+// earlier run, into kept_window_scale; nothing when there is none.
+void read_kept_scale();
+// Whether the window's factor differs from the one kept.
+bool kept_scale_changed();
 // Writes the registers and the tape, when they are kept; a write that
 // fails is named on standard error once and keeping stops.  The event
 // loop calls it after each event that changed them (kept_state_changed),

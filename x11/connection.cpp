@@ -368,6 +368,7 @@ void load_fonts() {
   using namespace xlayer;
   char_width = 6;
   read_scale_answers();
+  use_kept_scale();
   make_fonts();
 }
 

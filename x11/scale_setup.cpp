@@ -342,6 +342,16 @@ void read_scale() {
   if (geometry_size(width, height)) {
     scale.steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, width, height);
   }
+  window_scale = scale.steps;
+}
+
+void use_kept_scale() {
+  int width = 0;
+  int height = 0;
+  if (kept_window_scale >= ONE && kept_window_scale <= MAX_STEPS && !geometry_size(width, height)) {
+    scale.steps = kept_window_scale;
+    window_scale = scale.steps;
+  }
 }
 
 void ask_scale_questions() {

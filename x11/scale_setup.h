@@ -15,6 +15,9 @@ namespace abacor::xlayer {
 // size in the geometry gives the factor that fits it instead.  Called by
 // init_window_system once the display is open and the geometry read.
 void read_scale();
+// Takes the factor kept from an earlier run (kept_window_scale), unless the
+// geometry gives a size; called by load_fonts first.
+void use_kept_scale();
 // The main window's size from the geometry text, when it gives one: a side
 // not given keeps the calculator's shape, and a size smaller than scale 1's
 // is raised to it.  False when the geometry gives no size.

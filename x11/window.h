@@ -131,6 +131,12 @@ extern int pasted_length;
 // The "DecimalComma" resource is on: a pasted text has ',' for its point
 // and '.' between its thousands.  Fixed at start-up.
 extern bool decimal_comma;
+// The factor the main window is drawn at, in eighths of scale 1 (8 is
+// scale 1); the layer changes it when a resize changes the factor.
+extern int window_scale;
+// A factor kept from an earlier run, in eighths, for load_fonts to start
+// at; 0 when none.  A size in the geometry wins over it.
+extern int kept_window_scale;
 
 // The options the layer starts with, defined in x11/window_data.cpp and set
 // by the command line (startup/options.cpp) before init_window_system.

@@ -467,6 +467,7 @@ bool resize_main(int width, int height) {
   const bool changed = steps != scale.steps;
   if (changed) {
     scale.steps = steps;
+    window_scale = steps;
     make_fonts();
     refont_contexts();
     create_face();
