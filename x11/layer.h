@@ -92,7 +92,7 @@ const char* window_name(Window window);
 // window of the program acts as in the main window: a window that selects
 // KeyPressMask takes keys, and the event translation needs nothing more.
 struct Windows {
-  Window main_window;    // the calculator, 309 x 387
+  Window main_window;    // the calculator, 309 x 387 at scale 1, or any larger size
   Window regs_window;    // the memory registers, 309 x 200
   Window bits_window;    // the bit window, 309 x 130
   Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)

@@ -89,7 +89,8 @@ enum SelectionId : int {
   SELECTION_CLIPBOARD = 1,  // what was last copied explicitly
 };
 
-// Fixed sizes of the two windows, in pixels.
+// The sizes of the two windows at scale 1, in pixels; the layer draws them
+// at its factor.
 constexpr int MAIN_WIDTH = 309;
 constexpr int MAIN_HEIGHT = 387;
 constexpr int REGS_WIDTH = 309;

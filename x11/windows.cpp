@@ -471,6 +471,8 @@ bool resize_main(int width, int height) {
     make_fonts();
     refont_contexts();
     create_face();
+    XSetWindowBorderWidth(connection.display, windows.main_window,
+                          static_cast<unsigned>(scaled(BORDER_WIDTH)));
     // The companions follow; a shown one is exposed whole by its new size.
     for (const int selector : COMPANIONS) {
       const Companion c = companion(selector);
