@@ -214,14 +214,17 @@ void read_kept_scale() {
     return;
   }
   char line[32];
-  int eighths = 0;
-  char after = '\0';
   // "eighths N\n", N from 8 to 64: anything else is not used.
+  constexpr char WORD[] = "eighths ";
   if (std::fgets(line, sizeof line, file) != nullptr &&
-      std::sscanf(line, "eighths %d%c", &eighths, &after) == 2 && after == '\n' && eighths >= 8 &&
-      eighths <= 64) {
-    kept_window_scale = eighths;
-    keeping.scale = eighths;
+      std::strncmp(line, WORD, sizeof WORD - 1) == 0) {
+    const char* digits = line + sizeof WORD - 1;
+    char* end = nullptr;
+    const long eighths = std::strtol(digits, &end, 10);
+    if (end != digits && *end == '\n' && end[1] == '\0' && eighths >= 8 && eighths <= 64) {
+      kept_window_scale = static_cast<int>(eighths);
+      keeping.scale = kept_window_scale;
+    }
   }
   std::fclose(file);
 }

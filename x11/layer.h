@@ -298,7 +298,7 @@ void refont_contexts();
 // The main window has a new size (windows.cpp): the factor becomes the
 // largest at which the calculator fits, the face is centred in it, and the
 // companion windows follow the factor.  True when the factor changed.
-bool resize_main(int width, int height);
+bool resize_main(int room_width, int room_height);
 // Makes the face pixmap (windows.cpp calls it when the main window exists).
 void create_face();
 

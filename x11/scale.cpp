@@ -223,10 +223,10 @@ std::string_view chosen_bitmap(const FontPick& pick, int& width) {
 
 }  // namespace
 
-int fitting_steps(int width, int height, int window_width, int window_height) {
+int fitting_steps(int calculator_width, int calculator_height, int room_width, int room_height) {
   int steps = ONE;
-  while (steps < MAX_STEPS && edge(width, steps + 1) <= window_width &&
-         edge(height, steps + 1) <= window_height) {
+  while (steps < MAX_STEPS && edge(calculator_width, steps + 1) <= room_width &&
+         edge(calculator_height, steps + 1) <= room_height) {
     ++steps;
   }
   return steps;

@@ -64,9 +64,10 @@ inline int unscaled(int v) { return unscaled(v, scale.steps); }
 inline int whole_factor() { return scale.steps / STEPS; }
 inline bool unscaled_drawing() { return scale.steps == ONE; }
 
-// The largest factor, in steps, at which a scale-1 size of width x height
-// fits into the window's width x height; at least ONE, at most MAX_STEPS.
-int fitting_steps(int width, int height, int window_width, int window_height);
+// The largest factor, in steps, at which a scale-1 size of
+// calculator_width x calculator_height fits into room_width x room_height;
+// at least ONE, at most MAX_STEPS.
+int fitting_steps(int calculator_width, int calculator_height, int room_width, int room_height);
 
 // What the "Scale" and "Xft.dpi" resources give.
 struct ScaleSource {

@@ -337,10 +337,10 @@ void read_scale() {
   }
   scale.steps = source.steps;
   // A size asked for gives the factor that fits it.
-  int width = 0;
-  int height = 0;
-  if (geometry_size(width, height)) {
-    scale.steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, width, height);
+  int room_width = 0;
+  int room_height = 0;
+  if (geometry_size(room_width, room_height)) {
+    scale.steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, room_width, room_height);
   }
   window_scale = scale.steps;
 }

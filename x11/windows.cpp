@@ -460,10 +460,10 @@ void create_normal_cursor() {
 // Made on first use: the help pointer is wanted only when ? is pressed.
 void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
 
-bool resize_main(int width, int height) {
-  windows.main_width = width;
-  windows.main_height = height;
-  const int steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, width, height);
+bool resize_main(int room_width, int room_height) {
+  windows.main_width = room_width;
+  windows.main_height = room_height;
+  const int steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, room_width, room_height);
   const bool changed = steps != scale.steps;
   if (changed) {
     scale.steps = steps;
@@ -489,8 +489,8 @@ bool resize_main(int width, int height) {
       XConfigureWindow(connection.display, c.window, CWWidth | CWHeight | CWBorderWidth, &change);
     }
   }
-  windows.origin_x = std::max(0, (width - scaled(MAIN_WIDTH)) / 2);
-  windows.origin_y = std::max(0, (height - scaled(MAIN_HEIGHT)) / 2);
+  windows.origin_x = std::max(0, (room_width - scaled(MAIN_WIDTH)) / 2);
+  windows.origin_y = std::max(0, (room_height - scaled(MAIN_HEIGHT)) / 2);
   return changed;
 }
 

@@ -95,7 +95,7 @@ class ResizeTest : public XServerTest {
 
   RgbImage scale_one_start() {
     start_at(8, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
-    const RgbImage one = first_frame(8);
+    RgbImage one = first_frame(8);
     quit();
     return one;
   }

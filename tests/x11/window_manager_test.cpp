@@ -148,7 +148,7 @@ class WindowManagerTest : public XServerTest {
     const Box value = {xlayer::edge(200, steps), 0, xlayer::edge(109, steps),
                        xlayer::edge(18, steps)};
     EXPECT_TRUE(wait_for([&] { return black_box(capture(main_window), value).height > 0; }));
-    const RgbImage picture = settled_capture(main_window);
+    RgbImage picture = settled_capture(main_window);
     type("q");
     EXPECT_EQ(wait_exit(), 0) << program_errors();
     main_window = 0;
