@@ -801,7 +801,7 @@ struct TrafficResult {
   Traffic resize_new;
   Traffic resize_back;
   Traffic resize_seen;
-  bool resized = false;  // the window's pixels after the first resize differ from before
+  bool resized = false;            // the window's pixels after the first resize differ from before
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
   bool operator_changed = false;
@@ -947,10 +947,15 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   if (ok) {
     XGetWindowAttributes(s.control, s.window, &own);
   }
+  // Only a window that fits the screen twice over is resized: the picture
+  // of a window beyond the screen's edge cannot be read.
+  const ::Screen* screen = DefaultScreenOfDisplay(s.control);
+  const bool fits =
+      own.width * 2 <= WidthOfScreen(screen) && own.height * 2 <= HeightOfScreen(screen);
   const std::array<int, 3> factors = {2, 1, 2};
   for (std::size_t i = 0; i < factors.size(); ++i) {
     mark[10 + i] = file_size(trace_file);
-    if (!ok) {
+    if (!ok || !fits) {
       continue;
     }
     const unsigned long before = frame_hash(s);
@@ -1394,10 +1399,11 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
     auto resize = [&](const std::string& label, const Traffic& part, double limit,
                       const char* target) {
       const bool counts = t.ok && t.resized;
-      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(),
-                   counts ? format(static_cast<double>(part.replies), 0).c_str() : "unchanged",
-                   "", "", target,
-                   limit < 0 ? "" : yes_no(counts && static_cast<double>(part.replies) <= limit).c_str());
+      std::fprintf(
+          out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(),
+          counts ? format(static_cast<double>(part.replies), 0).c_str() : "unchanged", "", "",
+          target,
+          limit < 0 ? "" : yes_no(counts && static_cast<double>(part.replies) <= limit).c_str());
     };
     auto requests = [&](const std::string& label, const Traffic& part) {
       std::fprintf(out, "%-36s %10s\n", label.c_str(),
