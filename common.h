@@ -3,6 +3,7 @@
 // failure.  Any folder may include this header; it names no other.
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,11 @@ void append_text(char (&dst)[N], const char* src) {
   const std::size_t used = std::strlen(dst);
   std::snprintf(dst + used, N - used, "%s", src);
 }
+
+// The decimal digits, and the blanks as isspace has them: what every reader
+// of typed, pasted and file text takes them for.
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // The control characters used as keys: ctrl('S') is Ctrl-S, code 0x13.
 constexpr char ctrl(char letter) { return static_cast<char>(letter & 0x1f); }

@@ -186,11 +186,29 @@ void locate_press(int event) {
   clear_current_button();
 }
 
+namespace {
+
+// The table entry of digit d's button, looked up once: the refresh asks
+// after every event.
+int digit_button(int d) {
+  static std::array<int, DIGIT_BUTTONS> index = {};
+  static bool known = false;
+  if (!known) {
+    for (int k = 0; k < DIGIT_BUTTONS; ++k) {
+      index[static_cast<std::size_t>(k)] = find_button(DIGIT_CHARS[k]);
+    }
+    known = true;
+  }
+  return index[static_cast<std::size_t>(d)];
+}
+
+}  // namespace
+
 unsigned colour_digit_buttons(int base) {
   const int radix = BASE_VALUES[static_cast<std::size_t>(base)];
   unsigned changed = 0;
   for (int d = 0; d < DIGIT_BUTTONS; ++d) {
-    const int j = find_button(DIGIT_CHARS[d]);
+    const int j = digit_button(d);
     if (j < 0) {
       continue;
     }
@@ -209,7 +227,7 @@ unsigned colour_digit_buttons(int base) {
 
 void draw_digit_buttons(unsigned digits) {
   for (int d = 0; d < DIGIT_BUTTONS; ++d) {
-    const int j = find_button(DIGIT_CHARS[d]);
+    const int j = digit_button(d);
     if (j < 0 || (digits & (1U << d)) == 0) {
       continue;
     }

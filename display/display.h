@@ -1,11 +1,10 @@
-// Display and interaction: the display text and its number formats, the
-// display panel with its seven items, the button panel, the handling of the
-// window layer's event codes, the memory register window and the help
-// screen.
+// Display and interaction: the display panel with its seven items, the
+// button panel, the handling of the window layer's event codes, the refresh
+// after each, the register, bit and tape windows and the help screen.
 //
-// Everything here draws through the primitives of x11/window.h and never
-// includes an X header.  Formatting routines return static buffers that their
-// next call overwrites; nothing is allocated.
+// The display draws what changed in the engine's state, through the
+// primitives of x11/window.h, and never includes an X header.  Routines that
+// return text use static buffers; nothing is allocated.
 #pragma once
 
 #include <array>
@@ -155,10 +154,6 @@ constexpr int MAX_FILE_PIECES = 16384;
 // The help file, opened by start-up for the whole run, or null.
 extern std::FILE* help_file;
 
-// A help text is up: the ? button's operation has put the section of the
-// button whose key is help_key in the main window, and the next key or
-// click dismisses it.
-bool help_up();
 // Draws the help screen of the button whose key is help_key.
 void draw_help_screen();
 

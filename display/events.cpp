@@ -40,9 +40,7 @@ void key_typed() {
     end_press();
   }
   make_current(j);
-  begin_step(button_table[static_cast<std::size_t>(j)].key);
-  process_item(j);
-  end_step();
+  press_button(j);
 }
 
 // The menu step of a right press on one of the menu buttons.
@@ -110,9 +108,7 @@ void release(int code) {
   const int i = current_index();
   end_press();
   if (on_screen(i)) {
-    begin_step(button_table[static_cast<std::size_t>(i)].key);
-    process_item(i);
-    end_step();
+    press_button(i);
   }
 }
 

@@ -121,6 +121,4 @@ void draw_help_screen() {
   note_help_drawn();
 }
 
-bool help_up() { return calc.pending_mode == '?'; }
-
 }  // namespace abacor

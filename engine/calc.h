@@ -1,11 +1,10 @@
 // The calculator engine: its one state record, the button table and the
 // dispatch through which every button, typed key and replayed key runs.
 //
-// The engine changes the state and draws nothing: after each event the
-// display draws what the state says (display/refresh.cpp).  Of the window
-// layer it uses only the bell, the cursor and quitting.  Calculation errors
-// enter the state only through report_error; nothing here throws, signals or
-// returns error codes.
+// The engine changes the state and draws nothing; after each event the
+// display draws what changed (display/refresh.cpp).  Of the window layer it
+// uses only the bell, the cursor and quitting.  Errors enter the state only
+// through report_error; nothing here throws, signals or returns error codes.
 #pragma once
 
 #include <array>
@@ -89,6 +88,14 @@ struct CalcState {
 // The one calculator state, for the whole run.
 extern CalcState calc;
 
+// A help text is up: the ? button's operation has put the section of the
+// button whose key is help_key in the main window, and the next key or click
+// dismisses it.  Only under help_pending.
+inline bool help_up() { return calc.pending_mode == '?'; }
+// The ? button waits for the button whose help to show, or shows it: no
+// step is taken, undone or redone and no menu is offered meanwhile.
+inline bool help_pending() { return calc.pending_key == '?'; }
+
 // The state before start-up: zero everywhere but the built-in constants and
 // the exponent sign position.  The start-up routine builds on it.
 CalcState initial_calc_state();
@@ -162,6 +169,10 @@ int find_button(char key);
 // pending-operation redirection, the operator item, then the handler.
 // Re-entered by the user-function replay.
 void process_item(int index);
+// A typed key or a click on the button at index: process_item as one step
+// (begin_step with the button's key, end_step), the one call the display
+// makes for it.
+void press_button(int index);
 
 // Handlers, grouped by the file that defines them.
 

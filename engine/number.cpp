@@ -108,16 +108,16 @@ TextOut text_out(char (&buffer)[N]) {
   return {buffer, N, 0};
 }
 
-void put(TextOut& out, char c) {
+void write_char(TextOut& out, char c) {
   if (out.length + 1 < out.size) {
     out.text[out.length++] = c;
     out.text[out.length] = '\0';
   }
 }
 
-void put(TextOut& out, const char* s) {
+void write_text(TextOut& out, const char* s) {
   for (; *s != '\0'; ++s) {
-    put(out, *s);
+    write_char(out, *s);
   }
 }
 
@@ -260,25 +260,25 @@ void write_digits(TextOut& out, Digits d, int max_len) {
   round_at(d, calc.accuracy);
   const int n = d.count > 0 && d.exponent >= 0 ? d.exponent + 1 : 0;
   if (n == 0) {
-    put(out, '0');
+    write_char(out, '0');
     --max_len;
   }
   const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
   for (int i = 0; i < digits; ++i) {
     if (i == n) {
-      put(out, '.');
+      write_char(out, '.');
     }
-    put(out, digit_at(d, n - 1 - i));
+    write_char(out, digit_at(d, n - 1 - i));
   }
 }
 
 void write_fixed(TextOut& out, double value, int max_len) {
   if (!std::isfinite(value)) {  // no digits to write
-    put(out, ERROR_TEXT);
+    write_text(out, ERROR_TEXT);
     return;
   }
   if (value < 0) {
-    put(out, '-');
+    write_char(out, '-');
   }
   write_digits(out, value_digits(std::fabs(value)), max_len);
 }
@@ -296,17 +296,17 @@ void write_exponent(TextOut& out, int e, int r) {
     reversed[count++] = '0';
   }
   while (count > 0) {
-    put(out, reversed[--count]);
+    write_char(out, reversed[--count]);
   }
 }
 
 void write_scientific(TextOut& out, double value) {
   if (!std::isfinite(value)) {  // no scaling loop would end
-    put(out, ERROR_TEXT);
+    write_text(out, ERROR_TEXT);
     return;
   }
   if (value < 0) {
-    put(out, '-');
+    write_char(out, '-');
   }
   // The value's own digits are the mantissa.  One that rounds up to the
   // radix keeps two digits ("10.00"); the exponent is not changed for it.
@@ -314,12 +314,12 @@ void write_scientific(TextOut& out, double value) {
   int e = d.exponent;
   d.exponent = 0;
   write_digits(out, d, MANTISSA_LENGTH);
-  put(out, 'e');
+  write_char(out, 'e');
   if (e < 0) {
-    put(out, '-');
+    write_char(out, '-');
     e = -e;
   } else {
-    put(out, '+');
+    write_char(out, '+');
   }
   write_exponent(out, e, radix());
 }
@@ -548,7 +548,7 @@ const char* format_register_value(double value) {
   TextOut out = text_out(line);
   switch (form_of(value)) {
     case FORM_ERROR:
-      put(out, ERROR_TEXT);
+      write_text(out, ERROR_TEXT);
       break;
     case FORM_SCIENTIFIC:
       write_scientific(out, value);

@@ -22,15 +22,11 @@ int replay_depth = 0;
 // Replayed keys the outermost replay may still carry out.
 int replay_keys_left = 0;
 
-bool is_digit(char key) { return key >= '0' && key <= '9'; }
-
 bool is_arithmetic(char key) { return key == '+' || key == '-' || key == 'x' || key == '/'; }
 
 // The register, constant or function number that cur_key names; only
 // meaningful when is_digit(cur_key).
 std::size_t digit_of_key() { return static_cast<std::size_t>(calc.cur_key - '0'); }
-
-bool help_on_screen() { return calc.pending_key == '?' && calc.pending_mode == '?'; }
 
 void start_operation() {
   calc.pending_key = calc.cur_key;
@@ -57,7 +53,7 @@ void finish_operation() {
 // the button whose key came goes up, or, while one is up, is dismissed.
 // The display draws the one or the calculator again.
 void help_step() {
-  if (calc.pending_mode == '?') {
+  if (help_up()) {
     if (calc.help_state != HELP_NO_FILE) {
       ++calc.help_state;
     }
@@ -90,11 +86,11 @@ void replay_user_function(std::size_t n) {
   }
   --replay_depth;
 
-  if (help_on_screen()) {
+  if (help_up()) {
     // The sequence ended on a help text.  Nothing would be left pending to
     // close it, so it is closed here as the next click would close it.
     pending_operation();
-  } else if (calc.pending_key == '?') {
+  } else if (help_pending()) {
     // The help button was left waiting; the finish of FUN clears it, so the
     // pointer must not go on promising help.
     set_cursor(CURSOR_NORMAL);
@@ -138,7 +134,7 @@ void pending_operation() {
       break;
     case '?':
       help_step();
-      if (calc.pending_mode == '?') {
+      if (help_up()) {
         return;  // a help text is up; the next key closes it
       }
       break;

@@ -160,6 +160,15 @@ void window_key() {
   }
 }
 
+void press_button(int index) {
+  if (index < 0 || index >= BUTTON_COUNT) {
+    return;
+  }
+  begin_step(button_table[static_cast<std::size_t>(index)].key);
+  process_item(index);
+  end_step();
+}
+
 void process_item(int index) {
   // 1. Only table entries.
   if (index < 0 || index >= BUTTON_COUNT) {

@@ -35,8 +35,6 @@ TapeLine& slot(int n) { return tape.lines[static_cast<std::size_t>(n % TAPE_LINE
 // newer lines.
 int oldest_kept() { return std::max(0, tape.written - TAPE_LINES); }
 
-bool is_digit(char key) { return key >= '0' && key <= '9'; }
-
 // A button's label without its blank padding.
 const char* caption_of(int index) {
   static char caption[8];

@@ -62,8 +62,8 @@ struct Steps {
 };
 
 Steps steps = {};
-bool kept_change = false;  // a register or the tape changed since kept_state_changed
-Snapshot now = {};         // the state at the end of an action, for the comparison
+bool kept_change = false;    // a register or the tape changed since kept_state_changed
+Snapshot after_action = {};  // the state at the end of an action, for the comparison
 
 // The fields a snapshot shares with the calculator's state, under the same
 // names, copied either way: one list for taking and for restoring.
@@ -101,32 +101,32 @@ void capture(Snapshot& s) {
 
 // Doubles are compared by their bits: a NaN left in a register is the same
 // as itself, and -0 differs from 0 as the display shows.
-bool same(double a, double b) {
+bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 template <std::size_t N>
-bool same(const std::array<double, N>& a, const std::array<double, N>& b) {
-  return std::ranges::equal(a, b, [](double x, double y) { return same(x, y); });
+bool same_bits(const std::array<double, N>& a, const std::array<double, N>& b) {
+  return std::ranges::equal(a, b, [](double x, double y) { return same_bits(x, y); });
 }
 
-bool same(const Snapshot& a, const Snapshot& b) {
-  return same(a.memory_regs, b.memory_regs) && same(a.trig_results, b.trig_results) &&
+bool same_state(const Snapshot& a, const Snapshot& b) {
+  return same_bits(a.memory_regs, b.memory_regs) && same_bits(a.trig_results, b.trig_results) &&
          a.base == b.base && a.display_type == b.display_type && a.trig_type == b.trig_type &&
-         a.accuracy == b.accuracy && same(a.display_value, b.display_value) &&
+         a.accuracy == b.accuracy && same_bits(a.display_value, b.display_value) &&
          std::strcmp(a.display_text, b.display_text) == 0 && a.new_input == b.new_input &&
          a.has_point == b.has_point && a.has_exponent == b.has_exponent &&
          a.number_entered == b.number_entered && a.exp_sign_pos == b.exp_sign_pos &&
          a.pending_key == b.pending_key && a.pending_mode == b.pending_mode &&
          a.pending_op == b.pending_op && a.last_op == b.last_op &&
-         same(a.accumulator, b.accumulator) && same(a.last_operand, b.last_operand) &&
+         same_bits(a.accumulator, b.accumulator) && same_bits(a.last_operand, b.last_operand) &&
          a.hyperbolic == b.hyperbolic && a.inverse == b.inverse && a.error_state == b.error_state &&
          std::strcmp(a.op_text, b.op_text) == 0 && a.tape_length == b.tape_length;
 }
 
 // The registers and the tape are what is kept between runs.
-bool changes_kept_state(const Snapshot& a, const Snapshot& b) {
-  return !same(a.memory_regs, b.memory_regs) || a.tape_length != b.tape_length;
+bool kept_part_differs(const Snapshot& a, const Snapshot& b) {
+  return !same_bits(a.memory_regs, b.memory_regs) || a.tape_length != b.tape_length;
 }
 
 void restore(const Snapshot& s) {
@@ -156,8 +156,9 @@ void end_step() {
   if (steps.depth == 0 || --steps.depth > 0) {
     return;
   }
-  capture(now);
-  if (steps.window_only || in_help(steps.before) || in_help(now) || same(steps.before, now)) {
+  capture(after_action);
+  if (steps.window_only || in_help(steps.before) || in_help(after_action) ||
+      same_state(steps.before, after_action)) {
     return;
   }
   steps.redo_count = 0;
@@ -170,13 +171,13 @@ void end_step() {
       ++steps.undo_count;
     }
   }
-  if (changes_kept_state(steps.before, now)) {
+  if (kept_part_differs(steps.before, after_action)) {
     kept_change = true;
   }
 }
 
 void undo_step() {
-  if (calc.pending_key == '?') {
+  if (help_pending()) {
     return;
   }
   if (steps.undo_count == 0) {
@@ -188,13 +189,13 @@ void undo_step() {
   steps.undo_newest = (steps.undo_newest + UNDO_STEPS - 1) % UNDO_STEPS;
   --steps.undo_count;
   restore(s);
-  if (changes_kept_state(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
+  if (kept_part_differs(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
     kept_change = true;
   }
 }
 
 void redo_step() {
-  if (calc.pending_key == '?') {
+  if (help_pending()) {
     return;
   }
   if (steps.redo_count == 0) {
@@ -206,7 +207,7 @@ void redo_step() {
   ++steps.undo_count;
   const Snapshot& s = steps.redo[static_cast<std::size_t>(--steps.redo_count)];
   restore(s);
-  if (changes_kept_state(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
+  if (kept_part_differs(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
     kept_change = true;
   }
 }

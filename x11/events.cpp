@@ -101,21 +101,16 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     return False;
   }
   const XExposeEvent& expose = event->xexpose;
-  if (expose.window == windows.main_window) {
-    exposures.main = exposures.main || expose.count == 0;
-    return False;
-  }
-  if (expose.window == windows.regs_window) {
-    exposures.registers = exposures.registers || expose.count == 0;
-    return False;
-  }
-  if (expose.window == windows.bits_window) {
-    exposures.bits = exposures.bits || expose.count == 0;
-    return False;
-  }
-  if (expose.window == windows.tape_window) {
-    exposures.tape = exposures.tape || expose.count == 0;
-    return False;
+  const std::array<std::pair<Window, bool*>, 4> flags = {
+      {{windows.main_window, &exposures.main},
+       {windows.regs_window, &exposures.registers},
+       {windows.bits_window, &exposures.bits},
+       {windows.tape_window, &exposures.tape}}};
+  for (const auto& [window, waiting] : flags) {
+    if (window != 0 && expose.window == window) {
+      *waiting = *waiting || expose.count == 0;
+      return False;
+    }
   }
   return True;
 }

@@ -74,7 +74,7 @@ struct Lists {
 };
 
 // The requests of ask_scale_questions in flight, until read_scale_answers.
-struct Questions {
+struct ScaleQuestions {
   bool asked;                                     // above scale 1
   xcb_query_best_size_cookie_t best_cursor;       // for the largest cursor wanted
   xcb_query_text_extents_cookie_t arrow_extents;  // of the arrow's mask glyph
@@ -104,7 +104,7 @@ struct ScaledSetup {
 };
 
 Lists lists = {};
-Questions questions = {};
+ScaleQuestions scale_questions = {};
 ScaledSetup setup = {};
 
 // The monochrome icon enlarged, in X bitmap order, for its pixmap.
@@ -205,8 +205,8 @@ bool read_arrow_box(const xcb_query_text_extents_reply_t& extents) {
 void read_arrow() {
   xcb_connection_t* c = xcb();
   xcb_query_text_extents_reply_t* extents =
-      xcb_query_text_extents_reply(c, questions.arrow_extents, nullptr);
-  xcb_get_image_reply_t* image = xcb_get_image_reply(c, questions.arrow_image, nullptr);
+      xcb_query_text_extents_reply(c, scale_questions.arrow_extents, nullptr);
+  xcb_get_image_reply_t* image = xcb_get_image_reply(c, scale_questions.arrow_image, nullptr);
   if (extents != nullptr && image != nullptr && read_arrow_box(*extents)) {
     // The answer is one plane in the server's bitmap layout, which Xlib's
     // image functions know from the connection.
@@ -359,29 +359,29 @@ void ask_scale_questions() {
     return;
   }
   xcb_connection_t* c = xcb();
-  questions.asked = true;
+  scale_questions.asked = true;
   ask_font_lists();
   // The server answers with the largest cursor it shows up to the size asked
   // for, which is the largest either picture can be.
   constexpr int LARGEST = std::max(GLYPH_SQUARE, CURSOR_SIZE);
-  questions.best_cursor = xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
+  scale_questions.best_cursor = xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
                                               static_cast<std::uint16_t>(LARGEST * whole_factor()),
                                               static_cast<std::uint16_t>(LARGEST * whole_factor()));
   const xcb_font_t cursor_font = xcb_generate_id(c);
   xcb_open_font(c, cursor_font, 6, "cursor");
   const xcb_char2b_t mask_glyph = {0, ARROW_MASK_GLYPH};
-  questions.arrow_extents = xcb_query_text_extents(c, cursor_font, 1, &mask_glyph);
-  questions.arrow_image = ask_arrow_image(cursor_font);
+  scale_questions.arrow_extents = xcb_query_text_extents(c, cursor_font, 1, &mask_glyph);
+  scale_questions.arrow_image = ask_arrow_image(cursor_font);
   xcb_close_font(c, cursor_font);
 }
 
 void read_scale_answers() {
-  if (!questions.asked) {
+  if (!scale_questions.asked) {
     return;
   }
-  questions.asked = false;
+  scale_questions.asked = false;
   xcb_query_best_size_reply_t* best =
-      xcb_query_best_size_reply(xcb(), questions.best_cursor, nullptr);
+      xcb_query_best_size_reply(xcb(), scale_questions.best_cursor, nullptr);
   if (best != nullptr) {
     setup.best_cursor_width = best->width;
     setup.best_cursor_height = best->height;

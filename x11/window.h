@@ -1,13 +1,10 @@
-// The window-system layer's interface.
-//
-// x11/ is the only code that includes Xlib.  Everything above it speaks to the
-// window system through this header: small integer selectors for windows,
-// fonts, cursors and colours, the event codes the main loop hands on, the
-// drawing primitives and the start-up operations.  No X type appears here.
-//
-// The same interface has three implementations: the Xlib one in this folder,
-// the recording layer of the unit tests and the scripted layer of the headless
-// driver (both in tests/).
+// The window-system layer's interface.  x11/ is the only code that includes
+// Xlib; it hands up event codes and never calls up.  Everything above speaks
+// to the window system through this header: small integer selectors for
+// windows, fonts, cursors and colours, the event codes, the drawing
+// primitives and the start-up operations; no X type appears here.  Three
+// implementations: the Xlib one in this folder, the unit tests' recording
+// layer and the headless driver's scripted one (both in tests/).
 #pragma once
 
 #include "common.h"

@@ -122,6 +122,17 @@ int protocol_position(long long position) {
                                                 std::numeric_limits<std::int16_t>::max()));
 }
 
+// One axis of the main window's position: the offset, counted from the far
+// edge of the screen when it is negative, to the window's outer edge (its
+// size in its pixels).
+int axis_position(int offset, bool negative, int screen_size, int window_size) {
+  long long position = offset;
+  if (negative) {
+    position += screen_size - window_size - 2 * scaled(BORDER_WIDTH);
+  }
+  return protocol_position(position);
+}
+
 // The main window's place and size from the geometry text.  A size is the
 // window's (see geometry_size); the position is in the screen's pixels at
 // every scale, and a negative offset counts the window's size.  The
@@ -153,20 +164,14 @@ void place_from_geometry(XSizeHints& hints) {
                                         : SouthWestGravity;
   }
   if ((mask & XValue) != 0) {
-    long long position = x;
-    if ((mask & XNegative) != 0) {
-      position += DisplayWidth(d, connection.screen) - hints.width - 2 * scaled(BORDER_WIDTH);
-    }
     hints.flags |= USPosition;
-    hints.x = protocol_position(position);
+    hints.x =
+        axis_position(x, (mask & XNegative) != 0, DisplayWidth(d, connection.screen), hints.width);
   }
   if ((mask & YValue) != 0) {
-    long long position = y;
-    if ((mask & YNegative) != 0) {
-      position += DisplayHeight(d, connection.screen) - hints.height - 2 * scaled(BORDER_WIDTH);
-    }
     hints.flags |= USPosition;
-    hints.y = protocol_position(position);
+    hints.y =
+        axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen), hints.height);
   }
 }
 
