@@ -364,9 +364,10 @@ void ask_scale_questions() {
   // The server answers with the largest cursor it shows up to the size asked
   // for, which is the largest either picture can be.
   constexpr int LARGEST = std::max(GLYPH_SQUARE, CURSOR_SIZE);
-  scale_questions.best_cursor = xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
-                                              static_cast<std::uint16_t>(LARGEST * whole_factor()),
-                                              static_cast<std::uint16_t>(LARGEST * whole_factor()));
+  scale_questions.best_cursor =
+      xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
+                          static_cast<std::uint16_t>(LARGEST * whole_factor()),
+                          static_cast<std::uint16_t>(LARGEST * whole_factor()));
   const xcb_font_t cursor_font = xcb_generate_id(c);
   xcb_open_font(c, cursor_font, 6, "cursor");
   const xcb_char2b_t mask_glyph = {0, ARROW_MASK_GLYPH};
