@@ -1362,9 +1362,9 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
 // else the first program; the first frame is shown against the first
 // program too.  The figures over the link and the start-up's replies are
 // shown without a target.  With the scale-1 program's figures, the resizes
-// of its window: to twice its size (one round trip for the server's list of
-// fonts, one for the new fonts' bounds), back (nothing asked) and to twice
-// again (nothing asked: the fonts are kept).
+// of its window: to twice its size (the server's lists of fonts, asked at
+// once, then the new fonts' bounds, asked at once: two waits), back (nothing
+// asked) and to twice again (nothing asked: the fonts are kept).
 void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
                  const Options& o, std::FILE* out, const char* name, const char* title) {
   const int scaled = index_of(programs, name);
@@ -1447,11 +1447,12 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
                    format(static_cast<double>(part.requests), 0).c_str());
     };
     requests("resize to twice" + in + ": requests", t.resize_new);
-    resize("  round trips", t.resize_new, 2, "<=2 (font list, bounds)");
+    // The font lists and the new fonts' bounds, each batch asked at once.
+    resize("  replies", t.resize_new, -1, "lists, then bounds");
     requests("resize back" + in + ": requests", t.resize_back);
-    resize("  round trips", t.resize_back, 0, "0");
+    resize("  replies", t.resize_back, 0, "0");
     requests("resize to twice again" + in + ": requests", t.resize_seen);
-    resize("  round trips", t.resize_seen, 0, "0 (fonts kept)");
+    resize("  replies", t.resize_seen, 0, "0 (fonts kept)");
   }
 }
 

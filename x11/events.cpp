@@ -131,7 +131,9 @@ Bool note_configure(Display* d, XEvent* event, xEvent* wire) {
   return False;
 }
 
-// A new size of the main window is drawn in full, at the factor that fits it.
+// A new size of the main window is drawn at the factor that fits it.  The
+// window has no bit gravity, so the server exposes all of it after the
+// ConfigureNotify: that exposure is the one repaint.
 void take_resize() {
   using namespace xlayer;
   if (!resize.pending) {
@@ -142,7 +144,6 @@ void take_resize() {
     return;
   }
   resize_main(resize.width, resize.height);
-  exposures.main = true;
 }
 
 // Xlib calls this for every DestroyNotify it reads.  The program asks for

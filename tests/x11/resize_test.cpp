@@ -5,13 +5,15 @@
 // the largest factor that fits, centred on the background colour, and takes
 // clicks there; a window resized (as a window manager does) is drawn again
 // at the factor that fits, the same picture as a start at that factor; and
-// back again, asking the server nothing new.
+// back again, asking the server nothing new: the requests recorded show it.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
 
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -222,13 +224,42 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
 
   start_at(8, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
   first_frame(8);
+  const auto opened_fonts = [](const std::vector<RecordedRequest>& requests) {
+    return std::count_if(requests.begin(), requests.end(),
+                         [](const RecordedRequest& q) { return q.major == X_OpenFont; });
+  };
   for (int round = 0; round < 2; ++round) {
+    RequestRecording to_two;
+    ASSERT_TRUE(to_two.start(display, display_name, main_window));
     XResizeWindow(display, main_window, 618, 774);
     XSync(display, False);
     EXPECT_TRUE(wait_for_image(main_window, start_two)) << "at 2, round " << round;
+    const std::vector<RecordedRequest> two = to_two.stop();
+    RequestRecording to_one_and_half;
+    ASSERT_TRUE(to_one_and_half.start(display, display_name, main_window));
     XResizeWindow(display, main_window, 464, 581);
     XSync(display, False);
     EXPECT_TRUE(wait_for_image(main_window, start_one_and_half)) << "at 1.5, round " << round;
+    const std::vector<RecordedRequest> one_and_half = to_one_and_half.stop();
+    if (round == 0) {
+      // The first factor other than 1 lists the server's fonts; each new
+      // factor opens its fonts and waits for their bounds.
+      EXPECT_EQ(round_trips(two),
+                (std::vector<int>{X_ListFonts, X_ListFonts, X_ListFonts, X_ListFonts,
+                                  X_ListFontsWithInfo, X_ListFontsWithInfo, X_ListFontsWithInfo}));
+      EXPECT_EQ(round_trips(one_and_half),
+                (std::vector<int>{X_ListFontsWithInfo, X_ListFontsWithInfo, X_ListFontsWithInfo}));
+    } else {
+      // A factor seen before asks the server nothing and opens no font.
+      EXPECT_EQ(round_trips(two), std::vector<int>{});
+      EXPECT_EQ(round_trips(one_and_half), std::vector<int>{});
+      EXPECT_EQ(opened_fonts(two), 0);
+      EXPECT_EQ(opened_fonts(one_and_half), 0);
+    }
+    // Each resize is one repaint: one copy of the face.
+    EXPECT_EQ(std::count_if(two.begin(), two.end(),
+                            [](const RecordedRequest& q) { return q.major == X_CopyArea; }),
+              1);
   }
   EXPECT_EQ(program_errors(), "");
 }
