@@ -107,6 +107,26 @@ FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
   return b;
 }
 
+// A scaled font's bounds are asked of the font itself, with QueryFont: for a
+// scaled name ListFontsWithInfo makes the server scale the font a second
+// time, which costs it more than the larger answer costs the connection.
+FontBounds read_scaled_bounds(xcb_query_font_cookie_t question) {
+  xcb_query_font_reply_t* info = xcb_query_font_reply(xcb(), question, nullptr);
+  FontBounds b = UNKNOWN_BOUNDS;
+  if (info != nullptr && info->min_bounds.character_width >= 0) {
+    b = {info->min_bounds.left_side_bearing,
+         info->max_bounds.right_side_bearing,
+         info->max_bounds.character_width,
+         std::max<int>(info->max_bounds.ascent, 0),
+         std::max<int>(info->max_bounds.descent, 0),
+         info->font_ascent,
+         info->font_descent};
+  }
+  // The library allocated the answer; each font's is read once.
+  std::free(info);
+  return b;
+}
+
 // Opens a scaled font that the server has just listed, so without asking
 // whether it opened, and asks for its bounds.  Nothing waits for them here:
 // the first text is drawn once the window's exposure has come, and the
@@ -116,7 +136,7 @@ void open_scaled_font(FontSet& set, std::size_t selector, const char* name) {
   const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
   xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(name)), name);
   set.loaded[selector] = id;
-  set.answers[selector] = ask_bounds(name);
+  set.answers[selector] = xcb_query_font(c, id);
   set.pending[selector] = true;
 }
 
@@ -251,7 +271,7 @@ const FontBounds& font_bounds(int font) {
   const auto selector = static_cast<std::size_t>(font);
   if (set.pending[selector]) {
     set.pending[selector] = false;
-    set.bounds[selector] = read_bounds(set.answers[selector]);
+    set.bounds[selector] = read_scaled_bounds(set.answers[selector]);
   }
   return set.bounds[selector];
 }

@@ -60,7 +60,7 @@ struct FontSet {
   std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs; see font_bounds
   std::array<int, FONT_COUNT> cell_widths;    // a character-cell font's advance; 0: not known
   std::array<bool, FONT_COUNT> pending;       // bounds asked for, not read yet
-  std::array<xcb_list_fonts_with_info_cookie_t, FONT_COUNT> answers;  // those questions
+  std::array<xcb_query_font_cookie_t, FONT_COUNT> answers;  // those questions
 };
 struct Fonts {
   std::array<FontSet, MAX_STEPS + 1> by_steps;  // by the factor in steps

@@ -117,6 +117,16 @@ xcb_window_t root_window() {
   return static_cast<xcb_window_t>(RootWindow(connection.display, connection.screen));
 }
 
+// The first face whose bitmap family is face f's: its list serves both.
+std::size_t same_list(std::size_t f) {
+  for (std::size_t g = 0; g < f; ++g) {
+    if (std::strcmp(FACES[g].pattern, FACES[f].pattern) == 0) {
+      return g;
+    }
+  }
+  return f;
+}
+
 void ask_font_lists() {
   if (lists.asked) {
     return;
@@ -128,6 +138,10 @@ void ask_font_lists() {
                           pattern);
   };
   for (std::size_t f = 0; f < FACES.size(); ++f) {
+    // Faces of one family share its list (see same_list).
+    if (same_list(f) != f) {
+      continue;
+    }
     lists.bitmaps[f] = ask(FACES[f].pattern);
     if (FACES[f].outline_pattern != nullptr) {
       lists.outlines[f] = ask(FACES[f].outline_pattern);
@@ -143,6 +157,9 @@ void read_font_lists() {
   }
   lists.read = true;
   for (std::size_t f = 0; f < FACES.size(); ++f) {
+    if (same_list(f) != f) {
+      continue;
+    }
     lists.bitmap_answers[f] = xcb_list_fonts_reply(xcb(), lists.bitmaps[f], nullptr);
     if (FACES[f].outline_pattern != nullptr) {
       lists.outline_answers[f] = xcb_list_fonts_reply(xcb(), lists.outlines[f], nullptr);
@@ -395,7 +412,7 @@ void pick_scaled_fonts() {
   read_font_lists();
   for (std::size_t f = 0; f < FACES.size(); ++f) {
     FontPick pick = start_font_pick(FACES[f], scale.steps);
-    each_name(lists.bitmap_answers[f],
+    each_name(lists.bitmap_answers[same_list(f)],
               [&pick](std::string_view name) { consider_font(pick, name); });
     each_name(lists.outline_answers[f],
               [&pick](std::string_view name) { consider_outline(pick, name); });

@@ -170,8 +170,8 @@ void place_from_geometry(XSizeHints& hints) {
   }
   if ((mask & YValue) != 0) {
     hints.flags |= USPosition;
-    hints.y =
-        axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen), hints.height);
+    hints.y = axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen),
+                            hints.height);
   }
 }
 

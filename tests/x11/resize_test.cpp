@@ -244,11 +244,10 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
     if (round == 0) {
       // The first factor other than 1 lists the server's fonts; each new
       // factor opens its fonts and waits for their bounds.
-      EXPECT_EQ(round_trips(two),
-                (std::vector<int>{X_ListFonts, X_ListFonts, X_ListFonts, X_ListFonts,
-                                  X_ListFontsWithInfo, X_ListFontsWithInfo, X_ListFontsWithInfo}));
+      EXPECT_EQ(round_trips(two), (std::vector<int>{X_ListFonts, X_ListFonts, X_ListFonts,
+                                                    X_QueryFont, X_QueryFont, X_QueryFont}));
       EXPECT_EQ(round_trips(one_and_half),
-                (std::vector<int>{X_ListFontsWithInfo, X_ListFontsWithInfo, X_ListFontsWithInfo}));
+                (std::vector<int>{X_QueryFont, X_QueryFont, X_QueryFont}));
     } else {
       // A factor seen before asks the server nothing and opens no font.
       EXPECT_EQ(round_trips(two), std::vector<int>{});
