@@ -1,18 +1,11 @@
-// Registers, the paper tape and the window's factor kept between runs, when
-// the resource "Keep" asks for it: three text files in
-// $XDG_STATE_HOME/abacor/ (or ~/.local/state/abacor/).
-//
-// "registers" holds lines in the start-up file's own format ("r5 42", with
-// the digits that give the same double back) and is read by the start-up
-// file reader, after both start-up files; "tape" holds one tape line per
-// line as "START LENGTH TEXT", START and LENGTH marking the line's number;
-// "scale" the factor a resize chose, as "eighths N" (N from 8 to 64).
-//
-// Each write goes to a new file in the same folder, opened with
-// O_CREAT|O_EXCL|O_NOFOLLOW, written, flushed to the disk and renamed over
-// the old one, so that a crash or a full disk leaves the old file whole and
-// two programs at once never tear a file: the last rename wins.  Without
-// "Keep" nothing here runs, and no file is opened, made or written.
+// Registers, the paper tape and the window's factor kept between runs when
+// the resource "Keep" asks for it, in $XDG_STATE_HOME/abacor/ (or
+// ~/.local/state/abacor/): "registers" in the start-up file's format ("r5
+// 42"), "tape", one "START LENGTH TEXT" line per tape line, and "scale",
+// "eighths N".  Each write goes to a new file made with O_EXCL|O_NOFOLLOW in
+// the same folder, flushed and renamed over the old one, so that a crash or
+// a full disk leaves the old file whole.  Without "Keep" no file is opened,
+// made or written.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,23 +3,9 @@
 // get_next_event takes exposures before anything else and folds every
 // exposure queued at that moment into at most one repaint of each window,
 // handed on as a code each: the register, tape and bit windows' first, then
-// the main window's EV_REPAINT.  Everything else is one switch on the event type;
-// keys are translated in keys.cpp and the selections' events handled in
+// the main window's EV_REPAINT.  Everything else is one switch on the event
+// type; keys are translated in keys.cpp and the selections' events handled in
 // selection.cpp.
-//
-// The exposures of the two windows are folded as Xlib reads them from the
-// connection (fold_exposure), so they never wait in Xlib's queue: that is
-// what lets each event be taken in constant time.  Searching the queue for
-// an exposure before every event, as XCheckMaskEvent does, costs the length
-// of the queue each time, and a paste or a flood of keys makes it long.  A
-// loop of its own, such as the menu's, finds every other event in Xlib's
-// queue as before, and leaves these exposures to the main loop.
-//
-// The destruction of one of the program's windows by another program is
-// noted the same way, as Xlib reads it (note_destroyed): requests already
-// sent to that window fail on their way, and their errors, which arrive
-// after the news, are dropped (drop_gone_window_error).  The event itself
-// is queued as usual, and translated into forgetting the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -90,6 +76,14 @@ Resize resize = {};
 GoneWindows gone = {};
 bool keyboard_known = false;  // Xlib has the keyboard's map
 
+// The exposures are folded as Xlib reads them from the connection, so they
+// never wait in Xlib's queue: that is what lets each event be taken in
+// constant time.  Searching the queue for an exposure before every event, as
+// XCheckMaskEvent does, costs the length of the queue each time, and a paste
+// or a flood of keys makes it long.  A loop of its own, such as the menu's,
+// finds every other event in Xlib's queue as before, and leaves these
+// exposures to the main loop.
+//
 // Xlib calls this for every exposure it reads, before the event would join
 // its queue; returning False keeps it out of the queue (the way Xlib's
 // extension hooks fold many events into one).  Exposures of other windows
@@ -146,6 +140,12 @@ void take_resize() {
   resize_main(resize.width, resize.height);
 }
 
+// The destruction of one of the program's windows by another program is
+// noted the same way: requests already sent to that window fail on their
+// way, and their errors, which arrive after the news, are dropped
+// (drop_gone_window_error).  The event itself is queued as usual, and
+// translated into the code that hides the window.
+//
 // Xlib calls this for every DestroyNotify it reads.  The program asks for
 // those of its own windows only, so every one is noted; the event is queued.
 Bool note_destroyed(Display* d, XEvent* event, xEvent* wire) {

@@ -1,12 +1,9 @@
-// The resource database and the program's names in it.
-//
-// read_resources builds the database once, at start-up, from the same
-// sources Xlib's XGetDefault merges: the server's RESOURCE_MANAGER property
-// (or, when the server has none, the user's ~/.Xdefaults), then the file
-// XENVIRONMENT names (else ~/.Xdefaults-HOST) on top.  Every resource of the
-// program is then looked up by program_resource, by instance and by the
-// class "Abacor", so that "abacor.Scale", "Abacor*Scale" and "*Scale" all
-// reach it and the instance form wins, as in every X program.
+// The resource database and the program's names in it.  read_resources
+// builds it once, at start-up, from what XGetDefault merges: the server's
+// RESOURCE_MANAGER property (or ~/.Xdefaults), then the file XENVIRONMENT
+// names (else ~/.Xdefaults-HOST) on top.  program_resource looks every
+// resource up by instance and by the class "Abacor", so that "abacor.Scale",
+// "Abacor*Scale" and "*Scale" all reach it and the instance form wins.
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <strings.h>

@@ -1,16 +1,11 @@
-// Scaling of everything the window-system layer draws, by a factor from 1 to
-// 8 in eighths.
-//
-// The layers above draw, locate and reason in the 309 x 387 coordinates of
-// scale 1; they never learn that a scale exists.  The layer converts every
-// edge by the factor on the way to the server (edge(), the one rounding) and
-// every pointer position back on the way in; at scale 1 that vanishes.
-//
-// This header holds the factor and the rules that need no server: reading the
-// two resources, choosing a font from the server's list, right-aligning the
-// display text in a font of another width, enlarging a bitmap.  No X type
-// appears here, so the unit tests check the rules without a server.  What
-// asks the server and makes the scaled resources is in scale_setup.cpp.
+// Scaling of everything the window-system layer draws, by a factor from 1
+// to 8 in eighths.  The layers above work in the 309 x 387 coordinates of
+// scale 1 and never learn of a scale: the layer converts every edge on the
+// way to the server (edge(), the one rounding) and every pointer position
+// on the way back.  This header holds the factor and the rules that need no
+// server (the resources, the font choice, the display text's alignment,
+// bitmap enlargement), free of X types so that unit tests check them;
+// scale_setup.cpp asks the server.
 #pragma once
 
 #include <cstddef>

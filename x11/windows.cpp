@@ -1,16 +1,11 @@
-// The three windows, everything the window manager is told about the main
-// window, the icon, the drawing context and the cursors; and the handlers of
-// MEM, OFF and QUIT and of the window manager's close request, which act on
-// the windows themselves.
-//
-// create_windows runs once, in the order the window manager expects to find
-// things: colours, position, windows, properties, hints, and the desktop's
-// properties of the main window (properties.cpp); then the face and the
-// cursor that drawing needs.  Only what the first frame needs goes before
-// it: the icons, some 42 kB, follow it in the first idle moment
-// (send_icons), and the register, bit and tape windows are described when
-// each is first shown (show_companion).  A window that starts as an icon
-// shows its icon first, so it gets them at once.
+// The four windows, everything the window manager is told about the main
+// window, the icon, the drawing context and the cursors, OFF and QUIT, and
+// the codes of the window manager's close requests.  create_windows runs
+// once, in the order the window manager expects: colours, position,
+// windows, properties, hints, the desktop's properties; then the face and
+// the cursor.  The icons (some 42 kB) follow the first frame in the first
+// idle moment (send_icons), and the register, bit and tape windows are
+// described when first shown (show_companion), unless the window starts iconic.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
