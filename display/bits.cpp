@@ -184,16 +184,23 @@ const char* bit_reading(const BitWord& w, int line) {
   return text;
 }
 
-void toggle_bit_window() {
-  view.visible = !view.visible;
+namespace {
+
+void set_bit_window(bool visible) {
+  view.visible = visible;
   view.drawn = false;
   view.pressed_bit = -1;
   show_window(WIN_BITS, view.visible ? 1 : 0);
 }
 
+}  // namespace
+
+// A window iconified or unmapped by another program is shown again.
+void toggle_bit_window() { set_bit_window(!window_viewable(WIN_BITS)); }
+
 void hide_bit_window() {
   if (view.visible) {
-    toggle_bit_window();
+    set_bit_window(false);
   }
 }
 

@@ -211,6 +211,20 @@ std::FILE* open_regular_file(const char* name) {
   return file;
 }
 
+long read_regular_file(const char* name, char* buffer, std::size_t size) {
+  std::FILE* file = open_regular_file(name);
+  if (file == nullptr || size == 0) {
+    if (file != nullptr) {
+      std::fclose(file);
+    }
+    return -1;
+  }
+  const std::size_t read = std::fread(buffer, 1, size - 1, file);
+  buffer[read] = '\0';
+  std::fclose(file);
+  return static_cast<long>(read);
+}
+
 void read_startup_file(const char* name) {
   std::FILE* file = open_regular_file(name);
   if (file == nullptr) {

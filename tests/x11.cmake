@@ -127,7 +127,8 @@ add_executable(abacor_x11_tests
   x11/desktop_test.cpp
   x11/bits_test.cpp
   x11/history_test.cpp
-  x11/keep_test.cpp)
+  x11/keep_test.cpp
+  x11/other_clients_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)

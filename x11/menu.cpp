@@ -298,6 +298,7 @@ int run_menu() {
         break;
       case DestroyNotify:
         forget_menu_window(e.xdestroywindow.window);
+        window_forgotten(e.xdestroywindow.window);
         return MENU_DISMISSED;
       case UnmapNotify:
       case EnterNotify:

@@ -32,9 +32,18 @@ struct Resources {
 
 Resources resources = {};
 
-// A file of the user's, as Xlib reads it; a missing file adds nothing.
+// A resource file's text, as far as the bound of every file the program
+// reads; read once at start-up.
+char file_text[MAX_FILE_BYTES + 1];
+
+// A file of the user's, read by the program's own opener and handed to Xrm
+// as text: Xlib's own reader would wait on a FIFO's open and read a huge
+// file whole.  A missing file, or one that is no regular file, adds nothing.
 void merge_file(const char* path) {
-  XrmDatabase file = XrmGetFileDatabase(path);
+  if (read_regular_file(path, file_text, sizeof file_text) < 0) {
+    return;
+  }
+  XrmDatabase file = XrmGetStringDatabase(file_text);
   if (file != nullptr) {
     XrmMergeDatabases(file, &resources.database);
   }

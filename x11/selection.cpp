@@ -320,6 +320,11 @@ int finish_paste(const XSelectionEvent& answer) {
 }  // namespace
 
 void note_input_time(const XEvent& event) {
+  // Another client's event, obeyed with allowSendEvents, may carry any time:
+  // a time to come would make every later real request look stale.
+  if (event.xany.send_event != False) {
+    return;
+  }
   switch (event.type) {
     case KeyPress:
     case KeyRelease:

@@ -213,6 +213,7 @@ struct Companion {
   bool& described;  // it has its properties
   long events;      // what it asks for
   Place place;
+  Mapping& mapping;
 };
 
 Companion companion(int selector) {
@@ -221,17 +222,20 @@ Companion companion(int selector) {
       return {windows.bits_window,
               windows.bits_described,
               BITS_EVENTS,
-              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT}};
+              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
+              windows.bits_mapping};
     case WIN_TAPE:
       return {windows.tape_window,
               windows.tape_described,
               TAPE_EVENTS,
-              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT}};
+              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
+              windows.tape_mapping};
     default:
       return {windows.regs_window,
               windows.regs_described,
               REGS_EVENTS,
-              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT}};
+              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
+              windows.regs_mapping};
   }
 }
 
@@ -246,6 +250,7 @@ void make_companion(const Companion& c) {
       static_cast<unsigned>(scaled(c.place.width)), static_cast<unsigned>(scaled(c.place.height)),
       static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
   c.described = false;
+  c.mapping = {};
 }
 
 void give_icons() {
@@ -400,6 +405,8 @@ Place place_beside(int selector, int width, int height) {
 void show_companion(int selector, bool shown) {
   Display* d = connection.display;
   Companion c = companion(selector);
+  // What the server said before this request is out of date.
+  c.mapping = {.mapped = shown && c.window != 0, .since = NextRequest(d)};
   if (!shown) {
     if (c.window != 0) {
       XUnmapWindow(d, c.window);
@@ -432,6 +439,7 @@ void show_companion(int selector, bool shown) {
     }
     set_companion_properties(c.window, c.place);
   }
+  c.mapping.mapped = true;
   XMapWindow(d, c.window);
 }
 
@@ -492,6 +500,15 @@ bool resize_main(int room_width, int room_height) {
   windows.origin_x = std::max(0, (room_width - scaled(MAIN_WIDTH)) / 2);
   windows.origin_y = std::max(0, (room_height - scaled(MAIN_HEIGHT)) / 2);
   return changed;
+}
+
+void note_companion_mapping(Window window, bool mapped, unsigned long serial) {
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (window != 0 && window == c.window && serial >= c.mapping.since) {
+      c.mapping.mapped = mapped;
+    }
+  }
 }
 
 bool send_icons() {
@@ -584,6 +601,17 @@ void show_window(int window, int shown) {
   }
 }
 
+bool window_viewable(int window) {
+  using namespace xlayer;
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (selector == window) {
+      return c.window != 0 && c.mapping.mapped;
+    }
+  }
+  return window == WIN_MAIN;
+}
+
 namespace {
 
 // The code that hides the companion window, or EV_IGNORE for another.
@@ -632,6 +660,7 @@ int xlayer::window_destroyed(Window window) {
     windows.tape_window = 0;
   }
   forget_menu_window(window);
+  window_forgotten(window);
   return code;
 }
 
