@@ -193,8 +193,8 @@ TEST_F(KeepTest, TheFactorChosenByResizingComesBackInTheNextRun) {
   run();
   if (HasFatalFailure()) return;
   const std::string kept = folder_ + "/scale";
-  type("1+");
-  ASSERT_TRUE(wait_for_display("1"));
+  type("12");
+  ASSERT_TRUE(wait_for_display("12"));
   EXPECT_FALSE(std::filesystem::exists(kept)) << "kept before the factor changed";
   XResizeWindow(display, main_window, 464, 581);
   XSync(display, False);
