@@ -44,6 +44,7 @@ constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
     "_NET_WM_ICON",      // ATOM_NET_WM_ICON
     "_NET_WM_PID",       // ATOM_NET_WM_PID
     "_NET_WM_USER_TIME", // ATOM_NET_WM_USER_TIME
+    "_NET_FRAME_EXTENTS", // ATOM_NET_FRAME_EXTENTS
 };
 // clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");

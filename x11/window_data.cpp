@@ -34,6 +34,11 @@ int pasted_length = -1;
 // and '.' between its thousands.  Fixed at start-up.
 bool decimal_comma = false;
 
+// The main window's factor in eighths of scale 1, and one kept from an
+// earlier run (0: none), which start-up sets before load_fonts.
+int window_scale = 8;
+int kept_window_scale = 0;
+
 // The options the layer starts with, which the command line sets before
 // init_window_system (see x11/window.h).
 char display_name[TEXT_SIZE] = "";

@@ -1,7 +1,7 @@
-// Registers and the tape kept between runs with the resource "Keep": two
-// runs of the real program, the files they leave, kept files that are
-// broken in each way that matters, and strace's record that without "Keep"
-// no file is made, written or looked for.
+// Registers, the tape and the window's factor kept between runs with the
+// resource "Keep": two runs of the real program, the files they leave, kept
+// files that are broken in each way that matters, and strace's record that
+// without "Keep" no file is made, written or looked for.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -220,6 +220,42 @@ TEST_F(KeepTest, RegistersAreKeptWithTheShortestDigitsThatGiveThemBack) {
   for (const auto& c : cases) {
     EXPECT_NE(registers.find(c.line), std::string::npos) << c.keys << "\n" << registers;
   }
+}
+
+// The factor a resize chose is kept once it changes, and the next run
+// starts at it; a kept factor that is not one is not used.
+TEST_F(KeepTest, TheFactorChosenByResizingComesBackInTheNextRun) {
+  load_resources("abacor.Keep: on\n");
+  run();
+  if (HasFatalFailure()) return;
+  const std::string kept = folder_ + "/scale";
+  type("12");
+  ASSERT_TRUE(wait_for_display("12"));
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "kept before the factor changed";
+  XResizeWindow(display, main_window, 464, 581);
+  XSync(display, False);
+  EXPECT_TRUE(wait_for([&] { return read_all(kept) == "eighths 12\n"; })) << read_all(kept);
+  quit();
+  if (HasFatalFailure()) return;
+
+  const std::vector<std::string> env = {"HOME=" + home_, "XDG_STATE_HOME=" + state_};
+  for (const auto& [contents, steps] : std::vector<std::pair<std::string, int>>{
+           {"eighths 12\n", 12}, {"eighths 99\n", 8}, {"eighths 12", 8}, {"twelve\n", 8}}) {
+    std::ofstream(kept) << contents;
+    main_window = 0;
+    main_mapped = false;
+    errors.clear();
+    scale_steps = steps;
+    start({.environment = env});
+    if (HasFatalFailure()) return;
+    Geometry g;
+    ASSERT_TRUE(geometry_of(main_window, g));
+    EXPECT_EQ(g.width, static_cast<unsigned>(at_scale(309))) << contents;
+    EXPECT_EQ(g.height, static_cast<unsigned>(at_scale(387))) << contents;
+    type("q");
+    ASSERT_EQ(wait_exit(), 0);
+  }
+  scale_steps = 0;
 }
 
 TEST_F(KeepTest, BrokenKeptFilesAreReadAsFarAsTheyAreSound) {

@@ -465,22 +465,29 @@ int XServerTest::wait_exit(int timeout_ms) {
 void XServerTest::handle(const XEvent& event) {
   switch (event.type) {
     case CreateNotify:
-      if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
+      if (event.xcreatewindow.parent == root &&
+          (event.xcreatewindow.width == at_scale(309) ||
+           (event.xcreatewindow.width == main_size.width && main_window == 0))) {
         const Window w = event.xcreatewindow.window;
-        if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
+        const int main_width = main_size.width != 0 ? main_size.width : at_scale(309);
+        const int main_height = main_size.height != 0 ? main_size.height : at_scale(387);
+        if (event.xcreatewindow.width == main_width && event.xcreatewindow.height == main_height &&
+            main_window == 0) {
           main_window = w;
-        } else if (event.xcreatewindow.height == 200 * scale &&
+        } else if (event.xcreatewindow.width != at_scale(309)) {
+          // Another window of the main window's width.
+        } else if (event.xcreatewindow.height == at_scale(200) &&
                    (register_window == 0 || regs_destroyed)) {
           // The first, or the one made after it was destroyed.
           register_window = w;
           regs_destroyed = false;
           regs_mapped = false;
-        } else if (event.xcreatewindow.height == 130 * scale &&
+        } else if (event.xcreatewindow.height == at_scale(130) &&
                    (bit_window == 0 || bits_destroyed)) {
           bit_window = w;
           bits_destroyed = false;
           bits_mapped = false;
-        } else if (event.xcreatewindow.height == 387 * scale &&
+        } else if (event.xcreatewindow.height == at_scale(387) &&
                    (tape_window == 0 || tape_destroyed)) {
           // Made after the main window, or again after it was destroyed.
           tape_window = event.xcreatewindow.window;

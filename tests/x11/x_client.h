@@ -280,7 +280,19 @@ class XServerTest : public ::testing::Test {
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
-  int scale = 1;                         // the factor the program is expected to run at
+  int scale = 1;        // the factor the program is expected to run at
+  int scale_steps = 0;  // or that factor in eighths, when it is not whole
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  Size main_size = {};  // the main window's size when it is not the factor's; 0: it is
+  // A scale-1 length at the factor the program is expected to run at,
+  // rounded as the program rounds its edges.
+  int at_scale(int v) const {
+    const int steps = scale_steps != 0 ? scale_steps : 8 * scale;
+    return (v * steps + 4) / 8;
+  }
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
   Window register_window = 0;            // the program's register window, once seen; the
