@@ -127,17 +127,27 @@ FontBounds read_scaled_bounds(xcb_query_font_cookie_t question) {
   return b;
 }
 
+void ask_scaled_bounds(FontSet& set, std::size_t selector) {
+  set.answers[selector] = xcb_query_font(xcb(), static_cast<xcb_font_t>(set.loaded[selector]));
+  set.unasked[selector] = false;
+  set.pending[selector] = true;
+}
+
 // Opens a scaled font that the server has just listed, so without asking
-// whether it opened, and asks for its bounds.  Nothing waits for them here:
-// the first text is drawn once the window's exposure has come, and the
-// server sent the answer before it.
-void open_scaled_font(FontSet& set, std::size_t selector, const char* name) {
+// whether it opened, and asks for its bounds now or after the frame.
+// Nothing waits for them at start-up: the first text is drawn once the
+// window's exposure has come, and the server sent the answer before it.  A
+// resize's exposure came before the fonts were opened, so its frame is drawn
+// without their bounds (face.cpp), which are asked once the picture is sent.
+void open_scaled_font(FontSet& set, std::size_t selector, const char* name, BoundsWhen when) {
   xcb_connection_t* c = xcb();
   const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
   xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(name)), name);
   set.loaded[selector] = id;
-  set.answers[selector] = xcb_query_font(c, id);
-  set.pending[selector] = true;
+  set.unasked[selector] = true;
+  if (when == BOUNDS_NOW) {
+    ask_scaled_bounds(set, selector);
+  }
 }
 
 // Asks to open the fonts of FONT_NAMES, with their bounds, for the
@@ -269,11 +279,34 @@ Font font_of(int font) { return current_fonts().loaded[static_cast<std::size_t>(
 const FontBounds& font_bounds(int font) {
   FontSet& set = current_fonts();
   const auto selector = static_cast<std::size_t>(font);
+  if (set.borrowed[selector]) {
+    return font_bounds(FONT_NORMAL);
+  }
+  // Wanted before the frame that asks for them has ended (a menu).
+  if (set.unasked[selector]) {
+    ask_scaled_bounds(set, selector);
+  }
   if (set.pending[selector]) {
     set.pending[selector] = false;
     set.bounds[selector] = read_scaled_bounds(set.answers[selector]);
   }
   return set.bounds[selector];
+}
+
+bool font_bounds_asked(int font) {
+  const FontSet& set = current_fonts();
+  const auto selector =
+      static_cast<std::size_t>(set.borrowed[static_cast<std::size_t>(font)] ? FONT_NORMAL : font);
+  return !set.unasked[selector];
+}
+
+void ask_font_bounds() {
+  FontSet& set = current_fonts();
+  for (std::size_t selector = 0; selector < set.unasked.size(); ++selector) {
+    if (set.unasked[selector]) {
+      ask_scaled_bounds(set, selector);
+    }
+  }
 }
 
 int font_cell_width(int font) {
@@ -284,11 +317,13 @@ int font_cell_width(int font) {
 // bounds limit the pixels a text can touch (face.cpp) and space the menu's
 // lines.  Above scale 1 a face's scaled font, one the server listed in
 // answer to the scale's questions, is taken first; it is opened now, and its
-// bounds are read when a text first needs them.  A face with no scaled font
+// bounds are asked as when says and read when a text first needs them.  So
+// a resize to a new factor waits at most once, for the lists, the first
+// time a factor other than 1 is wanted.  A face with no scaled font
 // asks for its scale-1 names only then, one more wait on such a server.
 // Otherwise a selector keeps the first of its names that opened; a font the
 // server knows by no name becomes "fixed".
-void make_fonts() {
+void make_fonts(BoundsWhen when) {
   FontSet& set = current_fonts();
   if (set.made) {
     return;
@@ -300,7 +335,7 @@ void make_fonts() {
     for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
       const char* scaled_name = scaled_font_name(static_cast<int>(selector));
       if (scaled_name != nullptr) {
-        open_scaled_font(set, selector, scaled_name);
+        open_scaled_font(set, selector, scaled_name, when);
         set.cell_widths[selector] = scaled_cell_width(static_cast<int>(selector));
         chosen[selector] = true;
       }
@@ -339,7 +374,7 @@ void make_fonts() {
   for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
     if (!chosen[selector]) {
       set.loaded[selector] = set.loaded[FONT_NORMAL];
-      set.bounds[selector] = font_bounds(FONT_NORMAL);
+      set.borrowed[selector] = true;
       set.cell_widths[selector] = set.cell_widths[FONT_NORMAL];
     }
   }
@@ -390,7 +425,7 @@ void load_fonts() {
   char_width = 6;
   read_scale_answers();
   use_kept_scale();
-  make_fonts();
+  make_fonts(BOUNDS_NOW);
 }
 
 }  // namespace abacor

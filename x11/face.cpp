@@ -84,6 +84,7 @@ struct Kept {
 // The full repaint being recorded (open_frame to close_frame).
 struct Frame {
   bool open;                                        // a frame is being recorded
+  bool unbounded;                                   // a text's box was taken as the whole face
   int colour;                                       // the clear's, for the margins
   int kept_count;                                   // shapes kept so far
   int text_used;                                    // bytes of text kept so far
@@ -95,6 +96,7 @@ struct Frame {
 // What the face pixmap holds.
 struct FaceState {
   bool shown;                                       // it holds a frame (after the first)
+  bool unbounded;                                   // its signatures have texts without bounds
   std::array<std::uint64_t, TILE_COUNT> signature;  // that frame's, by tile
 };
 
@@ -134,6 +136,13 @@ Box box_of(const Shape& s) {
     default: {
       if (s.length <= 0) {
         return {0, 0, 0, 0};
+      }
+      // A resize's first frame at a new factor is drawn before its fonts'
+      // bounds are asked for: a text may touch any tile then, and the tiles
+      // are signed again once the bounds are known (sign_again).
+      if (!font_bounds_asked(s.font)) {
+        frame.unbounded = true;
+        return {0, 0, face_width(), face_height()};
       }
       const FontBounds& f = font_bounds(s.font);
       b = {s.x + f.left, s.y - f.ascent, s.x + (s.length - 1) * f.advance + f.right,
@@ -413,12 +422,34 @@ void draw_shape(Window window, const Shape& s) {
 
 bool face_shown() { return face.shown; }
 
+namespace {
+
+// The face's signatures as the last frame would have made them with every
+// font's bounds: its shapes are still kept (until the next open_frame), and
+// the bounds, asked when it closed, have come by the next frame.
+void sign_again() {
+  face.unbounded = false;
+  frame.signature.fill(FNV_BASIS);
+  for (int i = 0; i < frame.kept_count; ++i) {
+    Kept& k = frame.kept[static_cast<std::size_t>(i)];
+    const Shape s = shape_of(k);
+    k.box = box_of(s);
+    if (!empty(k.box)) {
+      sign_tiles(s, k.box);
+    }
+  }
+  face.signature = frame.signature;
+}
+
+}  // namespace
+
 void create_face() {
   Display* d = connection.display;
   if (windows.face != 0) {
     XFreePixmap(d, windows.face);
   }
   face.shown = false;
+  face.unbounded = false;
   windows.face =
       XCreatePixmap(d, windows.main_window, static_cast<unsigned>(face_width()),
                     static_cast<unsigned>(face_height()), static_cast<unsigned>(connection.depth));
@@ -450,8 +481,12 @@ void refont_contexts() {
 }
 
 void open_frame(int colour) {
+  if (face.unbounded) {
+    sign_again();
+  }
   // A second clear within one frame hides all that came before it.
   frame.open = true;
+  frame.unbounded = false;
   frame.colour = colour;
   frame.kept_count = 0;
   frame.text_used = 0;
@@ -489,6 +524,10 @@ void close_frame() {
             static_cast<unsigned>(face_height()), windows.origin_x, windows.origin_y);
   face.signature = frame.signature;
   face.shown = true;
+  face.unbounded = frame.unbounded;
+  // After the picture: nothing waited for these, and they have come by the
+  // next frame.
+  ask_font_bounds();
 }
 
 }  // namespace abacor::xlayer

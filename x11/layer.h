@@ -59,7 +59,9 @@ struct FontSet {
   std::array<Font, FONT_COUNT> loaded;        // the requested font (by one of its names) or "fixed"
   std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs; see font_bounds
   std::array<int, FONT_COUNT> cell_widths;    // a character-cell font's advance; 0: not known
+  std::array<bool, FONT_COUNT> unasked;       // opened, the bounds to be asked after the frame
   std::array<bool, FONT_COUNT> pending;       // bounds asked for, not read yet
+  std::array<bool, FONT_COUNT> borrowed;      // the font is FONT_NORMAL's, and so are its bounds
   std::array<xcb_query_font_cookie_t, FONT_COUNT> answers;  // those questions
 };
 struct Fonts {
@@ -75,10 +77,22 @@ const FontBounds& font_bounds(int font);
 // The advance of the current factor's font of a selector when it is a
 // character-cell font; 0 when not known.
 int font_cell_width(int font);
+// Whether the bounds of a font selector at the current factor have been
+// asked for: false from a resize to a new factor until the end of its first
+// frame (see make_fonts), while that frame is drawn without them.
+bool font_bounds_asked(int font);
+// Asks for the bounds of the current factor's fonts that were opened without
+// them; nothing when there are none.
+void ask_font_bounds();
+// When the bounds of a factor's new fonts are asked for.
+enum BoundsWhen {
+  BOUNDS_NOW,          // with the fonts: start-up reads them once the window is exposed
+  BOUNDS_AFTER_FRAME,  // by close_frame, after the picture: a resize waits only for the lists
+};
 // Makes the current factor's fonts, when they are not made yet; the first
 // factor other than 1 lists the server's fonts first, one round trip
 // (connection.cpp).
-void make_fonts();
+void make_fonts(BoundsWhen when);
 
 // The windows' names, as the window manager and task lists show them.
 constexpr char MAIN_WINDOW_NAME[] = "abacor";

@@ -478,7 +478,7 @@ bool resize_main(int room_width, int room_height) {
   if (changed) {
     scale.steps = steps;
     window_scale = steps;
-    make_fonts();
+    make_fonts(BOUNDS_AFTER_FRAME);
     refont_contexts();
     create_face();
     XSetWindowBorderWidth(connection.display, windows.main_window,

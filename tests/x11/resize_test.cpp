@@ -228,6 +228,18 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
     return std::count_if(requests.begin(), requests.end(),
                          [](const RecordedRequest& q) { return q.major == X_OpenFont; });
   };
+  // The requests up to the frame's copy of the face into the window, and
+  // those after it.
+  const auto copy_at = [](const std::vector<RecordedRequest>& requests) {
+    return std::find_if(requests.begin(), requests.end(),
+                        [](const RecordedRequest& q) { return q.major == X_CopyArea; });
+  };
+  const auto before_copy = [&](const std::vector<RecordedRequest>& requests) {
+    return std::vector<RecordedRequest>(requests.begin(), copy_at(requests));
+  };
+  const auto after_copy = [&](const std::vector<RecordedRequest>& requests) {
+    return std::vector<RecordedRequest>(copy_at(requests), requests.end());
+  };
   for (int round = 0; round < 2; ++round) {
     RequestRecording to_two;
     ASSERT_TRUE(to_two.start(display, display_name, main_window));
@@ -242,12 +254,19 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
     EXPECT_TRUE(wait_for_image(main_window, start_one_and_half)) << "at 1.5, round " << round;
     const std::vector<RecordedRequest> one_and_half = to_one_and_half.stop();
     if (round == 0) {
-      // The first factor other than 1 lists the server's fonts; each new
-      // factor opens its fonts and waits for their bounds.
-      EXPECT_EQ(round_trips(two), (std::vector<int>{X_ListFonts, X_ListFonts, X_ListFonts,
-                                                    X_QueryFont, X_QueryFont, X_QueryFont}));
-      EXPECT_EQ(round_trips(one_and_half),
+      // The first factor other than 1 lists the server's fonts, asked
+      // together: the one wait before the picture.  The new fonts' bounds
+      // are asked only after the picture is sent, so nothing waits for
+      // them; a second new factor waits for nothing.
+      EXPECT_EQ(round_trips(before_copy(two)),
+                (std::vector<int>{X_ListFonts, X_ListFonts, X_ListFonts}));
+      EXPECT_EQ(round_trips(after_copy(two)),
                 (std::vector<int>{X_QueryFont, X_QueryFont, X_QueryFont}));
+      EXPECT_EQ(round_trips(before_copy(one_and_half)), std::vector<int>{});
+      EXPECT_EQ(round_trips(after_copy(one_and_half)),
+                (std::vector<int>{X_QueryFont, X_QueryFont, X_QueryFont}));
+      EXPECT_EQ(opened_fonts(two), 3);
+      EXPECT_EQ(opened_fonts(one_and_half), 3);
     } else {
       // A factor seen before asks the server nothing and opens no font.
       EXPECT_EQ(round_trips(two), std::vector<int>{});
@@ -260,6 +279,55 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
                             [](const RecordedRequest& q) { return q.major == X_CopyArea; }),
               1);
   }
+  EXPECT_EQ(program_errors(), "");
+}
+
+// The first frame at a new factor is drawn before its fonts' bounds are
+// known; the frames after it must still redraw exactly the tiles that
+// changed.  The window uncovered after the resize sends what it sends after
+// a start at that factor (no tile drawn again, only the copy), and a key
+// then shows what it shows there.
+TEST_F(ResizeTest, AfterAResizeToANewFactorTheNextFramesDrawAsAfterAStartThere) {
+  const auto majors = [](const std::vector<RecordedRequest>& requests) {
+    std::vector<int> m;
+    for (const RecordedRequest& q : requests) m.push_back(q.major);
+    return m;
+  };
+  // Covers and uncovers the calculator; the requests of its repaint.
+  const auto uncovered = [&](const RgbImage& picture) {
+    int x = 0;
+    int y = 0;
+    root_position(main_window, x, y);
+    RequestRecording recording;
+    EXPECT_TRUE(recording.start(display, display_name, main_window));
+    const Window w = cover(x, y, 618, 774);
+    XDestroyWindow(display, w);
+    XSync(display, False);
+    EXPECT_TRUE(wait_for_image(main_window, picture));
+    settled_capture(main_window);
+    return majors(recording.stop());
+  };
+  set_resources("abacor.Scale: 2\n");
+  start_at(16, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  const RgbImage started = first_frame(16);
+  const std::vector<int> repaint_after_start = uncovered(started);
+  type("1/7=");
+  const RgbImage typed = settled_capture(main_window);
+  ASSERT_NE(compare_region(typed, started, 0, 0, 618, 774), "") << "the keys changed nothing";
+  quit();
+
+  set_resources("abacor.Scale: 1\n");
+  start_at(8, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
+  first_frame(8);
+  XResizeWindow(display, main_window, 618, 774);
+  XSync(display, False);
+  ASSERT_TRUE(wait_for_image(main_window, started));
+  settled_capture(main_window);
+  EXPECT_EQ(uncovered(started), repaint_after_start);
+  EXPECT_EQ(std::count(repaint_after_start.begin(), repaint_after_start.end(), X_PolyText8), 0)
+      << "the repaint drew texts again";
+  type("1/7=");
+  EXPECT_TRUE(wait_for_image(main_window, typed));
   EXPECT_EQ(program_errors(), "");
 }
 
