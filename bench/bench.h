@@ -122,6 +122,9 @@ struct Traffic {
   long reply_bytes = 0;
   long errors = 0;
   long events = 0;
+  // The runs of replies before the first CopyArea (a frame's copy into the
+  // window): the waits before the picture is shown.
+  long waits_before_copy = 0;
   std::map<std::string, long> reply_names;
 };
 

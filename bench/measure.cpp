@@ -174,6 +174,8 @@ Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to
   Traffic t;
   std::istringstream in(trace.substr(from, to - from));
   std::string line;
+  bool copied = false;    // a CopyArea was sent
+  bool replying = false;  // the last line counted was a reply
   while (std::getline(in, line)) {
     const std::size_t dir = line.find(':');
     if (dir == std::string::npos || line.size() < dir + 8 || line[dir + 2] != ':' ||
@@ -182,12 +184,18 @@ Traffic count_traffic(const std::string& trace, std::size_t from, std::size_t to
     }
     const std::string rest = line.substr(dir + 3);
     if (line[dir + 1] == '<') {
+      replying = false;
+      copied = copied || request_opcode(line) == 62;  // CopyArea
       ++t.requests;
       const std::size_t length = rest.find(':');
       if (length != std::string::npos) {
         t.bytes += std::atol(rest.c_str() + length + 1);
       }
     } else if (rest.find(": Reply to ") != std::string::npos) {
+      if (!copied && !replying) {
+        ++t.waits_before_copy;
+      }
+      replying = true;
       ++t.replies;
       const std::size_t length = rest.find(':');
       if (length != std::string::npos) {

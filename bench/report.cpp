@@ -363,9 +363,10 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
 }
 
 // The scale-1 program's window resized to twice its size (the server's lists
-// of fonts, asked at once, then the new fonts' bounds, asked at once: two
-// waits), back (nothing asked) and to twice again (nothing asked: the fonts
-// are kept); the replies of each, with the requests beside them.
+// of fonts, asked at once, the one wait before the picture; the new fonts'
+// bounds are asked after it), back (nothing asked) and to twice again
+// (nothing asked: the fonts are kept); the replies of each, and the waits
+// before its picture, with the requests beside them.
 namespace {
 
 void print_resizes(const Figures& one, std::FILE* out) {
@@ -373,19 +374,22 @@ void print_resizes(const Figures& one, std::FILE* out) {
     const TrafficResult& t = one.traffic[l];
     const bool counts = t.ok && t.resized;
     const std::string in = std::string(", ") + LOCALES[l];
+    auto row = [&](const char* label, long value, double limit, const char* target) {
+      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label,
+                   counts ? format(static_cast<double>(value), 0).c_str() : "unchanged", "", "",
+                   target,
+                   limit < 0 ? "" : yes_no(counts && static_cast<double>(value) <= limit).c_str());
+    };
     auto resize = [&](const std::string& label, const Traffic& part, double limit,
-                      const char* target) {
+                      const char* target, double wait_limit, const char* wait_target) {
       std::fprintf(out, "%-36s %10s\n", (label + in + ": requests").c_str(),
                    counts ? format(static_cast<double>(part.requests), 0).c_str() : "unchanged");
-      std::fprintf(
-          out, "%-36s %10s %10s %9s  %-30s %s\n", "  replies",
-          counts ? format(static_cast<double>(part.replies), 0).c_str() : "unchanged", "", "",
-          target,
-          limit < 0 ? "" : yes_no(counts && static_cast<double>(part.replies) <= limit).c_str());
+      row("  replies", part.replies, limit, target);
+      row("  waits before the picture", part.waits_before_copy, wait_limit, wait_target);
     };
-    resize("resize to twice", t.resize_new, -1, "lists, then bounds");
-    resize("resize back", t.resize_back, 0, "0");
-    resize("resize to twice again", t.resize_seen, 0, "0 (fonts kept)");
+    resize("resize to twice", t.resize_new, -1, "lists, then bounds after", 1, "<= 1 (the lists)");
+    resize("resize back", t.resize_back, 0, "0", 0, "0");
+    resize("resize to twice again", t.resize_seen, 0, "0 (fonts kept)", 0, "0");
   }
 }
 

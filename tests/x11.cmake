@@ -178,11 +178,14 @@ find_program(ABACOR_OPENBOX openbox REQUIRED)
 # xdotool asks the window manager to resize and move a window, as a user's
 # tools do.
 find_program(ABACOR_XDOTOOL xdotool REQUIRED)
+# wmctrl asks it for a fullscreen window.
+find_program(ABACOR_WMCTRL wmctrl REQUIRED)
 add_executable(abacor_x11_window_manager_tests x11/window_manager_test.cpp)
 target_link_libraries(abacor_x11_window_manager_tests PRIVATE
   abacor_x_client abacor_x11_scale_rules GTest::gtest_main)
 target_compile_definitions(abacor_x11_window_manager_tests PRIVATE
-  ABACOR_OPENBOX_PATH="${ABACOR_OPENBOX}" ABACOR_XDOTOOL_PATH="${ABACOR_XDOTOOL}")
+  ABACOR_OPENBOX_PATH="${ABACOR_OPENBOX}" ABACOR_XDOTOOL_PATH="${ABACOR_XDOTOOL}"
+  ABACOR_WMCTRL_PATH="${ABACOR_WMCTRL}")
 add_dependencies(abacor_x11_window_manager_tests abacor)
 abacor_x_tests(abacor_x11_window_manager_tests desktop)
 

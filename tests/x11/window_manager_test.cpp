@@ -3,8 +3,8 @@
 // window is shown without taking the focus and passes on the keys typed
 // into it; a geometry at a screen corner keeps the whole frame on the
 // screen.  Resized by the window manager (xdotool), the window is drawn at
-// the factor that fits, maximized too; the register window opens beside the
-// main window where it has been moved.
+// the factor that fits, maximized and fullscreen (wmctrl) too; the register
+// window opens beside the main window where it has been moved.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -307,6 +307,62 @@ TEST_F(WindowManagerTest, MaximizedTheCalculatorFillsTheWindowAtTheFactorThatFit
     EXPECT_EQ(big.at(origin_x + face_width, height / 2), PALETTE[10]);
   }
   EXPECT_EQ(big.at(origin_x, origin_y), PALETTE[0]);
+  EXPECT_EQ(program_errors(), "");
+}
+
+// Fullscreen (wmctrl, as a user's tools ask for it), the window covers the
+// screen without a frame; the calculator is drawn at the largest factor
+// that fits, the picture of a start at that factor, centred, with the
+// margins in its grey on every side.
+TEST_F(WindowManagerTest, FullscreenTheCalculatorIsCentredAtTheLargestFactorThatFits) {
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  const int steps = xlayer::fitting_steps(309, 387, screen_width, screen_height);
+  // 1920 x 1200: a factor of 3, 927 x 1161.
+  ASSERT_EQ(steps, 24);
+  const RgbImage three = start_picture("3", steps);
+  if (HasFatalFailure()) return;
+  set_resources("abacor.Scale: 1\n");
+  start_managed({"-h", ABACOR_SOURCE_DIR "/abacor.help"});
+  ASSERT_TRUE(wait_for_start_screen());
+  const auto run = abacor::testing::run_program(
+      ABACOR_WMCTRL_PATH, {"-i", "-r", std::to_string(main_window), "-b", "add,fullscreen"},
+      {.input = "", .directory = "", .environment = {"DISPLAY=" + display_name}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(
+      wait_for_size(static_cast<unsigned>(screen_width), static_cast<unsigned>(screen_height)));
+  int x = -1;
+  int y = -1;
+  root_position(main_window, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  const int face_width = xlayer::edge(309, steps);
+  const int face_height = xlayer::edge(387, steps);
+  const int origin_x = (screen_width - face_width) / 2;
+  const int origin_y = (screen_height - face_height) / 2;
+  RgbImage full;
+  EXPECT_TRUE(wait_for([&] {
+    full = capture(main_window);
+    return full.width == screen_width && full.height == screen_height &&
+           compare_region(crop(full, origin_x, origin_y, face_width, face_height), three, 0, 0,
+                          face_width, face_height) == "";
+  })) << "not the picture at 3: "
+      << compare_region(crop(full, origin_x, origin_y, face_width, face_height), three, 0, 0,
+                        face_width, face_height);
+  full = settled_capture(main_window);
+  ASSERT_GT(origin_x, 0);
+  ASSERT_GT(origin_y, 0);
+  // The margins: the corners, and beside each edge of the calculator.
+  for (const auto& [px, py] :
+       std::vector<std::pair<int, int>>{{0, 0},
+                                        {screen_width - 1, screen_height - 1},
+                                        {origin_x - 1, screen_height / 2},
+                                        {origin_x + face_width, screen_height / 2},
+                                        {screen_width / 2, origin_y - 1},
+                                        {screen_width / 2, origin_y + face_height}}) {
+    EXPECT_EQ(full.at(px, py), PALETTE[10]) << px << "," << py;
+  }
+  EXPECT_EQ(full.at(origin_x, origin_y), PALETTE[0]);
   EXPECT_EQ(program_errors(), "");
 }
 
