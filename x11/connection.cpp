@@ -210,6 +210,7 @@ void ask_startup_questions() {
                           static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
                           static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
     }
+    ask_theme_colours();
   }
   ask_atoms();
   ask_scale_questions();
@@ -243,6 +244,7 @@ void load_colours() {
   if (allocated < PALETTE_SIZE) {
     take_nearest_colours(missing);
   }
+  load_theme_colours();
 }
 
 const FontBounds& font_bounds(int font) {
@@ -289,6 +291,7 @@ int init_window_system() {
     }
   }
   xlayer::read_scale();
+  xlayer::read_theme();
   xlayer::ask_startup_questions();
   return 0;
 }

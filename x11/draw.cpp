@@ -80,8 +80,11 @@ void clear_window(int window, int colour) {
     return;
   }
   if (w == windows.main_window) {
-    open_frame(colour);
-  } else if (w == windows.bits_window) {
+    open_frame(main_fill_slot(colour, 0, true));
+    return;
+  }
+  colour = window_slot(window, colour, false);
+  if (w == windows.bits_window) {
     draw_shape(w, {.kind = SHAPE_FILL,
                    .colour = colour,
                    .width = scaled(BITS_WIDTH),
@@ -102,7 +105,7 @@ void fill_rect(int x, int y, int width, int height, int colour) {
     return;
   }
   draw_on_main({.kind = SHAPE_FILL,
-                .colour = colour,
+                .colour = main_fill_slot(colour, y, false),
                 .x = scaled(x),
                 .y = scaled(y),
                 .width = scaled(width),
@@ -120,7 +123,7 @@ void fill_area(int window, int x, int y, int width, int height, int colour) {
     return;
   }
   draw_shape(w, {.kind = SHAPE_FILL,
-                 .colour = colour,
+                 .colour = window_slot(window, colour, false),
                  .x = scaled(x),
                  .y = scaled(y),
                  .width = scaled(width),
@@ -132,7 +135,9 @@ void draw_line(int x1, int y1, int x2, int y2) {
   if (!drawable(windows.main_window)) {
     return;
   }
-  draw_on_main(line_shape(x1, y1, x2, y2));
+  Shape s = line_shape(x1, y1, x2, y2);
+  s.colour = slot_of(ENTRY_BORDER);
+  draw_on_main(s);
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
@@ -142,14 +147,17 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   if (!drawable(w) || length == 0) {
     return;
   }
+  const bool main = w == windows.main_window;
   const Shape s = {.kind = SHAPE_TEXT,
-                   .colour = colour,
+                   .colour = main ? main_text_slot(colour, font, false)
+                                  : window_slot(window, colour, true),
                    .font = font,
                    .x = scaled(x),
                    .y = scaled(y),
                    .text = text,
-                   .length = length};
-  if (w == windows.main_window) {
+                   .length = length,
+                   .role = main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN};
+  if (main) {
     draw_on_main(s);
   } else {
     draw_shape(w, s);
@@ -168,12 +176,14 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
     return;
   }
   draw_on_main({.kind = SHAPE_TEXT,
-                .colour = colour,
+                .colour = main_text_slot(colour, font, true),
                 .font = font,
                 .x = display_text_x(x + DISPLAY_SHIFT, font, length),
                 .y = scaled(y),
                 .text = text,
-                .length = length});
+                .length = length,
+                .role = TEXT_VALUE,
+                .end = scaled(x + DISPLAY_SHIFT + length * char_width)});
 }
 
 void set_cursor(int cursor) {

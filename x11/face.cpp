@@ -69,12 +69,14 @@ struct Kept {
   std::uint8_t kind;
   std::uint8_t colour;
   std::uint8_t font;
+  std::uint8_t role;
   int x;
   int y;
   int width;
   int height;
   int x_end;
   int y_end;
+  int end;
   std::uint16_t text_at;  // offset into Frame::text
   std::uint16_t length;
   Box box;  // what it can touch
@@ -98,7 +100,7 @@ struct FaceState {
 
 // The drawing contexts by colour and font (context_for).
 struct Contexts {
-  std::array<std::array<GC, FONT_COUNT>, PALETTE_SIZE> gc;  // all made with the face
+  std::array<std::array<GC, FONT_COUNT>, SLOT_COUNT> gc;  // by slot; all made with the face
 };
 
 // The working space of one redraw of the face (redraw_face).
@@ -107,7 +109,7 @@ struct Redraw {
   std::array<std::uint16_t, FRAME_SHAPES> order;  // kept shapes to draw, in drawing order
   std::array<std::uint16_t, FRAME_SHAPES> level;  // by kept index: the round it is drawn in
   std::array<XRectangle, TILE_COUNT> clip;        // the changed tiles, as runs along each row
-  std::array<std::array<bool, FONT_COUNT>, PALETTE_SIZE> clipped;  // contexts given the clip
+  std::array<std::array<bool, FONT_COUNT>, SLOT_COUNT> clipped;  // contexts given the clip
 };
 
 Frame frame = {};
@@ -156,7 +158,8 @@ std::uint64_t mix(std::uint64_t hash, long value) {
 std::uint64_t hash_of(const Shape& s) {
   std::uint64_t h = FNV_BASIS;
   for (const int v :
-       {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end, s.length}) {
+       {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end, s.length, s.role,
+        s.end}) {
     h = mix(h, v);
   }
   for (int i = 0; i < s.length; ++i) {
@@ -196,6 +199,8 @@ bool keep(const Shape& s) {
   k.kind = static_cast<std::uint8_t>(s.kind);
   k.colour = static_cast<std::uint8_t>(s.colour);
   k.font = static_cast<std::uint8_t>(s.font);
+  k.role = static_cast<std::uint8_t>(s.role);
+  k.end = s.end;
   k.x = s.x;
   k.y = s.y;
   k.width = s.width;
@@ -222,7 +227,9 @@ Shape shape_of(const Kept& k) {
           .x_end = k.x_end,
           .y_end = k.y_end,
           .text = frame.text.data() + k.text_at,
-          .length = k.length};
+          .length = k.length,
+          .role = k.role,
+          .end = k.end};
 }
 
 bool touches_changed(const Box& b) {
@@ -331,7 +338,7 @@ void redraw_face(bool everything) {
     }
     draw_shape(windows.face, shape_of(k));
   }
-  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
+  for (int colour = 0; colour < SLOT_COUNT; ++colour) {
     for (int font = 0; font < FONT_COUNT; ++font) {
       if (redraw.clipped[static_cast<std::size_t>(colour)][static_cast<std::size_t>(font)]) {
         XSetClipMask(d, context_for(colour, font), None);
@@ -394,8 +401,8 @@ void create_face() {
   // Every context is made now, with the windows: a context first needed in
   // the middle of the run would be a new server resource and an allocation
   // inside Xlib while an event is handled.  They cost requests, not waits.
-  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
-    for (int font = 0; font < FONT_COUNT; ++font) {
+  for (int colour = 0; colour < SLOT_COUNT; ++colour) {
+    for (int font = 0; font < FONT_COUNT && slot_in_use(colour); ++font) {
       context_for(colour, font);
     }
   }

@@ -213,6 +213,7 @@ struct Companion {
   bool& described;  // it has its properties
   long events;      // what it asks for
   Place place;
+  int background;  // the palette entry that clears it
 };
 
 Companion companion(int selector) {
@@ -221,17 +222,20 @@ Companion companion(int selector) {
       return {windows.bits_window,
               windows.bits_described,
               BITS_EVENTS,
-              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT}};
+              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
+              ENTRY_BITS_BG};
     case WIN_TAPE:
       return {windows.tape_window,
               windows.tape_described,
               TAPE_EVENTS,
-              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT}};
+              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
+              ENTRY_TAPE_BG};
     default:
       return {windows.regs_window,
               windows.regs_described,
               REGS_EVENTS,
-              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT}};
+              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
+              ENTRY_REGS_BG};
   }
 }
 
@@ -244,7 +248,8 @@ void make_companion(const Companion& c) {
   c.window = XCreateSimpleWindow(
       d, RootWindow(d, connection.screen), c.place.x, c.place.y,
       static_cast<unsigned>(scaled(c.place.width)), static_cast<unsigned>(scaled(c.place.height)),
-      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel,
+      background_pixel(c.background));
   c.described = false;
 }
 
@@ -369,7 +374,7 @@ void create_windows(int argc, char** argv) {
   windows.main_window =
       XCreateSimpleWindow(d, root, hints.x, hints.y, static_cast<unsigned>(scaled(MAIN_WIDTH)),
                           static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
-                          connection.black_pixel, connection.white_pixel);
+                          connection.black_pixel, background_pixel(ENTRY_BACKGROUND));
   // Beside the main window, as far as the protocol's range allows.
   windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
   windows.regs_y = hints.y;
