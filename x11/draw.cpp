@@ -148,15 +148,15 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
     return;
   }
   const bool main = w == windows.main_window;
-  const Shape s = {.kind = SHAPE_TEXT,
-                   .colour = main ? main_text_slot(colour, font, false)
-                                  : window_slot(window, colour, true),
-                   .font = font,
-                   .x = scaled(x),
-                   .y = scaled(y),
-                   .text = text,
-                   .length = length,
-                   .role = main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN};
+  const Shape s = {
+      .kind = SHAPE_TEXT,
+      .colour = main ? main_text_slot(colour, font, false) : window_slot(window, colour, true),
+      .font = font,
+      .x = scaled(x),
+      .y = scaled(y),
+      .text = text,
+      .length = length,
+      .role = main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN};
   if (main) {
     draw_on_main(s);
   } else {

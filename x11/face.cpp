@@ -157,9 +157,8 @@ std::uint64_t mix(std::uint64_t hash, long value) {
 
 std::uint64_t hash_of(const Shape& s) {
   std::uint64_t h = FNV_BASIS;
-  for (const int v :
-       {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end, s.length, s.role,
-        s.end}) {
+  for (const int v : {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end,
+                      s.length, s.role, s.end}) {
     h = mix(h, v);
   }
   for (int i = 0; i < s.length; ++i) {

@@ -124,8 +124,8 @@ const char* program_named_resource(const char* name) {
     if (resources.database != nullptr) {
       XrmName no_prefix[] = {NULLQUARK};
       XrmClass no_class[] = {NULLQUARK};
-      XrmEnumerateDatabase(resources.database, no_prefix, no_class, XrmEnumAllLevels,
-                           keep_if_named, nullptr);
+      XrmEnumerateDatabase(resources.database, no_prefix, no_class, XrmEnumAllLevels, keep_if_named,
+                           nullptr);
     }
   }
   if (resources.named == nullptr) {

@@ -5,6 +5,8 @@
 // fills in each entry's colour; an entry that keeps its colour index's
 // colour keeps that index's slot, so that the default start allocates and
 // makes nothing more than it did before there were entries.
+#include "x11/theme.h"
+
 #include <X11/Xlib.h>
 #include <strings.h>
 #include <xcb/xcb.h>
@@ -15,7 +17,6 @@
 
 #include "common.h"
 #include "x11/layer.h"
-#include "x11/theme.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
@@ -89,8 +90,8 @@ struct Theme {
   std::array<bool, ENTRY_COUNT> own;         // differs from its index's colour: a slot of its own
   std::array<bool, ENTRY_COUNT> given;       // set by a colour resource (named when it fails)
   std::array<xcb_alloc_color_cookie_t, ENTRY_COUNT> asked;  // by entry, when own
-  int last_face;                             // colour index of the main window's last fill
-  bool last_cleared;                         // that fill was a clear of the whole window
+  int last_face;      // colour index of the main window's last fill
+  bool last_cleared;  // that fill was a clear of the whole window
 };
 
 Theme theme = {};
@@ -212,7 +213,8 @@ int main_fill_slot(int colour, int top, bool clear) {
     case COLOUR_BLACK:
       return slot_of(ENTRY_BORDER);
     case COLOUR_GREY:
-      return slot_of(clear ? ENTRY_BACKGROUND : static_cast<int>(ENTRY_FACE_FIRST) + COLOUR_GREY - 1);
+      return slot_of(clear ? ENTRY_BACKGROUND
+                           : static_cast<int>(ENTRY_FACE_FIRST) + COLOUR_GREY - 1);
     default:
       return colour >= 1 && colour <= 12 ? slot_of(ENTRY_FACE_FIRST + colour - 1) : colour;
   }

@@ -16,14 +16,14 @@
 namespace abacor::xlayer {
 
 enum PaletteEntry : int {
-  ENTRY_BACKGROUND,       // the main window between the keys
-  ENTRY_FOREGROUND,       // other text of the main window: help, a pressed lower caption
-  ENTRY_BORDER,           // lines and key outlines; a pressed upper face
-  ENTRY_RIM,              // the rim inside each key; a pressed lower face; the help screen
-  ENTRY_DISPLAY_BG,       // the panel strip behind the value and the indicators
-  ENTRY_DISPLAY_FG,       // the display value
-  ENTRY_INDICATOR,        // base, angle, FIX/SCI, HYP, INV, operator
-  ENTRY_FACE_FIRST,       // the faces of colour indices 1..12, in index order
+  ENTRY_BACKGROUND,  // the main window between the keys
+  ENTRY_FOREGROUND,  // other text of the main window: help, a pressed lower caption
+  ENTRY_BORDER,      // lines and key outlines; a pressed upper face
+  ENTRY_RIM,         // the rim inside each key; a pressed lower face; the help screen
+  ENTRY_DISPLAY_BG,  // the panel strip behind the value and the indicators
+  ENTRY_DISPLAY_FG,  // the display value
+  ENTRY_INDICATOR,   // base, angle, FIX/SCI, HYP, INV, operator
+  ENTRY_FACE_FIRST,  // the faces of colour indices 1..12, in index order
   ENTRY_CAPTION_FIRST = ENTRY_FACE_FIRST + 12,  // their captions, likewise
   ENTRY_REGS_BG = ENTRY_CAPTION_FIRST + 12,     // the register window
   ENTRY_REGS_FG,

@@ -245,11 +245,11 @@ constexpr std::array<int, 3> COMPANIONS = {WIN_REGS, WIN_BITS, WIN_TAPE};
 // properties wait for its first showing.
 void make_companion(const Companion& c) {
   Display* d = connection.display;
-  c.window = XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), c.place.x, c.place.y,
-      static_cast<unsigned>(scaled(c.place.width)), static_cast<unsigned>(scaled(c.place.height)),
-      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel,
-      background_pixel(c.background));
+  c.window = XCreateSimpleWindow(d, RootWindow(d, connection.screen), c.place.x, c.place.y,
+                                 static_cast<unsigned>(scaled(c.place.width)),
+                                 static_cast<unsigned>(scaled(c.place.height)),
+                                 static_cast<unsigned>(scaled(BORDER_WIDTH)),
+                                 connection.black_pixel, background_pixel(c.background));
   c.described = false;
 }
 

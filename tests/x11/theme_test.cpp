@@ -124,5 +124,113 @@ TEST_F(ThemeTest, DarkThemeMatchesItsGoldenAndEveryCaptionReadsAgainstItsFace) {
   EXPECT_EQ(colour_messages(), "");
 }
 
+// One colour resource and where its entry shows: the rectangle of a window
+// (opened by the keys) whose commonest colour it becomes (a ground), or in
+// which it appears at all (an ink).
+struct ColourCase {
+  const char* resource;  // the line given to xrdb
+  const char* keys;      // typed first: M the registers, Ctrl+B the bits, Ctrl+P the tape
+  int which;             // 0 main, 1 registers, 2 bits, 3 tape
+  int x, y, w, h;
+  bool ground;
+  Rgb colour;
+};
+
+constexpr Rgb PROBE = rgb(0xff, 0x00, 0xff);
+
+// clang-format off
+const ColourCase COLOUR_CASES[] = {
+  // resource                                         keys    win  x    y    w    h   ground  colour
+  {"abacor.background: #ff00ff",                      "",      0,   0,  100,   9,  40, true,  PROBE},
+  {"Abacor*display.background: rgb:ff/00/ff",         "",      0,   0,    0, 309,  29, true,  PROBE},
+  {"abacor.display.foreground: magenta",              "",      0, 200,    3, 105,  15, false, PROBE},
+  {"Abacor.indicator.foreground: #ff00ff",            "",      0,   0,   18, 150,  12, false, PROBE},
+  {"abacor.borderColor: #ff00ff",                     "",      0,  10,   45,   1,  40, true,  PROBE},
+  {"Abacor*button.rimColor: #ff00ff",                 "",      0,  11,   42,   1,  40, true,  PROBE},
+  // The 7 (a digit, lower) and EXCH (memory, upper): by class, by group, by instance.
+  {"abacor.button.digit.background: #ff00ff",         "",      0, 115, 182,  30,  17, true,  PROBE},
+  {"Abacor*button.background: #ff00ff",               "",      0, 16,   45,  32,  19, true,  PROBE},
+  {"Abacor*button.foreground: #ff00ff",               "",      0, 115, 182,  30,  17, false, PROBE},
+  {"abacor.button.memory.foreground: #ff00ff",        "",      0, 16,   45,  32,  19, false, PROBE},
+  {"abacor.registers.background: #ff00ff",            "M",     1,   0,    0, 309, 200, true,  PROBE},
+  {"Abacor*registers.foreground: #ff00ff",            "M",     1,   0,    0, 309, 200, false, PROBE},
+  {"abacor.bits.background: #ff00ff",                 "\x02",  2,   0,    0, 309, 130, true,  PROBE},
+  {"abacor.bits.foreground: #ff00ff",                 "\x02",  2,   0,    0, 309, 130, false, PROBE},
+  {"abacor.tape.background: #ff00ff",                 "\x10",  3,   0,    0, 309, 387, true,  PROBE},
+};
+// clang-format on
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.resource; }
+
+class ColourResourceTest : public ThemeTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourResourceTest, ChangesItsEntryByInstanceOrByClass) {
+  {
+    const ColourCase& c = GetParam();
+    set_resources(std::string(c.resource) + "\n");
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    Window w = main_window;
+    if (c.which != 0) {
+      ASSERT_TRUE(wait_for_indicators("DEC", "DEG", "FIX"));
+      type(c.keys);
+      const bool shown = c.which == 1   ? wait_for_register_window(true)
+                         : c.which == 2 ? wait_for_bit_window(true)
+                                        : wait_for_tape_window(true);
+      ASSERT_TRUE(shown);
+      w = c.which == 1 ? register_window : c.which == 2 ? bit_window : tape_window;
+    }
+    // The window's pictures until the entry shows, or for the wait's time.
+    std::map<Rgb, int> counts;
+    const auto shows = [&] {
+      counts = colour_counts(capture(w), c.x, c.y, c.w, c.h);
+      return c.ground ? commonest(counts) == c.colour : counts.count(c.colour) > 0;
+    };
+    EXPECT_TRUE(wait_for(shows)) << "commonest colour " << std::hex << commonest(counts);
+    EXPECT_EQ(colour_messages(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ColourResourceTest, ::testing::ValuesIn(COLOUR_CASES));
+
+// A theme's *background and *foreground name no program: they leave the
+// calculator as it is, as does the light theme; a value that is no colour
+// keeps the default and is named once.
+struct KeptCase {
+  const char* resources;
+  const char* message;  // the one line on standard error, or ""
+};
+const KeptCase KEPT_CASES[] = {
+    {"*background: #000000\n*foreground: #ffffff\n*Background: red\n", ""},
+    {"abacor.Theme: light\n", ""},
+    {"abacor.button.digit.background: nosuchcolour\n",
+     "unknown colour \"nosuchcolour\" for button.digit.background"},
+    {"abacor.display.foreground: #12345\n", "unknown colour \"#12345\" for display.foreground"},
+    {"abacor.Theme: purple\n", "unknown theme \"purple\", using light"},
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.resources; }
+
+class KeptLookTest : public ThemeTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptLookTest, SharedColoursAndBadValuesKeepTheDefaultLook) {
+  {
+    const KeptCase& c = GetParam();
+    set_resources(c.resources);
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(matches_golden("start_screen"));
+    const std::string said = colour_messages();
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, KeptLookTest, ::testing::ValuesIn(KEPT_CASES));
+
 }  // namespace
 }  // namespace abacor::xtest
