@@ -24,6 +24,7 @@
 #include "x11/palette.h"
 #include "x11/scale.h"
 #include "x11/scale_setup.h"
+#include "x11/smooth_text.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -347,6 +348,7 @@ void load_fonts() {
       fonts.bounds[selector] = font_bounds(FONT_NORMAL);
     }
   }
+  start_smooth_text();
 }
 
 }  // namespace abacor

@@ -15,6 +15,7 @@
 
 #include "x11/layer.h"
 #include "x11/scale.h"
+#include "x11/smooth_text.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
@@ -134,6 +135,10 @@ Box box_of(const Shape& s) {
     default: {
       if (s.length <= 0) {
         return {0, 0, 0, 0};
+      }
+      if (smooth_text_on()) {
+        smooth_text_box(s, b.left, b.top, b.right, b.bottom);
+        break;
       }
       const FontBounds& f = font_bounds(s.font);
       b = {s.x + f.left, s.y - f.ascent, s.x + (s.length - 1) * f.advance + f.right,
@@ -327,6 +332,9 @@ void redraw_face(bool everything) {
 
   const int runs = everything ? 0 : changed_runs();
   redraw.clipped = {};
+  if (!everything && smooth_text_on()) {
+    clip_smooth_text(windows.face, redraw.clip.data(), runs);
+  }
   for (int a = 0; a < count; ++a) {
     const Kept& k = frame.kept[redraw.order[static_cast<std::size_t>(a)]];
     const GC gc = context_for(k.colour, k.font);
@@ -343,6 +351,9 @@ void redraw_face(bool everything) {
         XSetClipMask(d, context_for(colour, font), None);
       }
     }
+  }
+  if (!everything && smooth_text_on()) {
+    clip_smooth_text(windows.face, nullptr, 0);
   }
 }
 
@@ -385,7 +396,11 @@ void draw_shape(Window window, const Shape& s) {
       XDrawLine(d, window, gc, s.x, s.y, s.x_end, s.y_end);
       break;
     default:
-      XDrawString(d, window, gc, s.x, s.y, s.text, s.length);
+      if (smooth_text_on()) {
+        draw_smooth_text(window, s);
+      } else {
+        XDrawString(d, window, gc, s.x, s.y, s.text, s.length);
+      }
       break;
   }
 }

@@ -151,8 +151,13 @@ void draw_band(int top, int background, int colour, const char* text) {
   while (length > 0 && text_width(length) > room) {
     --length;
   }
-  XDrawString(d, menu.window, context_for(menu_slot(colour), FONT_NORMAL), scaled(TEXT_PAD),
-              top + scaled(1) + menu.ascent, text, static_cast<int>(length));
+  draw_shape(menu.window, {.kind = SHAPE_TEXT,
+                           .colour = menu_slot(colour),
+                           .font = FONT_NORMAL,
+                           .x = scaled(TEXT_PAD),
+                           .y = top + scaled(1) + menu.ascent,
+                           .text = text,
+                           .length = static_cast<int>(length)});
 }
 
 void draw_choice(int line) {

@@ -182,6 +182,21 @@ bool slot_in_use(int slot) {
          (colour_display != 0 && theme.own[static_cast<std::size_t>(slot - PALETTE_SIZE)]);
 }
 
+void slot_colour(int slot, unsigned short& red, unsigned short& green, unsigned short& blue) {
+  Colour16 c = {};
+  if (colour_display == 0) {
+    const std::uint16_t v = slot == COLOUR_WHITE ? 0xFFFF : 0;
+    c = {v, v, v};
+  } else if (slot < PALETTE_SIZE) {
+    c = widen(PALETTE_RGB[static_cast<std::size_t>(slot)]);
+  } else {
+    c = theme.colour[static_cast<std::size_t>(slot - PALETTE_SIZE)];
+  }
+  red = c.red;
+  green = c.green;
+  blue = c.blue;
+}
+
 int slot_of(int entry) {
   const auto i = static_cast<std::size_t>(entry);
   if (colour_display != 0 && theme.own[i]) {

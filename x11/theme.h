@@ -51,6 +51,8 @@ void load_theme_colours();
 // Whether a slot has a pixel: the indices' always, an entry's when it has
 // a colour of its own.
 bool slot_in_use(int slot);
+// The colour a slot was asked for, 16 bits a component.
+void slot_colour(int slot, unsigned short& red, unsigned short& green, unsigned short& blue);
 // The slot of an entry; its colour index's in monochrome.
 int slot_of(int entry);
 // The pixel a window's background starts with: white unless the entry that

@@ -232,5 +232,106 @@ TEST_P(KeptLookTest, SharedColoursAndBadValuesKeepTheDefaultLook) {
 
 INSTANTIATE_TEST_SUITE_P(Resources, KeptLookTest, ::testing::ValuesIn(KEPT_CASES));
 
+// The area of a button that a press repaints, where its caption must lie:
+// an upper button's face, a lower one's inside its rim.
+FaceArea caption_area(int index) {
+  const int row = index / 12;
+  const int column = index % 12 / 2;
+  if (index % 2 == 0) return {key_left(column) + 6, key_top(row) + 5, 32, 19};
+  return {lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT};
+}
+
+// How a caption lies on its face: its ink's extent and how many colours it
+// has, the face being the area's commonest colour.
+struct CaptionInk {
+  int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  int colours = 0;
+};
+CaptionInk caption_ink(const RgbImage& image, const FaceArea& a) {
+  const Rgb face = commonest(colour_counts(image, a.x, a.y, a.w, a.h));
+  CaptionInk ink;
+  std::map<Rgb, int> inks;
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    for (int x = a.x; x < a.x + a.w; ++x) {
+      if (image.at(x, y) == face) continue;
+      ++inks[image.at(x, y)];
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  ink.colours = static_cast<int>(inks.size());
+  return ink;
+}
+
+bool maps_smooth_text(const std::string& objects) {
+  return objects.find("libXft") != std::string::npos ||
+         objects.find("libfontconfig") != std::string::npos;
+}
+
+TEST_F(ThemeTest, WithoutFontResourcesNeitherXftNorFontconfigIsMapped) {
+  set_resources("abacor.Theme: dark\nXTerm*renderFont: true\n*faceName: Mono\n");
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(wait_for_icons());
+  const std::string objects = mapped_objects();
+  EXPECT_NE(objects.find("libX11"), std::string::npos) << objects;
+  EXPECT_FALSE(maps_smooth_text(objects)) << objects;
+}
+
+// Smooth text as each resource asks for it; every caption is antialiased,
+// centred on its key and inside its face, shrunk where it would not fit.
+struct SmoothCase {
+  const char* resources;
+};
+const SmoothCase SMOOTH_CASES[] = {
+    {"abacor.renderFont: true\n"},
+    {"Abacor*faceName: DejaVu Sans\n"},
+    {"abacor.faceName: DejaVu Sans Mono\nabacor.faceSize: 16\n"},
+    {"abacor.renderFont: on\nabacor.Theme: dark\nabacor.displayFaceName: DejaVu Serif\n"
+     "abacor.displayFaceSize: 30\n"},
+};
+
+void PrintTo(const SmoothCase& c, std::ostream* os) { *os << c.resources; }
+
+class SmoothTextTest : public ThemeTest, public ::testing::WithParamInterface<SmoothCase> {};
+
+TEST_P(SmoothTextTest, CaptionsAreAntialiasedCentredAndInsideTheirKeys) {
+  set_resources(GetParam().resources);
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The first frame is whole once the display's value is drawn: its ink is
+  // the panel's last text to come.
+  const auto value_drawn = [&] {
+    const RgbImage now = capture(main_window);
+    const auto counts = colour_counts(now, 150, 2, 155, 16);
+    return counts.size() > 2;
+  };
+  ASSERT_TRUE(wait_for(value_drawn));
+  const RgbImage window = settled_capture(main_window);
+  for (int index = 0; index < 72; ++index) {
+    if (greyed_in_decimal(index)) continue;
+    SCOPED_TRACE("button " + std::to_string(index));
+    const FaceArea a = caption_area(index);
+    const CaptionInk ink = caption_ink(window, a);
+    ASSERT_GE(ink.right, 0) << "no caption";
+    EXPECT_GT(ink.colours, 2) << "the caption is not antialiased";
+    EXPECT_GT(ink.left, a.x);
+    EXPECT_LT(ink.right, a.x + a.w - 1);
+    EXPECT_GT(ink.top, a.y);
+    EXPECT_LT(ink.bottom, a.y + a.h - 1);
+    const int key_middle = key_centre_x(index % 12 / 2);
+    EXPECT_LE(std::abs((ink.left + ink.right + 1) / 2 - key_middle), 2) << "not centred";
+  }
+  // The display value "0.00" ends at the panel's right, antialiased.
+  const auto value = colour_counts(window, 150, 2, 155, 16);
+  EXPECT_GT(value.size(), 2U);
+  EXPECT_TRUE(maps_smooth_text(mapped_objects()));
+  EXPECT_EQ(colour_messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, SmoothTextTest, ::testing::ValuesIn(SMOOTH_CASES));
+
 }  // namespace
 }  // namespace abacor::xtest
