@@ -1367,24 +1367,35 @@ void print_start_only(const std::vector<Program>& programs, const std::vector<Fi
   for (std::size_t i = full; i < programs.size(); ++i) {
     std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "start only",
                  programs[base].name.c_str(), programs[i].name.c_str(), "ratio", "target", "met");
-    auto row = [&](const std::string& label, double a, double b, int decimals, bool target) {
-      std::fprintf(
-          out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), format(a, decimals).c_str(),
-          format(b, decimals).c_str(), ratio(number(b), number(a)).c_str(),
-          target ? ("=" + programs[base].name).c_str() : "", target ? yes_no(a == b).c_str() : "");
+    // Smooth text (abacor-smooth) may cost up to twice the first frame
+    // locally and two round trips more; any other start-only program keeps
+    // the round trips of the first.
+    const bool smooth = programs[i].name == "abacor-smooth";
+    auto row = [&](const std::string& label, double a, double b, int decimals,
+                   const std::string& target, bool met) {
+      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(),
+                   format(a, decimals).c_str(), format(b, decimals).c_str(),
+                   ratio(number(b), number(a)).c_str(), target.c_str(),
+                   target.empty() ? "" : yes_no(met).c_str());
     };
     for (std::size_t l = 0; l < LOCALES.size(); ++l) {
-      row(std::string("first frame, ") + LOCALES[l] + " (ms)", median(f[base].frame_ms[l]),
-          median(f[i].frame_ms[l]), 2, false);
+      const double a = median(f[base].frame_ms[l]);
+      const double b = median(f[i].frame_ms[l]);
+      row(std::string("first frame, ") + LOCALES[l] + " (ms)", a, b, 2,
+          smooth ? "<= 2x " + programs[base].name : "", b <= 2 * a);
     }
     for (std::size_t k = 0; k < LINK_RATES.size() && !o.remote.empty(); ++k) {
       row("first frame, " + format(2 * o.delay_ms, 0) + " ms" + LINK_RATES[k].label + " link (ms)",
-          median(f[base].remote_frame_ms[k]), median(f[i].remote_frame_ms[k]), 1, false);
+          median(f[base].remote_frame_ms[k]), median(f[i].remote_frame_ms[k]), 1, "", true);
       if (k == 0) {
-        row("  round trips on the way", median(f[base].remote_waits), median(f[i].remote_waits), 0,
-            true);
+        const double a = median(f[base].remote_waits);
+        const double b = median(f[i].remote_waits);
+        row("  round trips on the way", a, b, 0,
+            (smooth ? "<= 2 more than " : "=") + programs[base].name, smooth ? b <= a + 2 : a == b);
       }
     }
+    row("bytes to the first frame", static_cast<double>(f[base].traffic[0].startup.bytes),
+        static_cast<double>(f[i].traffic[0].startup.bytes), 0, "", true);
   }
 }
 
@@ -1589,6 +1600,14 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
       return false;
     }
   }
+  // The bytes of a start measured for its start only, to its first frame.
+  for (std::size_t i = programs.size() - o.start_only; i < programs.size(); ++i) {
+    f[i].traffic[0] = measure_traffic(o, programs[i], LOCALES[0]);
+    if (!f[i].traffic[0].ok) {
+      std::fprintf(stderr, "abacor-bench: measuring %s failed\n", programs[i].name.c_str());
+      return false;
+    }
+  }
   const std::size_t full = programs.size() - o.start_only;
   const auto end = static_cast<std::ptrdiff_t>(full);
   const std::vector<Program> measured(programs.begin(), programs.begin() + end);
@@ -1618,7 +1637,9 @@ void usage() {
       "each direction by MS milliseconds (25 by default), over links of unlimited\n"
       "bandwidth, 10 and 2 Mbit/s.  Programs given with --start-only NAME=COMMAND,\n"
       "after the others, are measured only for their start and compared with the\n"
-      "program named abacor-x1, else the first: abacor-menus with Menus on.\n",
+      "program named abacor-x1, else the first: abacor-menus with Menus on, and\n"
+      "abacor-smooth with smooth text (at most twice the first frame, two round\n"
+      "trips more).\n",
       stderr);
 }
 
