@@ -53,9 +53,11 @@ void home_path(char (&path)[TEXT_SIZE * 2], const char* tail, const char* suffix
 
 // Keeps in resources.named an entry of the database whose first component
 // is the program's instance or class ("abacor*background",
-// "Abacor.display.foreground"), and leaves out "*background".
+// "Abacor.display.foreground"), and leaves out "*background".  The
+// parameters' types are those XrmEnumerateDatabase calls with.
 Bool keep_if_named(XrmDatabase* /*database*/, XrmBindingList bindings, XrmQuarkList quarks,
-                   XrmRepresentation* type, XrmValue* value, XPointer /*closure*/) {
+                   XrmRepresentation* type,  // NOLINT(readability-non-const-parameter)
+                   XrmValue* value, XPointer /*closure*/) {
   const XrmQuark first = quarks[0];
   if (first != NULLQUARK &&
       (first == XrmStringToQuark(resources.instance) || first == XrmStringToQuark(CLASS_NAME))) {
