@@ -379,21 +379,61 @@ double decimal_value(const char* mantissa, long long exponent) {
   return std::strtod(text, nullptr);
 }
 
-// Reads the mantissa's digits and point from p onwards in BIN, OCT or HEX,
-// where each digit's power of the radix is exact.
-double read_mantissa(const char*& p) {
-  const int r = radix();
-  double value = 0;
+// The bits a digit holds in BIN, OCT and HEX.
+int digit_bits() {
+  constexpr std::array<int, 4> DIGIT_BITS = {1, 3, 0, 4};
+  return DIGIT_BITS[static_cast<std::size_t>(calc.base)];
+}
+
+// Reads a BIN, OCT or HEX mantissa's digits and point from p onwards into
+// hex, as the digits of a hexadecimal fraction 0.hex whose bits are the
+// digits' bits in turn, and returns the power of two that scales that
+// fraction to the mantissa.  Each radix is a power of two, so the regrouping
+// loses nothing, and strtod can round the whole number once.
+long long read_mantissa_bits(const char*& p, char (&hex)[TEXT_SIZE]) {
+  const int bits = digit_bits();
+  std::size_t n = 0;
+  unsigned waiting = 0;  // bits read that make no whole hexadecimal digit yet
+  int waiting_bits = 0;
+  const auto put = [&](unsigned b, int count) {
+    waiting = waiting << count | b;
+    waiting_bits += count;
+    while (waiting_bits >= 4) {
+      waiting_bits -= 4;
+      if (n + 1 < sizeof hex) {
+        hex[n++] = DIGIT_CHARS[(waiting >> waiting_bits) & 15U];
+      }
+    }
+    waiting &= (1U << waiting_bits) - 1;
+  };
+  long long scale = 0;
   for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
-    value = value * r + d;
+    put(static_cast<unsigned>(d), bits);
+    scale += bits;
   }
   if (*p == '.') {
     ++p;
-    for (int k = 1, d = mantissa_digit(p); d >= 0; ++k, d = mantissa_digit(++p)) {
-      value = value + d / (k <= 10 ? base_power(k) : std::pow(r, k));
+    for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
+      put(static_cast<unsigned>(d), bits);
     }
   }
-  return value;
+  put(0, (4 - waiting_bits) % 4);  // the last digit filled with zero bits
+  if (n == 0) {
+    hex[n++] = '0';
+  }
+  hex[n] = '\0';
+  return scale;
+}
+
+// A BIN, OCT or HEX number read whole: strtod of the hexadecimal-float text
+// 0x.hex p power gives the double nearest to it, where multiplying the
+// mantissa by powers of the radix rounded at each step and let a power
+// overflow or underflow before the product was formed.  Only a number
+// beyond the largest double is an infinity, and 0 with any exponent is 0.
+double radix_value(const char* hex, long long power) {
+  char text[TEXT_SIZE + 28];  // "0x.", the digits, "p" and a 64-bit power
+  std::snprintf(text, sizeof text, "0x.%sp%lld", hex, power);
+  return std::strtod(text, nullptr);
 }
 
 // Reads exponent digits from p onwards.  The value saturates at INT_MAX: a
@@ -537,9 +577,10 @@ double parse_display() {
     const Exponents e = read_exponents(p, r);
     value = decimal_value(mantissa, static_cast<long long>(e.shown) + e.typed);
   } else {
-    value = read_mantissa(p);
+    char hex[TEXT_SIZE];
+    const long long scale = read_mantissa_bits(p, hex);
     const Exponents e = read_exponents(p, r);
-    value = value * std::pow(r, e.shown) * std::pow(r, e.typed);
+    value = radix_value(hex, scale + digit_bits() * (static_cast<long long>(e.shown) + e.typed));
   }
   return negative ? -value : value;
 }

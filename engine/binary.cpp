@@ -34,6 +34,39 @@ double percent(double a, double d) {
   return std::isfinite(product) ? product / 100 : (a / 100) * d;
 }
 
+// k where x is 10^k for a whole k from 1 to 22, the powers of ten that a
+// double holds exactly; 0 for any other x.
+int ten_exponent(double x) {
+  double ten_to_k = 1;
+  for (int k = 1; k <= 22; ++k) {
+    ten_to_k *= 10;  // exact up to 10^22
+    if (x == ten_to_k) {
+      return k;
+    }
+  }
+  return 0;
+}
+
+// a to the power d.  Where a is plus or minus 10^k and the result is plus or
+// minus 10^m for a whole m, the power is power_of_ten's correctly rounded
+// 10^m with its sign: pow may give the neighbour of a value that lies almost
+// halfway between two doubles, (-10)^23 and 100^11.5 among them.  m must be
+// k x d exactly (fma shows the product's rounding), so that a d just off a
+// fraction keeps pow's answer; a negative base needs a whole d, or pow's NaN
+// stands.
+double power(double a, double d) {
+  const int k = ten_exponent(std::fabs(a));
+  if (k > 0 && std::isfinite(d)) {
+    const double m = k * d;
+    const bool whole = std::trunc(m) == m && std::fma(k, d, -m) == 0;
+    if (whole && (a > 0 || std::trunc(d) == d)) {
+      const double p = power_of_ten(m);
+      return a < 0 && std::fmod(d, 2) != 0 ? -p : p;
+    }
+  }
+  return std::pow(a, d);
+}
+
 // The pending operator applied to the accumulator a and the display d.
 double apply_pending(char op, double a, double d) {
   switch (op) {
@@ -48,7 +81,7 @@ double apply_pending(char op, double a, double d) {
     case '%':
       return percent(a, d);
     case 'Y':
-      return a == 10 ? power_of_ten(d) : std::pow(a, d);
+      return power(a, d);
     case '&':
       return from_word32(to_word32(a) & to_word32(d));
     case '|':

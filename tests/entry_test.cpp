@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "display/display.h"
+#include "tests/exact_binary.h"
 #include "tests/fixture.h"
 #include "tests/key_cases.h"
 #include "tests/recording_window.h"
@@ -267,6 +271,122 @@ TEST(EnterExponent, RandomTypedNumbersAreTheNearestDouble) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// A number typed in BIN, OCT or HEX with an exponent, and the exact binary
+// fraction n x 2^e that it stands for.
+struct RadixEntry {
+  std::string keys;   // the base key, the mantissa, EXP and the exponent's digits
+  bool negative;      // CHS follows, for a negative exponent
+  std::string entry;  // the display text before CHS
+  std::uint64_t n;    // the mantissa's digits read as one whole number
+  int e;              // the power of two
+};
+
+struct Radix {
+  char key;           // the base key
+  int bits;           // bits a digit holds
+  std::size_t limit;  // the longest entry text
+};
+
+constexpr Radix RADIXES[] = {{'B', 1, 32}, {'O', 3, 15}, {'H', 4, 12}};
+
+// The digits of m in the radix, most significant first ("0" for 0).
+std::string radix_digits(long long m, int bits) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdef"[m & ((1 << bits) - 1)]);
+    m >>= bits;
+  } while (m != 0);
+  return digits;
+}
+
+// A random number whose magnitude lies within six digits of the largest
+// double or of the smallest subnormal, in the shapes entry allows: a whole
+// mantissa, a fraction, a point in front, leading zeros, EXP alone.  Empty
+// when the entry would not fit in the text.
+std::optional<RadixEntry> random_radix_entry(std::mt19937_64& random, const Radix& radix) {
+  const std::uint64_t r = std::uint64_t{1} << radix.bits;
+  std::string mantissa;
+  const auto shape = random() % 5;
+  if (shape == 0) {
+    mantissa = "1.0";  // what EXP alone writes
+  } else {
+    const auto digits = 1 + random() % 18;
+    for (std::size_t i = 0; i < digits; ++i) {
+      const bool leading = i == 0 && random() % 4 != 0;
+      mantissa += "0123456789abcdef"[leading ? 1 + random() % (r - 1) : random() % r];
+    }
+    if (shape == 2) {
+      mantissa.insert(1 + random() % mantissa.size(), ".");
+    } else if (shape == 3) {
+      mantissa.insert(0, ".");
+    }
+  }
+  RadixEntry x{};
+  const auto point = mantissa.find('.');
+  const long long whole =
+      static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
+  const long long fraction =
+      point == std::string::npos ? 0 : static_cast<long long>(mantissa.size() - point - 1);
+  for (const char ch : mantissa) {
+    if (ch != '.') {
+      const int digit = ch <= '9' ? ch - '0' : ch - 'a' + 10;
+      x.n = x.n << radix.bits | static_cast<std::uint64_t>(digit);
+    }
+  }
+  // The exponent that puts the mantissa's first place near a limit.
+  const long long end = random() % 2 == 0 ? 1024 : -1074;
+  const long long exponent = end / radix.bits - whole + static_cast<long long>(random() % 13) - 6;
+  const std::string exponent_digits = radix_digits(std::llabs(exponent), radix.bits);
+  x.negative = exponent < 0;
+  x.e = static_cast<int>(radix.bits * (exponent - fraction));
+  x.entry = mantissa + (shape == 0 ? " +" : point == std::string::npos ? ". +" : " +");
+  x.entry += exponent_digits;
+  if (x.entry.size() > radix.limit) {
+    return std::nullopt;
+  }
+  x.keys = std::string(1, radix.key) + (shape == 0 ? "" : mantissa) + "E" + exponent_digits;
+  return x;
+}
+
+// Random numbers typed in each radix near both ends of the doubles, each
+// against its exact value rounded once: the nearest double, 0 for zero, and
+// an infinity only beyond the largest double.
+TEST(EnterExponent, RandomNumbersInBinOctHexAreTheNearestDouble) {
+  // The reference itself at the limits that the library names.
+  EXPECT_EQ(nearest_double(1, -1074), std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(nearest_double(3, -1076), std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(nearest_double(1, -1075), 0.0);
+  EXPECT_EQ(nearest_double((std::uint64_t{1} << 53) - 1, 971), std::numeric_limits<double>::max());
+  EXPECT_EQ(nearest_double((std::uint64_t{1} << 54) - 1, 970),
+            std::numeric_limits<double>::infinity());
+
+  std::mt19937_64 random(32041974);
+  for (const Radix& radix : RADIXES) {
+    SCOPED_TRACE(radix.key);
+    int wrong = 0;
+    for (int n = 0; n < 3000;) {
+      const std::optional<RadixEntry> x = random_radix_entry(random, radix);
+      if (!x) {
+        continue;
+      }
+      ++n;
+      const double expected = nearest_double(x->n, x->e);
+      reset_calculator();
+      type_keys(x->keys.c_str());
+      EXPECT_EQ(calc.display_text, x->entry);
+      if (x->negative) {
+        type_keys("C");
+      }
+      if (calc.display_value != expected && ++wrong <= 10) {
+        ADD_FAILURE() << x->entry << (x->negative ? " CHS" : "") << " reads as " << std::hexfloat
+                      << calc.display_value << ", the nearest double to " << x->n << " x 2^"
+                      << std::dec << x->e << " is " << std::hexfloat << expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(Backspace, RemovesTheLastCharacterAndAnExponentWithItsSign) {

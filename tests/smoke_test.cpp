@@ -3,11 +3,15 @@
 // computes and formats through it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "display/display.h"
+#include "tests/exact_binary.h"
 #include "tests/fixture.h"
 #include "tests/recording_window.h"
 #include "tests/subprocess.h"
@@ -233,6 +237,83 @@ TEST_F(HeadlessReport, ShowsTheExactResultCorrectlyRounded) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(report_field(r.out, "display"), c.display);
     EXPECT_EQ(report_field(r.out, "value"), c.value);
+    EXPECT_EQ(report_field(r.out, "error"), std::strcmp(c.display, "Error") == 0 ? "1" : "0");
+  }
+}
+
+// Numbers typed with an exponent in BIN, OCT and HEX at both ends of the
+// doubles, and powers whose base and result are whole powers of ten.  Each
+// typed number stands for an exact binary fraction n x 2^e (written beside
+// it), which rounded once is the expected value; the display is that value
+// in the form of the display, worked out by hand.  The powers' expected
+// values are the exact powers of ten as the compiler rounds the literals.
+TEST_F(HeadlessReport, ExponentsInEveryBaseAndPowersOfTenAreRoundedOnce) {
+  struct Case {
+    const char* keys;
+    const char* display;
+    double value;
+  };
+  const Case cases[] = {
+      // HEX: 16^k is 2^4k.
+      {"H.001E100=", "1.00e+fd", nearest_double(1, 4 * (256 - 3))},
+      {"H.1E100=", "1.00e+ff", nearest_double(1, 4 * 255)},
+      {"H.fE100=", "f.00e+ff", nearest_double(0xf, 4 * 255)},  // the largest of one digit
+      {"H1E100=", "Error", nearest_double(1, 4 * 256)},        // 2^1024: beyond
+      {"Ha.bE3=", "ab00.00", nearest_double(0xab, 4 * 2)},
+      {"Hffff.E10fC=", "1.00e-10b", nearest_double(0xffff, -4 * 0x10f)},
+      {"H3E10dC=", "4.00e-10d", nearest_double(3, -4 * 0x10d)},  // 0.75 of the smallest
+      {"H2E10dC=", "0.00", nearest_double(2, -4 * 0x10d)},       // half of it: to even
+      {"H1E10eC=", "0.00", nearest_double(1, -4 * 0x10e)},
+      {"H0E100=", "0.00", 0},
+      {"H0.E10fC=", "0.00", 0},
+      // OCT: 8^k is 2^3k.
+      {"O.1E526=", "1.00e+525", nearest_double(1, 3 * (0526 - 1))},
+      {"O.17E526=", "1.70e+525", nearest_double(017, 3 * (0526 - 2))},
+      {"O2E525=", "Error", nearest_double(2, 3 * 0525)},           // 2^1024: beyond
+      {"O10E547C=", "1.00e-546", nearest_double(010, -3 * 0547)},  // the smallest
+      {"O5E547C=", "1.00e-546", nearest_double(5, -3 * 0547)},     // 0.625 of it
+      {"O4E547C=", "0.00", nearest_double(4, -3 * 0547)},          // half of it: to even
+      {"O7777E551C=", "1.00e-545", nearest_double(07777, -3 * 0551)},
+      {"O0E756=", "0.00", 0},
+      // BIN.
+      {"B.1E10000000000=", "1.00e+1111111111", nearest_double(1, 1024 - 1)},
+      {"B.11E10000000000=", "1.10e+1111111111", nearest_double(3, 1024 - 2)},
+      {"B1E10000000000=", "Error", nearest_double(1, 1024)},                 // 2^1024: beyond
+      {"B10E10000110011C=", "1.00e-10000110010", nearest_double(2, -1075)},  // the smallest
+      {"B101E10000110100C=", "1.00e-10000110010", nearest_double(5, -1076)},
+      {"B111E10000110100C=", "1.00e-10000110001", nearest_double(7, -1076)},
+      {"B1E10000110011C=", "0.00", nearest_double(1, -1075)},  // half the smallest: to even
+      {"B0E11111111111=", "0.00", 0},
+      // Powers with a base of plus or minus 10^k and a whole power of ten as
+      // their result.
+      {"10CY23=", "-100000000000000000000000.00", -1e23},
+      {"10CY23C=", "-1.00e-23", -1e-23},
+      {"10CY210=", "1.00e+210", 1e210},
+      {"10CY308=", "1.00e+308", 1e308},
+      {"10CY309=", "Error", -std::numeric_limits<double>::infinity()},
+      {"10CY323C=", "-1.00e-323", -1e-323},
+      {"100Y11.5=", "100000000000000000000000.00", 1e23},
+      {"100Y11.5C=", "1.00e-23", 1e-23},
+      {"1000CY101=", "-1.00e+303", -1e303},
+      // Not a whole power of ten: 3 x (the double nearest 1/3) is just
+      // below 1, and the power just below 10.
+      {"1000Y3R=", "10.00", 9.9999999999999982},
+      {"100CY11.5=", "Error",
+       std::numeric_limits<double>::quiet_NaN()},  // a negative base to a power that is not whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    char value[32];
+    std::snprintf(value, sizeof value, "%.17g", c.value);
+    const RunResult r = run(c.keys);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(report_field(r.out, "display"), c.display);
+    const std::string shown = report_field(r.out, "value");
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(shown == "nan" || shown == "-nan") << shown;
+    } else {
+      EXPECT_EQ(shown, value);
+    }
     EXPECT_EQ(report_field(r.out, "error"), std::strcmp(c.display, "Error") == 0 ? "1" : "0");
   }
 }
