@@ -156,7 +156,8 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
       .y = scaled(y),
       .text = text,
       .length = length,
-      .role = main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN};
+      .role = main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN,
+      .erase = main && font == FONT_SMALL && panel_erase(colour)};
   if (main) {
     draw_on_main(s);
   } else {
@@ -183,7 +184,8 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
                 .text = text,
                 .length = length,
                 .role = TEXT_VALUE,
-                .end = scaled(x + DISPLAY_SHIFT + length * char_width)});
+                .end = scaled(x + DISPLAY_SHIFT + length * char_width),
+                .erase = panel_erase(colour)});
 }
 
 void set_cursor(int cursor) {

@@ -78,6 +78,7 @@ struct Kept {
   int x_end;
   int y_end;
   int end;
+  bool erase;
   std::uint16_t text_at;  // offset into Frame::text
   std::uint16_t length;
   Box box;  // what it can touch
@@ -163,7 +164,7 @@ std::uint64_t mix(std::uint64_t hash, long value) {
 std::uint64_t hash_of(const Shape& s) {
   std::uint64_t h = FNV_BASIS;
   for (const int v : {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end,
-                      s.length, s.role, s.end}) {
+                      s.length, s.role, s.end, static_cast<int>(s.erase)}) {
     h = mix(h, v);
   }
   for (int i = 0; i < s.length; ++i) {
@@ -205,6 +206,7 @@ bool keep(const Shape& s) {
   k.font = static_cast<std::uint8_t>(s.font);
   k.role = static_cast<std::uint8_t>(s.role);
   k.end = s.end;
+  k.erase = s.erase;
   k.x = s.x;
   k.y = s.y;
   k.width = s.width;
@@ -233,7 +235,8 @@ Shape shape_of(const Kept& k) {
           .text = frame.text.data() + k.text_at,
           .length = k.length,
           .role = k.role,
-          .end = k.end};
+          .end = k.end,
+          .erase = k.erase};
 }
 
 bool touches_changed(const Box& b) {

@@ -258,6 +258,7 @@ struct Shape {
   int length = 0;              // how many
   int role = TEXT_PLAIN;       // a TextRole: how smooth text places it (smooth_text.cpp)
   int end = 0;                 // the display value's right end, where smooth text ends it
+  bool erase = false;          // a panel text drawn again in the ground's colour to erase it
 };
 
 // The drawing context for a colour and a font: one each, all made by

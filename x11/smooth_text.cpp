@@ -332,6 +332,14 @@ bool smooth_text_on() { return smooth.on; }
 
 void draw_smooth_text(Drawable window, const Shape& s) {
   const Placed p = place(s);
+  if (s.erase) {
+    // Antialiased glyphs drawn again in the ground's colour would leave
+    // their blended edges behind; the ink's box is filled instead.
+    const XGlyphInfo ink = ink_of(p.font, p.text, p.length);
+    XFillRectangle(connection.display, window, context_for(s.colour, s.font), p.x - ink.x,
+                   p.y - ink.y, ink.width, ink.height);
+    return;
+  }
   XftColor colour = {};
   colour.pixel = pixel_of(s.colour);
   slot_colour(s.colour, colour.color.red, colour.color.green, colour.color.blue);

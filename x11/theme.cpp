@@ -92,9 +92,14 @@ struct Theme {
   std::array<xcb_alloc_color_cookie_t, ENTRY_COUNT> asked;  // by entry, when own
   int last_face;      // colour index of the main window's last fill
   bool last_cleared;  // that fill was a clear of the whole window
+  int panel_ground;   // colour index of the last fill in the panel strip
 };
 
 Theme theme = {};
+
+// The panel strip's height: a fill above it is the panel's ground, or the
+// box of the copy's feedback on it.
+constexpr int PANEL_BOTTOM = 30;
 
 // The 8-bit value becomes the high byte, as for the colour indices.
 Colour16 widen(const Rgb& c) {
@@ -214,11 +219,12 @@ int main_fill_slot(int colour, int top, bool clear) {
   // A monochrome screen draws the indices as ever, black and white.
   theme.last_face = colour;
   theme.last_cleared = clear;
+  if (top < PANEL_BOTTOM) {
+    theme.panel_ground = colour;
+  }
   if (colour_display == 0) {
     return colour;
   }
-  // The panel strip, and the box of the copy's feedback on it.
-  constexpr int PANEL_BOTTOM = 30;
   if (top < PANEL_BOTTOM && !clear && (colour == COLOUR_WHITE || colour == COLOUR_BLACK)) {
     return slot_of(colour == COLOUR_WHITE ? ENTRY_DISPLAY_BG : ENTRY_DISPLAY_FG);
   }
@@ -252,6 +258,10 @@ int main_text_slot(int colour, int font, bool display_value) {
 }
 
 bool text_on_key() { return !theme.last_cleared; }
+
+bool panel_erase(int colour) {
+  return colour == COLOUR_WHITE && theme.panel_ground != COLOUR_BLACK;
+}
 
 int window_slot(int window, int colour, bool text) {
   if (colour_display == 0) {

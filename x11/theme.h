@@ -67,6 +67,9 @@ int main_text_slot(int colour, int font, bool display_value);
 // Whether a text drawn now in the main window lies on a key: the last fill
 // there was not the clear of a help screen.
 bool text_on_key();
+// Whether a panel text in colour is drawn to erase what it covers: white on
+// the panel's own ground, not on the copy's black feedback box.
+bool panel_erase(int colour);
 // In the register, bit and tape windows, and the menus.
 int window_slot(int window, int colour, bool text);
 int menu_slot(int colour);

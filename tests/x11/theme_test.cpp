@@ -333,5 +333,30 @@ TEST_P(SmoothTextTest, CaptionsAreAntialiasedCentredAndInsideTheirKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Resources, SmoothTextTest, ::testing::ValuesIn(SMOOTH_CASES));
 
+// Antialiased text drawn again in the ground's colour would leave its
+// blended edges behind: after other values and indicators and back, the
+// panel is the start's again, pixel for pixel, and so after the copy's
+// feedback (a click on the display).
+TEST_P(SmoothTextTest, ThePanelTakesBackItsStartAfterOtherTexts) {
+  set_resources(GetParam().resources);
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto value_drawn = [&] {
+    return colour_counts(capture(main_window), 150, 2, 155, 16).size() > 2;
+  };
+  ASSERT_TRUE(wait_for(value_drawn));
+  const RgbImage started = crop(settled_capture(main_window), 0, 0, 309, 30);
+  type("12345.678");
+  type("H");
+  type("\x7f");
+  type("D");
+  const auto panel_back = [&] {
+    return compare_region(crop(capture(main_window), 0, 0, 309, 30), started, 0, 0, 309, 30)
+        .empty();
+  };
+  EXPECT_TRUE(wait_for(panel_back)) << compare_region(crop(capture(main_window), 0, 0, 309, 30),
+                                                       started, 0, 0, 309, 30);
+}
+
 }  // namespace
 }  // namespace abacor::xtest
