@@ -152,12 +152,13 @@ void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
 // colormap, and far more than a 16-colour palette needs to find its like.
 constexpr int MAX_QUERIED_CELLS = 4096;
 
-// Each palette colour that could not be allocated (a full colormap) takes
-// the pixel of the nearest colour the colormap already holds, by the least
-// squared distance of the components, so that every face keeps its contrast
-// with the captions.  This needs pixels that number the colormap's cells,
-// as on the colour-map visuals; any other keeps pixel 0.
-void take_nearest_colours(const std::array<bool, PALETTE_SIZE>& missing) {
+// Each palette colour that could not be allocated (a full colormap), of the
+// indices or of the theme, takes the pixel of the nearest colour the
+// colormap already holds, by the least squared distance of the components,
+// so that every face keeps its contrast with the captions.  This needs
+// pixels that number the colormap's cells, as on the colour-map visuals;
+// any other keeps pixel 0.
+void take_nearest_colours(const std::array<bool, SLOT_COUNT>& missing) {
   Display* d = connection.display;
   const Visual* visual = DefaultVisual(d, connection.screen);
   if (visual->c_class != PseudoColor && visual->c_class != StaticColor &&
@@ -174,13 +175,17 @@ void take_nearest_colours(const std::array<bool, PALETTE_SIZE>& missing) {
     if (!missing[i]) {
       continue;
     }
+    unsigned short red = 0;
+    unsigned short green = 0;
+    unsigned short blue = 0;
+    slot_colour(static_cast<int>(i), red, green, blue);
     long long best = std::numeric_limits<long long>::max();
     for (int c = 0; c < count; ++c) {
       const XColor& cell = cells[static_cast<std::size_t>(c)];
       // Both in 8-bit components, as the palette is given.
-      const long long dr = (cell.red >> 8) - PALETTE_RGB[i].red;
-      const long long dg = (cell.green >> 8) - PALETTE_RGB[i].green;
-      const long long db = (cell.blue >> 8) - PALETTE_RGB[i].blue;
+      const long long dr = (cell.red >> 8) - (red >> 8);
+      const long long dg = (cell.green >> 8) - (green >> 8);
+      const long long db = (cell.blue >> 8) - (blue >> 8);
       const long long distance = dr * dr + dg * dg + db * db;
       if (distance < best) {
         best = distance;
@@ -226,7 +231,7 @@ void load_colours() {
   }
   colour_display = 1;
   int allocated = 0;
-  std::array<bool, PALETTE_SIZE> missing = {};
+  std::array<bool, SLOT_COUNT> missing = {};
   for (std::size_t i = 0; i < questions.colours.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
     xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(xcb(), questions.colours[i], &error);
@@ -242,10 +247,10 @@ void load_colours() {
   if (allocated <= 1) {
     die("%s: cannot allocate colors.\n", program_name);
   }
-  if (allocated < PALETTE_SIZE) {
+  load_theme_colours(missing);
+  if (std::find(missing.begin(), missing.end(), true) != missing.end()) {
     take_nearest_colours(missing);
   }
-  load_theme_colours();
 }
 
 const FontBounds& font_bounds(int font) {

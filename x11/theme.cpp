@@ -159,8 +159,7 @@ void ask_theme_colours() {
   }
 }
 
-// An entry whose colour cannot be had keeps its index's slot.
-void load_theme_colours() {
+void load_theme_colours(std::array<bool, SLOT_COUNT>& missing) {
   for (std::size_t i = 0; i < ENTRIES.size(); ++i) {
     if (!theme.own[i]) {
       continue;
@@ -169,12 +168,12 @@ void load_theme_colours() {
     xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(xcb(), theme.asked[i], &error);
     if (reply != nullptr) {
       palette.pixels[PALETTE_SIZE + i] = reply->pixel;
-    } else {
+    } else if (theme.given[i]) {
       theme.own[i] = false;
-      if (theme.given[i]) {
-        std::fprintf(stderr, "%s: cannot allocate the colour for %s\n", program_name,
-                     ENTRIES[i].name);
-      }
+      std::fprintf(stderr, "%s: cannot allocate the colour for %s\n", program_name,
+                   ENTRIES[i].name);
+    } else {
+      missing[PALETTE_SIZE + i] = true;
     }
     // Answers are allocated by the library; these are read once at start-up.
     std::free(reply);

@@ -47,7 +47,9 @@ void read_theme();
 // Start-up's questions for the entries whose colour is not their index's,
 // and their answers (connection.cpp asks and reads them with the palette's).
 void ask_theme_colours();
-void load_theme_colours();
+// An entry that a resource set and the screen cannot give keeps its index's
+// slot; one the theme set is marked in missing, for the nearest colour.
+void load_theme_colours(std::array<bool, SLOT_COUNT>& missing);
 // Whether a slot has a pixel: the indices' always, an entry's when it has
 // a colour of its own.
 bool slot_in_use(int slot);
