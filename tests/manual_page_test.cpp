@@ -42,12 +42,10 @@ std::vector<std::pair<std::string, std::string>> keyboard_pairs() {
     if (line == ".TS") {
       in_table = true;
       row = 0;
-    } else if (line == ".TE") {
+    } else if (line == ".TE" || (in_table && row == 1 && !line.starts_with("\\fBUpper\\fP"))) {
       in_table = false;
     } else if (in_table && row == 0 && line.ends_with(';')) {
       // tbl's options, before the format line
-    } else if (in_table && row == 1 && !line.starts_with("\\fBUpper\\fP")) {
-      in_table = false;
     } else if (in_table && row++ >= 2) {  // after the format line and the header
       std::vector<std::string> cells;
       std::size_t start = 0;
