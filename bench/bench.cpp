@@ -493,6 +493,14 @@ void press_key(Session& s, KeySym sym) {
   }
 }
 
+// A key typed with Ctrl held: Ctrl+Z, Ctrl+Y.
+void press_control_key(Session& s, KeySym sym) {
+  const KeyCode control = XKeysymToKeycode(s.control, XK_Control_L);
+  XTestFakeKeyEvent(s.control, control, True, CurrentTime);
+  press_key(s, sym);
+  XTestFakeKeyEvent(s.control, control, False, CurrentTime);
+}
+
 // Exposes every window of the program at once, as a window that covered it
 // and goes away would: map an override-redirect window over it, unmap it.
 void expose_all(Session& s) {
@@ -795,6 +803,8 @@ struct TrafficResult {
   Traffic first_key;
   Traffic key;
   Traffic operator_key;  // the keypad's +, which writes a line on the tape
+  Traffic undo;          // Ctrl+Z after it, which takes the + back
+  Traffic redo;          // Ctrl+Y, which brings it back
   Traffic repaint;
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
@@ -912,6 +922,15 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     r.operator_changed = frame_hash(s) != before;
   }
   mark[4] = file_size(trace_file);
+  // Undo and redo of the operator: the state, and the window, back and on
+  // again.  Other programs take the keys as they take them.
+  std::array<long, 2> step_mark = {};
+  for (std::size_t k = 0; k < step_mark.size() && ok; ++k) {
+    press_control_key(s, k == 0 ? XK_z : XK_y);
+    XSync(s.control, False);
+    ok = settle(s, now_ms());
+    step_mark[k] = file_size(trace_file);
+  }
   // The pointer leaves first, so that the covering window brings no
   // crossing events (and no redrawing of the button under the pointer).
   if (ok) {
@@ -951,6 +970,9 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.first_key = count_traffic(trace, at(1), at(2));
   r.key = count_traffic(trace, at(2), at(3));
   r.operator_key = count_traffic(trace, at(3), at(4));
+  r.undo = count_traffic(trace, at(4), static_cast<std::size_t>(step_mark[0]));
+  r.redo = count_traffic(trace, static_cast<std::size_t>(step_mark[0]),
+                         static_cast<std::size_t>(step_mark[1]));
   r.repaint = count_traffic(trace, at(5), at(6));
   const std::string bits = bit_window_id(trace);
   if (!bits.empty()) {
@@ -1023,15 +1045,20 @@ constexpr std::array<const char*, 2> LOCALES = {"C", "C.UTF-8"};
 // one as wide as the machine allows, then 10 and 2 Mbit/s, as remote X over
 // a VPN or a mobile connection has.  The first is the one the round trips
 // are counted on: over a narrow link a gap also holds the time of the bytes.
+// The floor makes no start-up exchange at all (the server's default font,
+// no colours, no atoms), so over the narrow links the first frame is held
+// against the floor's plus one round trip; the plain ratio to the floor is
+// printed beside it.
 struct LinkRate {
-  double kbit_s;       // 0: not limited
-  const char* label;   // after the round trip, in the row's name
-  double floor_limit;  // the first frame's target, times the floor's
+  double kbit_s;         // 0: not limited
+  const char* label;     // after the round trip, in the row's name
+  double floor_limit;    // the first frame's target, times the floor's
+  bool plus_round_trip;  // the target is floor_limit times the floor's plus one round trip
 };
 constexpr std::array<LinkRate, 3> LINK_RATES = {{
-    {0, "", 1.15},
-    {10000, ", 10 Mbit/s", 1.05},
-    {2000, ", 2 Mbit/s", 1.10},
+    {0, "", 1.15, false},
+    {10000, ", 10 Mbit/s", 1.05, true},
+    {2000, ", 2 Mbit/s", 1.10, true},
 }};
 
 struct Figures {
@@ -1151,9 +1178,13 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   if (!o.remote.empty()) {
     for (std::size_t k = 0; k < LINK_RATES.size(); ++k) {
       const LinkRate& rate = LINK_RATES[k];
-      limited("first frame, " + format(2 * o.delay_ms, 0) + " ms" + rate.label + " link (ms)",
+      const double round_trip = 2 * o.delay_ms;
+      const double extra = rate.plus_round_trip ? rate.floor_limit * round_trip : 0;
+      const std::string target = "<=" + format(rate.floor_limit, 2) +
+                                 (rate.plus_round_trip ? "x (floor+1 RTT)" : "x floor");
+      limited("first frame, " + format(round_trip, 0) + " ms" + rate.label + " link (ms)",
               per_program([k](const Figures& x) { return number(median(x.remote_frame_ms[k])); }),
-              1, rate.floor_limit, 0, 0, "<=" + format(rate.floor_limit, 2) + "x floor");
+              1, rate.floor_limit, extra, 0, target);
       if (k == 0) {
         limited("  round trips on the way",
                 per_program([](const Figures& x) { return number(median(x.remote_waits)); }), 0, 1,
@@ -1201,6 +1232,12 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
         "operator key (+)" + in + ": requests",
         traffic(&TrafficResult::operator_key, &Traffic::requests, &TrafficResult::operator_changed),
         0);
+    plain("undo (Ctrl+Z)" + in + ": requests",
+          traffic(&TrafficResult::undo, &Traffic::requests, nullptr), 0);
+    at_most("  round trips", traffic(&TrafficResult::undo, &Traffic::replies, nullptr), 0, 0, "0");
+    plain("redo (Ctrl+Y)" + in + ": requests",
+          traffic(&TrafficResult::redo, &Traffic::requests, nullptr), 0);
+    at_most("  round trips", traffic(&TrafficResult::redo, &Traffic::replies, nullptr), 0, 0, "0");
     plain("first key press" + in + ": requests",
           traffic(&TrafficResult::first_key, &Traffic::requests, &TrafficResult::first_key_changed),
           0);

@@ -229,34 +229,34 @@ void update_bits() {
   if (!view.visible || !view.drawn) {
     return;
   }
-  BitPicture now = {};
-  picture_of(display_word(), now);
+  BitPicture wanted = {};
+  picture_of(display_word(), wanted);
   std::uint32_t changed = 0;
   for (int bit = 0; bit < WORD_BITS; ++bit) {
-    if (now.cells[bit] != view.shown.cells[bit]) {
+    if (wanted.cells[bit] != view.shown.cells[bit]) {
       changed |= 1U << bit;
     }
   }
   if (changed != 0) {
-    draw_cells(now, changed);
+    draw_cells(wanted, changed);
   }
   // The erasures first, so that they go as one request.
   bool line_changed[BIT_READINGS] = {};
   for (int line = 0; line < BIT_READINGS; ++line) {
-    line_changed[line] = std::strcmp(now.readings[line], view.shown.readings[line]) != 0;
+    line_changed[line] = std::strcmp(wanted.readings[line], view.shown.readings[line]) != 0;
     if (line_changed[line]) {
       erase_reading(line);
     }
   }
   for (int line = 0; line < BIT_READINGS; ++line) {
     if (line_changed[line]) {
-      draw_reading(now, line);
+      draw_reading(wanted, line);
     }
   }
-  if (now.reduced != view.shown.reduced) {
-    draw_reduced_mark(now.reduced);
+  if (wanted.reduced != view.shown.reduced) {
+    draw_reduced_mark(wanted.reduced);
   }
-  view.shown = now;
+  view.shown = wanted;
 }
 
 int bit_at(int x, int y) {

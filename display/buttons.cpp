@@ -52,6 +52,9 @@ constexpr int HALF_HEIGHT = 26;
 constexpr std::array<int, 5> LABEL_X_OFFSET = {5, 9, 14, 16, 5};
 constexpr int ONE_CHARACTER_BLANKS = 3;
 
+constexpr int DIGIT_BUTTONS = 16;
+constexpr unsigned ALL_DIGITS = 0xffffU;
+
 // The faces of the digits valid in the base.
 constexpr int DIGIT_COLOUR = 9;
 constexpr int HEX_DIGIT_COLOUR = 8;
@@ -132,7 +135,7 @@ void draw_label(int row, int column, int half, int look) {
 
 void draw_button_face(int row, int column, int half, int look) {
   // A help text covers the buttons.
-  if (calc.pending_mode == '?') {
+  if (help_up()) {
     return;
   }
   int colour = 0;
@@ -160,7 +163,7 @@ void locate_press(int event) {
   }
   // While a help text is shown the press is only remembered: its release
   // dispatches the button whose help is shown, which ends the help.
-  if (calc.pending_mode == '?') {
+  if (help_up()) {
     pressed_event = event;
     return;
   }
@@ -183,10 +186,29 @@ void locate_press(int event) {
   clear_current_button();
 }
 
-void grey_digit_buttons(int base) {
+namespace {
+
+// The table entry of digit d's button, looked up once: the refresh asks
+// after every event.
+int digit_button(int d) {
+  static std::array<int, DIGIT_BUTTONS> index = {};
+  static bool known = false;
+  if (!known) {
+    for (int k = 0; k < DIGIT_BUTTONS; ++k) {
+      index[static_cast<std::size_t>(k)] = find_button(DIGIT_CHARS[k]);
+    }
+    known = true;
+  }
+  return index[static_cast<std::size_t>(d)];
+}
+
+}  // namespace
+
+unsigned colour_digit_buttons(int base) {
   const int radix = BASE_VALUES[static_cast<std::size_t>(base)];
-  for (int d = 0; d < 16; ++d) {
-    const int j = find_button(DIGIT_CHARS[d]);
+  unsigned changed = 0;
+  for (int d = 0; d < DIGIT_BUTTONS; ++d) {
+    const int j = digit_button(d);
     if (j < 0) {
       continue;
     }
@@ -194,7 +216,21 @@ void grey_digit_buttons(int base) {
     if (d < radix) {
       colour = d <= 9 ? DIGIT_COLOUR : HEX_DIGIT_COLOUR;
     }
-    button_table[static_cast<std::size_t>(j)].colour = colour;
+    int& face = button_table[static_cast<std::size_t>(j)].colour;
+    if (face != colour) {
+      face = colour;
+      changed |= 1U << d;
+    }
+  }
+  return changed;
+}
+
+void draw_digit_buttons(unsigned digits) {
+  for (int d = 0; d < DIGIT_BUTTONS; ++d) {
+    const int j = digit_button(d);
+    if (j < 0 || (digits & (1U << d)) == 0) {
+      continue;
+    }
     draw_button(button_row(j), button_column(j), button_half(j), LOOK_NORMAL);
     // A digit whose press is still held (a paste may finish a pending
     // operation meanwhile) keeps its pressed face: its release is yet to act.
@@ -204,6 +240,9 @@ void grey_digit_buttons(int base) {
   }
 }
 
-void redraw_calculator() { draw_calculator(0); }
+void grey_digit_buttons(int base) {
+  colour_digit_buttons(base);
+  draw_digit_buttons(ALL_DIGITS);
+}
 
 }  // namespace abacor

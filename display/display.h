@@ -1,55 +1,20 @@
-// Display and interaction: the display text and its number formats, the
-// display panel with its seven items, the button panel, the handling of the
-// window layer's event codes, the memory register window and the help
-// screen.
+// Display and interaction: the display panel with its seven items, the
+// button panel, the handling of the window layer's event codes, the refresh
+// after each, the register, bit and tape windows and the help screen.
 //
-// Everything here draws through the primitives of x11/window.h and never
-// includes an X header.  Formatting routines return static buffers that their
-// next call overwrites; nothing is allocated.
+// The display draws what changed in the engine's state, through the
+// primitives of x11/window.h, and never includes an X header.  Routines that
+// return text use static buffers; nothing is allocated.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdio>
 
+#include "engine/number.h"
+#include "engine/tape.h"
+
 namespace abacor {
-
-// ---- Number formatting (display/format.cpp) ----
-
-constexpr std::array<int, 4> BASE_VALUES = {2, 8, 10, 16};
-constexpr const char* DIGIT_CHARS = "0123456789abcdef";
-
-// BASE_POWERS[k][base] is radix^k for k = 0..10, exactly.
-extern const std::array<std::array<double, 4>, 11> BASE_POWERS;
-// FIX_SMALL_LIMIT[accuracy][base]: smaller non-zero magnitudes are shown in
-// scientific form in FIX mode.
-extern const std::array<std::array<double, 4>, 10> FIX_SMALL_LIMIT;
-// Larger magnitudes are shown in scientific form in FIX mode.
-extern const std::array<double, 4> FIX_LARGE_LIMIT;
-// The longest display text that digit and point entry may build, by base.
-constexpr std::array<int, 4> MAX_ENTRY_LENGTH = {32, 15, 12, 12};
-// The largest digit value that entry accepts, by base.
-constexpr std::array<int, 4> MAX_DIGIT = {1, 7, 9, 15};
-
-// 0..15 for "0".."9" and "a".."f", -1 for anything else.
-int digit_value(char ch);
-// Fixed and scientific forms of value in the current base and accuracy.
-// Both end the entry (new_input set, no point, no exponent).
-const char* format_fixed(double value, int max_len);
-const char* format_scientific(double value);
-// The form the current notation chooses; a NaN or infinity writes "Error"
-// into display_text and enters the error state.
-const char* format_value(double value);
-// Formats like format_value into display_text and shows it; does nothing in
-// the error state.  Does not store display_value.
-void show_value(double value);
-// The value display_text shows, read in the current base.
-double parse_display();
-// The cleared display: "0." and accuracy zeros, HYP and INV off, value 0.
-void clear_display();
-// The text a register line shows for value: the chosen form, or "Error",
-// without touching any state.  Returns a static buffer.
-const char* format_register_value(double value);
 
 // ---- Display panel (display/panel.cpp) ----
 
@@ -92,8 +57,23 @@ const char* inv_indicator();
 
 // Erases the item's old text, draws the new one and remembers it.
 void set_item(int item, const char* text);
+// set_item when the text, cut to what the item holds, differs from the
+// item's; nothing otherwise.
+void update_item(int item, const char* text);
 // Draws the whole calculator; a non-zero flag first flips show_key_captions.
 void draw_calculator(int toggle_captions);
+
+// ---- The refresh after each event (display/refresh.cpp) ----
+
+// Brings every window up to the state: carries out the window requests,
+// then draws each panel item, digit button, FIX/SCI caption, register line,
+// tape and bit cell that differs from what is shown, or the whole
+// calculator when that is what changed.  Over a help text it draws nothing
+// in the main window.  handle_event calls it after every code.
+void refresh_display();
+// What the full drawings leave on the screen, for the refresh to compare.
+void note_calculator_drawn();
+void note_help_drawn();
 // The caption the button at index shows: its label, or its key character.
 const char* button_caption(int index);
 // Announces the eight register-choice menus to the window layer.
@@ -109,6 +89,12 @@ enum Look : int {
   LOOK_NORMAL = 0,
   LOOK_PRESSED = 1,
 };
+
+// Sets the sixteen digit buttons' colours for base, the digits it lacks
+// grey, without drawing; returns the bits (1 << digit) of those changed.
+unsigned colour_digit_buttons(int base);
+// Draws the digit buttons of the bits again, a held press's face kept.
+void draw_digit_buttons(unsigned digits);
 
 // The place of an on-screen button and its button_table index: 12 buttons a
 // row, 2 a column, the upper half first.
@@ -168,17 +154,21 @@ constexpr int MAX_FILE_PIECES = 16384;
 // The help file, opened by start-up for the whole run, or null.
 extern std::FILE* help_file;
 
-// The ? button's pending operation, for every key while it waits: draws the
-// section of the button whose key is cur_key, or leaves the help screen.
-void show_help();
-// Draws the help screen of the button whose key is cur_key, as show_help
-// does; a repaint while it is shown calls it again.
+// Draws the help screen of the button whose key is help_key.
 void draw_help_screen();
 
 // ---- Memory register window (display/registers.cpp) ----
 
+// Whether the register window is shown; MEM shows and hides it.
+extern bool registers_visible;
+void toggle_register_window();
+// The window manager's close request, or another program's destruction of
+// the window, hides it; MEM shows it (anew) again.
+void hide_register_window();
 // Draws the title and the ten register lines; nothing while hidden.
 void draw_registers();
+// The window is shown and a line reads differently from what it shows.
+bool registers_behind();
 // The line of register r as the register window shows it.  Static buffer.
 const char* register_line(int r);
 
@@ -222,56 +212,17 @@ int bit_at(int x, int y);
 void press_bit(int x, int y);
 void release_bit(int x, int y);
 
-// ---- Paper tape (display/tape.cpp) ----
-
-// What was calculated, one line per entry, newest last: each operand with
-// the operator that followed it, the result of = on a line of its own, a
-// function with its caption, operand and result, the memory operations, clr
-// as a rule and an error as its message.  Numbers are written as the
-// display shows them at that moment.
-constexpr int TAPE_LINES = 512;             // lines kept; older ones are dropped
-constexpr std::size_t TAPE_TEXT_SIZE = 96;  // one line, cut to fit
-
-struct TapeLine {
-  char text[TAPE_TEXT_SIZE];
-  int number_start;   // where the line's number begins in text
-  int number_length;  // its length, 0 for a line without a number
-};
-
-// Lines are numbered from the first ever written.  tape_length is one past
-// the newest; tape_first the oldest still kept.
-int tape_length();
-int tape_first();
-// Line n, or null when it is not on the tape.
-const TapeLine* tape_line(int n);
-// Undo takes the lines after length off the tape; redo brings lines back,
-// up to the newest written, as long as no new line has replaced them.
-void set_tape_length(int length);
-// An empty tape, scrolled to its end.
-void clear_tape();
-// Adds a line whose number is number_length characters from number_start.
-void add_tape_line(const char* text, int number_start, int number_length);
-// process_item's two calls round a handler: what the display showed before
-// it, and the lines that the handler's work writes.  The note is the
-// caller's, since a replay runs process_item inside process_item.
-struct TapeNote {
-  char operand[TAPE_TEXT_SIZE];  // the display's value as it is shown
-  char pending_key;              // the operation waiting for this key
-  char pending_mode;             // STO's arithmetic
-  bool error;                    // an error stood in the display
-  bool hyperbolic;
-  bool inverse;
-};
-TapeNote note_before_item();
-void note_after_item(const TapeNote& before, int acting_index);
+// ---- Paper tape window (display/tape_window.cpp) ----
 
 // Whether the tape window is shown; the Tape resource shows it at start-up.
 extern bool tape_visible;
 // Ctrl+P, and the window manager's close request (hide).
 void toggle_tape();
 void hide_tape();
-// Draws the visible lines; nothing while hidden.
+// Draws the visible lines; nothing while hidden.  tape_behind: the tape is
+// shown and has changed since it was drawn.
 void draw_tape();
+bool tape_behind();
 // The wheel: lines back towards the oldest (positive) or on to the newest.
 void scroll_tape(int lines);
 // The tape line at y in the tape window, or null for none.

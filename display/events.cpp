@@ -21,8 +21,6 @@ int current_index() { return button_index(calc.cur_row, calc.cur_column, calc.cu
 
 bool on_screen(int index) { return index >= 0 && index < SCREEN_BUTTONS; }
 
-bool help_shown() { return calc.pending_mode == '?'; }
-
 void make_current(int index) {
   calc.cur_row = button_row(index);
   calc.cur_column = button_column(index);
@@ -42,9 +40,7 @@ void key_typed() {
     end_press();
   }
   make_current(j);
-  begin_step(button_table[static_cast<std::size_t>(j)].key);
-  process_item(j);
-  end_step();
+  press_button(j);
 }
 
 // The menu step of a right press on one of the menu buttons.
@@ -112,16 +108,14 @@ void release(int code) {
   const int i = current_index();
   end_press();
   if (on_screen(i)) {
-    begin_step(button_table[static_cast<std::size_t>(i)].key);
-    process_item(i);
-    end_step();
+    press_button(i);
   }
 }
 
 // The pointer left the main window: the button under it looks normal again
 // and no press is held any longer.
 void pointer_left(int index) {
-  if (!help_shown() && on_screen(index)) {
+  if (!help_up() && on_screen(index)) {
     draw_button(calc.cur_row, calc.cur_column, calc.cur_half, LOOK_NORMAL);
     // An upper half's fill paints over the lower button of its key.
     if (calc.cur_half == 0) {
@@ -135,7 +129,7 @@ void pointer_left(int index) {
 // copies the display (left) or pastes the primary selection (middle), unless
 // a press is held or a help text waits for its click.
 void press_left_or_middle(int code) {
-  const bool idle = pressed_event == 0 && !help_shown();
+  const bool idle = pressed_event == 0 && !help_up();
   locate_press(code);
   if (idle && pressed_event == 0 && on_panel()) {
     if (code == EV_LEFT_DOWN) {
@@ -156,7 +150,7 @@ void handle_event(int code) {
   switch (code) {
     case EV_REPAINT:
       // A help text stays what the window shows until a key closes it.
-      if (help_shown()) {
+      if (help_up()) {
         draw_help_screen();
       } else {
         draw_calculator(0);
@@ -164,6 +158,21 @@ void handle_event(int code) {
       break;
     case EV_REPAINT_REGS:
       draw_registers();
+      break;
+    case EV_REPAINT_TAPE:
+      draw_tape();
+      break;
+    case EV_REPAINT_BITS:
+      draw_bits();
+      break;
+    case EV_HIDE_REGS:
+      hide_register_window();
+      break;
+    case EV_HIDE_BITS:
+      hide_bit_window();
+      break;
+    case EV_HIDE_TAPE:
+      hide_tape();
       break;
     case EV_LEAVE:
       pointer_left(i);
@@ -178,7 +187,7 @@ void handle_event(int code) {
     case EV_RIGHT_DOWN: {
       // Only a press that takes a button offers its menu: one made while
       // another is held is ignored, and one under a help text hits nothing.
-      const bool idle = pressed_event == 0 && !help_shown();
+      const bool idle = pressed_event == 0 && !help_up();
       locate_press(code);
       if (idle && pressed_event == code) {
         offer_menu(current_index());
@@ -191,12 +200,12 @@ void handle_event(int code) {
       release(code);
       break;
     case EV_COPY:
-      if (!help_shown()) {
+      if (!help_up()) {
         copy_display();
       }
       break;
     case EV_PASTE_CLIPBOARD:
-      if (!help_shown()) {
+      if (!help_up()) {
         request_paste(SELECTION_CLIPBOARD);
       }
       break;
@@ -224,14 +233,14 @@ void handle_event(int code) {
       copy_tape_number(pointer_y);
       break;
     case EV_TAPE_ENTER:
-      if (!help_shown()) {
+      if (!help_up()) {
         enter_tape_number(pointer_y);
       }
       break;
     case EV_TAPE_BACK:
       scroll_tape(1);
       break;
-    case EV_TAPE_ON:
+    case EV_TAPE_FORWARD:
       scroll_tape(-1);
       break;
     case EV_BITS:
@@ -251,8 +260,8 @@ void handle_event(int code) {
     default:
       break;
   }
-  // Whatever the code changed, the bit window follows the display.
-  update_bits();
+  // Whatever the code changed, the windows follow the state.
+  refresh_display();
 }
 
 void apply_menu_choice(int menu, int choice) {

@@ -1,12 +1,10 @@
-// The help screen and the KEYS button.
+// The help screen.
 //
-// show_help is called by the ? button's pending operation for every key
-// while it waits: it either draws the section of the button whose key is
-// cur_key, or leaves the help screen.  A repaint while the screen is shown
-// draws it again through draw_help_screen.  The file (opened by start-up) is
-// a marker line and sections, each a header "_LABL_" (the button's
-// four-character label) followed by its text up to the next line that begins
-// with an underscore.
+// The ? button's operation (engine/pending.cpp) puts a help text up by
+// setting help_key and pending_mode; the refresh, and a repaint while it is
+// up, draw it here.  The file (opened by start-up) is a marker line and
+// sections, each a header "_LABL_" (the button's four-character label)
+// followed by its text up to the next line that begins with an underscore.
 #include <cstring>
 
 #include "display/display.h"
@@ -106,9 +104,9 @@ void draw_help_screen() {
   if (calc.help_state == HELP_NO_FILE) {
     draw_help_text(y, "No help file found.");
   } else {
-    // cur_key always comes from a button; should it not, there is no
+    // help_key always comes from a button; should it not, there is no
     // section to show.
-    const int index = find_button(calc.cur_key);
+    const int index = find_button(calc.help_key);
     if (index < 0) {
       draw_help_text(HELP_TOP, "No help for this item.");
       y = HELP_TOP;
@@ -120,22 +118,7 @@ void draw_help_screen() {
     }
   }
   draw_help_text(y + PROMPT_GAP, "Click LEFT or press any valid key.");
+  note_help_drawn();
 }
-
-void show_help() {
-  if (calc.pending_mode == '?') {
-    if (calc.help_state != HELP_NO_FILE) {
-      ++calc.help_state;
-    }
-    calc.pending_mode = '=';
-    draw_calculator(0);
-    set_cursor(CURSOR_NORMAL);
-    return;
-  }
-  draw_help_screen();
-  calc.pending_mode = '?';
-}
-
-void toggle_key_captions() { draw_calculator(1); }
 
 }  // namespace abacor

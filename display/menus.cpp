@@ -142,7 +142,7 @@ int choose_from_menu(int menu) {
   // In the error state only a few keys work, and while ? waits the button
   // pressed next is the one to explain: there the right press stays the
   // click it has always been.
-  if (calc.error_state || calc.pending_key == '?') {
+  if (calc.error_state || help_pending()) {
     return MENU_NOT_SHOWN;
   }
   set_menu_texts(menu);

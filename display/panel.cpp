@@ -83,6 +83,22 @@ void set_item(int item, const char* text) {
   copy_text(record.text, shown);
 }
 
+void update_item(int item, const char* text) {
+  if (item < 0 || item >= ITEM_COUNT) {
+    return;
+  }
+  char shown[ITEM_TEXT_SIZE];
+  copy_text(shown, text);
+  if (std::strcmp(panel_items[static_cast<std::size_t>(item)].text, shown) == 0) {
+    return;
+  }
+  // The inverted look would be drawn over; the normal one comes back first.
+  if (item == ITEM_DISPLAY) {
+    end_copy_feedback();
+  }
+  set_item(item, shown);
+}
+
 void show_copy_feedback() {
   draw_display_box(COLOUR_BLACK, COLOUR_WHITE);
   copy_feedback_shown = true;
@@ -123,12 +139,13 @@ void draw_calculator(int toggle_captions) {
   set_item(ITEM_BASE, BASE_NAMES[static_cast<std::size_t>(calc.base)]);
   set_item(ITEM_DISPLAY, calc.display_text);
   set_item(ITEM_NUMTYPE, NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);
-  set_item(ITEM_OP, panel_items[ITEM_OP].text);
+  set_item(ITEM_OP, calc.op_text);
   set_item(ITEM_TRIG, TRIG_NAMES[static_cast<std::size_t>(calc.trig_type)]);
   set_item(ITEM_HYP, hyp_indicator());
   set_item(ITEM_INV, inv_indicator());
 
   draw_registers();
+  note_calculator_drawn();
 }
 
 const char* button_caption(int index) {

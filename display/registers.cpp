@@ -1,9 +1,12 @@
 // The memory register window: a title and one line per register, in the
-// current base and notation.
+// current base and notation, shown and hidden by MEM.
 //
 // The lines are formatted without touching the calculator's state, so a
-// repaint of this window never ends an entry or enters the error state.
+// repaint of this window never ends an entry or enters the error state.  The
+// lines last drawn are kept, so that the refresh draws the window again only
+// when one of them would read differently.
 #include <cstdio>
+#include <cstring>
 
 #include "display/display.h"
 #include "engine/calc.h"
@@ -18,7 +21,18 @@ constexpr int TITLE_Y = 20;
 constexpr int FIRST_LINE_Y = 40;
 constexpr int LINE_STEP = 15;
 
+// The lines as the window shows them.
+char shown_lines[REGISTER_COUNT][TEXT_SIZE] = {};
+
+void note_lines() {
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    copy_text(shown_lines[r], register_line(r));
+  }
+}
+
 }  // namespace
+
+bool registers_visible = false;
 
 const char* register_line(int r) {
   static char line[TEXT_SIZE];
@@ -32,14 +46,43 @@ const char* register_line(int r) {
 }
 
 void draw_registers() {
-  if (!calc.registers_visible) {
+  if (!registers_visible) {
     return;
   }
+  note_lines();
   clear_window(WIN_REGS, COLOUR_WHITE);
   draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK, "Memory Registers");
   for (int r = 0; r < REGISTER_COUNT; ++r) {
     draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
-              register_line(r));
+              shown_lines[r]);
+  }
+}
+
+bool registers_behind() {
+  if (!registers_visible) {
+    return false;
+  }
+  for (int r = 0; r < REGISTER_COUNT; ++r) {
+    if (std::strcmp(shown_lines[r], register_line(r)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void toggle_register_window() {
+  registers_visible = !registers_visible;
+  // The content is drawn when the window's exposure arrives; until then
+  // the lines as they are count as shown.
+  if (registers_visible) {
+    note_lines();
+  }
+  show_window(WIN_REGS, registers_visible ? 1 : 0);
+}
+
+void hide_register_window() {
+  if (registers_visible) {
+    toggle_register_window();
   }
 }
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 
 namespace abacor {
 
@@ -176,12 +176,11 @@ double checked_div(double x, double y) {
 
 void report_error(const char* name, const char* kind) {
   std::snprintf(calc.display_text, sizeof calc.display_text, "%s: %s error", name, kind);
-  set_item(ITEM_DISPLAY, calc.display_text);
   calc.error_state = true;
   // The message is no number being typed: once the error state is left, the
   // next digit starts a new number instead of extending the message.
   end_entry();
-  set_item(ITEM_OP, "CLR");
+  copy_text(calc.op_text, "CLR");
 }
 
 unsigned int to_word32(double x) {

@@ -1,10 +1,10 @@
 // The calculator engine: its one state record, the button table and the
 // dispatch through which every button, typed key and replayed key runs.
 //
-// The engine changes the state and asks the display library to show results
-// (show_value, set_item); it never draws by itself and knows nothing of the
-// window system.  Calculation errors reach the display only through
-// report_error; nothing here throws, signals or returns error codes.
+// The engine changes the state and draws nothing; after each event the
+// display draws what changed (display/refresh.cpp).  Of the window layer it
+// uses only the bell, the cursor and quitting.  Errors enter the state only
+// through report_error; nothing here throws, signals or returns error codes.
 #pragma once
 
 #include <array>
@@ -24,6 +24,17 @@ enum HelpState : int { HELP_NO_FILE = 0, HELP_NEVER_SHOWN = 1 };
 
 constexpr int DEFAULT_ACCURACY = 2;
 constexpr int REGISTER_COUNT = 10;
+// The operator item's text: a four-character label or "CLR".
+constexpr std::size_t OP_TEXT_SIZE = 8;
+
+// What the keys that act on the windows only ask of the display, which
+// carries it out after the event: bits of window_requests.  MEM toggles its
+// bit, so that pressed twice in one replay it asks nothing.
+enum WindowRequest : int {
+  REQUEST_REGISTERS = 1,  // MEM: show or hide the register window
+  REQUEST_ICONIFY = 2,    // OFF: iconify the main window
+  REQUEST_REDRAW = 4,     // ^L: draw the whole calculator again
+};
 
 // exp_sign_pos when no exponent sign is in the display text.
 constexpr int NO_POSITION = -1;
@@ -60,6 +71,7 @@ struct CalcState {
   bool hyperbolic;               // HYP is on
   bool inverse;                  // INV is on
   bool error_state;              // an error stands in the display; only ERROR_KEYS work
+  char op_text[OP_TEXT_SIZE];    // the operator item: the pending operator's label, "CLR" or ""
   std::array<double, REGISTER_COUNT> memory_regs;           // registers 0..9
   std::array<Constant, REGISTER_COUNT> constants;           // constants 0..9
   std::array<UserFunction, REGISTER_COUNT> user_functions;  // user functions 0..9
@@ -67,13 +79,22 @@ struct CalcState {
   int cur_row;                         // current button: row 0..5 (6 and above: none)
   int cur_column;                      // current button: column 0..5
   int cur_half;                        // current button: 0 upper, 1 lower
-  bool registers_visible;              // the register window is mapped
   bool show_key_captions;              // button faces show key characters, not labels
   int help_state;                      // HelpState; above HELP_NEVER_SHOWN once shown
+  char help_key;                       // the key whose help text is up while pending_mode is '?'
+  int window_requests;                 // WindowRequest bits the display has yet to carry out
 };
 
 // The one calculator state, for the whole run.
 extern CalcState calc;
+
+// A help text is up: the ? button's operation has put the section of the
+// button whose key is help_key in the main window, and the next key or click
+// dismisses it.  Only under help_pending.
+inline bool help_up() { return calc.pending_mode == '?'; }
+// The ? button waits for the button whose help to show, or shows it: no
+// step is taken, undone or redone and no menu is offered meanwhile.
+inline bool help_pending() { return calc.pending_key == '?'; }
 
 // The state before start-up: zero everywhere but the built-in constants and
 // the exponent sign position.  The start-up routine builds on it.
@@ -148,6 +169,10 @@ int find_button(char key);
 // pending-operation redirection, the operator item, then the handler.
 // Re-entered by the user-function replay.
 void process_item(int index);
+// A typed key or a click on the button at index: process_item as one step
+// (begin_step with the button's key, end_step), the one call the display
+// makes for it.
+void press_button(int index);
 
 // Handlers, grouped by the file that defines them.
 
@@ -246,7 +271,7 @@ constexpr int UNDO_STEPS = 64;
 void begin_step(char key = 0);
 void end_step();
 // Brings back the state before the last step (undo) or the state the last
-// undo left (redo), and redraws what shows it; with nothing to bring back,
+// undo left (redo), which the display then draws; with nothing to bring back,
 // or while help waits for a button or is shown, rings the bell or does
 // nothing.
 void undo_step();
@@ -258,9 +283,9 @@ void forget_steps();
 // loop asks after each event.
 bool kept_state_changed();
 
-// Defined outside the engine: display/buttons.cpp (^L), display/help.cpp
-// (KEYS), and the window layer (MEM, OFF, QUIT; declared in x11/window.h).
-void redraw_calculator();
-void toggle_key_captions();
+// engine/state.cpp: the keys that act on the windows only.  MEM, OFF and
+// ^L leave a WindowRequest; KEYS flips the key captions, which the display
+// then draws.  QUIT is the window layer's (x11/window.h).
+void window_key();
 
 }  // namespace abacor

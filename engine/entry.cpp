@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 
 namespace abacor {
 
@@ -27,10 +27,7 @@ void start_text(const char* text) {
   calc.new_input = false;
 }
 
-void show_entry() {
-  set_item(ITEM_DISPLAY, calc.display_text);
-  calc.display_value = parse_display();
-}
+void show_entry() { calc.display_value = parse_display(); }
 
 }  // namespace
 
@@ -102,7 +99,7 @@ void backspace() {
     if (length > 0) {
       calc.display_text[--length] = '\0';
     }
-    set_item(ITEM_OP, "");
+    copy_text(calc.op_text, "");
   }
   show_entry();
 }

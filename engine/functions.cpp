@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 
 namespace abacor {
 
@@ -110,7 +110,6 @@ void change_sign() {
     return;
   }
   *sign = *sign == '+' ? '-' : '+';
-  set_item(ITEM_DISPLAY, calc.display_text);
   calc.display_value = parse_display();
   calc.has_exponent = false;
 }

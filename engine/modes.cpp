@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 
 namespace abacor {
 
@@ -108,10 +108,6 @@ double inverse_function(char key, bool hyp, double x) {
   }
 }
 
-// The key of the FIX/SCI button, both of whose halves are redrawn.
-constexpr int FIX_SCI_ROW = button_row(FIX_SCI_BUTTON);
-constexpr int FIX_SCI_COLUMN = button_column(FIX_SCI_BUTTON);
-
 }  // namespace
 
 void trig_function() {
@@ -151,7 +147,6 @@ void set_trig_type() {
     calc.display_value = calc.trig_results[trig_index()];
     show_value(calc.display_value);
   }
-  set_item(ITEM_TRIG, TRIG_NAMES[trig_index()]);
 }
 
 void change_base() {
@@ -171,12 +166,7 @@ void change_base() {
     default:
       return;
   }
-  grey_digit_buttons(calc.base);
-  set_item(ITEM_BASE, BASE_NAMES[static_cast<std::size_t>(calc.base)]);
   show_value(calc.display_value);
-  if (calc.registers_visible) {
-    draw_registers();
-  }
 }
 
 void toggle_mode() {
@@ -185,25 +175,16 @@ void toggle_mode() {
       calc.display_type = calc.display_type == TYPE_FIX ? TYPE_SCI : TYPE_FIX;
       // The label names the notation that the next press switches to.
       copy_text(fix_sci_label, calc.display_type == TYPE_SCI ? "FIX " : "SCI ");
-      set_item(ITEM_NUMTYPE, NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);
-      // The upper half first: its fill paints over the lower button.
-      draw_button(FIX_SCI_ROW, FIX_SCI_COLUMN, 0, LOOK_NORMAL);
-      draw_button(FIX_SCI_ROW, FIX_SCI_COLUMN, 1, LOOK_NORMAL);
       show_value(calc.display_value);
       break;
     case 'h':
       calc.hyperbolic = !calc.hyperbolic;
-      set_item(ITEM_HYP, hyp_indicator());
       break;
     case 'i':
       calc.inverse = !calc.inverse;
-      set_item(ITEM_INV, inv_indicator());
       break;
     default:
-      return;
-  }
-  if (calc.registers_visible) {
-    draw_registers();
+      break;
   }
 }
 

@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -18,8 +18,6 @@ namespace abacor {
 namespace {
 
 // The program keeps the C locale, where these are the six blanks of C.
-bool is_blank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
-
 // The key of ch as a digit of radix, or 0 when it is none.  Hex digits may
 // come in either case; their keys are the lower-case letters.
 char digit_key(char ch, int radix) {

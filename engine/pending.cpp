@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/number.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -22,15 +22,11 @@ int replay_depth = 0;
 // Replayed keys the outermost replay may still carry out.
 int replay_keys_left = 0;
 
-bool is_digit(char key) { return key >= '0' && key <= '9'; }
-
 bool is_arithmetic(char key) { return key == '+' || key == '-' || key == 'x' || key == '/'; }
 
 // The register, constant or function number that cur_key names; only
 // meaningful when is_digit(cur_key).
 std::size_t digit_of_key() { return static_cast<std::size_t>(calc.cur_key - '0'); }
-
-bool help_on_screen() { return calc.pending_key == '?' && calc.pending_mode == '?'; }
 
 void start_operation() {
   calc.pending_key = calc.cur_key;
@@ -49,9 +45,24 @@ void start_operation() {
 
 void finish_operation() {
   show_value(calc.display_value);
-  set_item(ITEM_OP, calc.error_state ? "CLR" : "");
+  copy_text(calc.op_text, calc.error_state ? "CLR" : "");
   calc.pending_key = 0;
-  grey_digit_buttons(calc.base);
+}
+
+// The ? button's operation for every key while it waits: the help text of
+// the button whose key came goes up, or, while one is up, is dismissed.
+// The display draws the one or the calculator again.
+void help_step() {
+  if (help_up()) {
+    if (calc.help_state != HELP_NO_FILE) {
+      ++calc.help_state;
+    }
+    calc.pending_mode = '=';
+    set_cursor(CURSOR_NORMAL);
+    return;
+  }
+  calc.help_key = calc.cur_key;
+  calc.pending_mode = '?';
 }
 
 // Carries out the keys of user function n as if they were typed.  The keys
@@ -75,11 +86,11 @@ void replay_user_function(std::size_t n) {
   }
   --replay_depth;
 
-  if (help_on_screen()) {
+  if (help_up()) {
     // The sequence ended on a help text.  Nothing would be left pending to
     // close it, so it is closed here as the next click would close it.
     pending_operation();
-  } else if (calc.pending_key == '?') {
+  } else if (help_pending()) {
     // The help button was left waiting; the finish of FUN clears it, so the
     // pointer must not go on promising help.
     set_cursor(CURSOR_NORMAL);
@@ -89,11 +100,6 @@ void replay_user_function(std::size_t n) {
 }  // namespace
 
 void pending_operation() {
-  // While an operation waits, all ten register numbers look available.
-  if (calc.base != BASE_DEC) {
-    grey_digit_buttons(BASE_DEC);
-  }
-
   const char key = calc.cur_key;
   switch (calc.pending_key) {
     case 0:
@@ -113,7 +119,6 @@ void pending_operation() {
     case ctrl('E'):
       if (is_digit(key)) {
         std::swap(calc.display_value, calc.memory_regs[digit_of_key()]);
-        draw_registers();
       }
       break;
     case '#':
@@ -125,12 +130,11 @@ void pending_operation() {
     case 'A':
       if (is_digit(key)) {
         calc.accuracy = key - '0';
-        draw_registers();
       }
       break;
     case '?':
-      show_help();
-      if (calc.pending_mode == '?') {
+      help_step();
+      if (help_up()) {
         return;  // a help text is up; the next key closes it
       }
       break;
@@ -199,7 +203,6 @@ void memory_operation() {
       break;
   }
   calc.pending_mode = 0;
-  draw_registers();
 }
 
 }  // namespace abacor

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/tape.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -32,7 +32,7 @@ std::array<ButtonDef, BUTTON_COUNT> button_table = {{
   {"EXCH",          ctrl('E'),      OP_SHOW,    6,      pending_operation},       //  0  0  0  upper
   {"CON ",          '#',            OP_SHOW,    5,      pending_operation},       //  1  0  0  lower
   {"BIN ",          'B',            OP_CLEAR,   3,      change_base},             //  2  0  1  upper
-  {"MEM ",          'M',            OP_CLEAR,   5,      toggle_register_window},  //  3  0  1  lower
+  {"MEM ",          'M',            OP_CLEAR,   5,      window_key},              //  3  0  1  lower
   {"OCT ",          'O',            OP_CLEAR,   3,      change_base},             //  4  0  2  upper
   {"D   ",          'd',            OP_KEEP,    8,      enter_digit},             //  5  0  2  lower
   {"DEC ",          'D',            OP_CLEAR,   3,      change_base},             //  6  0  3  upper
@@ -90,8 +90,8 @@ std::array<ButtonDef, BUTTON_COUNT> button_table = {{
   {"CHS ",          'C',            OP_CLEAR,   11,     immediate_function},      // 58  4  5  upper
   {"-   ",          '-',            OP_SHOW,    12,     binary_operation},        // 59  4  5  lower
   {"QUIT",          'q',            OP_CLEAR,   5,      quit_program},            // 60  5  0  upper
-  {"OFF ",          'o',            OP_CLEAR,   5,      iconify_main_window},     // 61  5  0  lower
-  {"KEYS",          'K',            OP_CLEAR,   5,      toggle_key_captions},     // 62  5  1  upper
+  {"OFF ",          'o',            OP_CLEAR,   5,      window_key},              // 61  5  0  lower
+  {"KEYS",          'K',            OP_CLEAR,   5,      window_key},              // 62  5  1  upper
   {"?   ",          '?',            OP_SHOW,    5,      pending_operation},       // 63  5  1  lower
   {"DEG ",          ctrl('D'),      OP_CLEAR,   1,      set_trig_type},           // 64  5  2  upper
   {"0   ",          '0',            OP_KEEP,    9,      enter_digit},             // 65  5  2  lower
@@ -105,7 +105,7 @@ std::array<ButtonDef, BUTTON_COUNT> button_table = {{
   {"X   ",          '*',            OP_SHOW,    0,      binary_operation},        // 73  keyboard alias of x
   {"    ",          KEY_RETURN,     OP_CLEAR,   0,      binary_operation},        // 74  keyboard alias of =
   {"QUIT",          'Q',            OP_CLEAR,   0,      quit_program},            // 75  keyboard alias of q
-  {"    ",          ctrl('L'),      OP_KEEP,    0,      redraw_calculator},       // 76  keyboard only: redraw
+  {"    ",          ctrl('L'),      OP_KEEP,    0,      window_key},              // 76  keyboard only: redraw
 }};
 // clang-format on
 static_assert(std::size(button_table) == BUTTON_COUNT);
@@ -141,6 +141,34 @@ bool is_error_key(char key) { return std::ranges::find(ERROR_KEYS, key) != ERROR
 
 }  // namespace
 
+void window_key() {
+  switch (calc.cur_key) {
+    case 'M':
+      calc.window_requests ^= REQUEST_REGISTERS;
+      break;
+    case 'o':
+      calc.window_requests |= REQUEST_ICONIFY;
+      break;
+    case 'K':
+      calc.show_key_captions = !calc.show_key_captions;
+      break;
+    case ctrl('L'):
+      calc.window_requests |= REQUEST_REDRAW;
+      break;
+    default:
+      break;
+  }
+}
+
+void press_button(int index) {
+  if (index < 0 || index >= BUTTON_COUNT) {
+    return;
+  }
+  begin_step(button_table[static_cast<std::size_t>(index)].key);
+  process_item(index);
+  end_step();
+}
+
 void process_item(int index) {
   // 1. Only table entries.
   if (index < 0 || index >= BUTTON_COUNT) {
@@ -174,10 +202,10 @@ void process_item(int index) {
   // 5. The operator item.
   switch (acting->op_display) {
     case OP_SHOW:
-      set_item(ITEM_OP, acting->label);
+      copy_text(calc.op_text, acting->label);
       break;
     case OP_CLEAR:
-      set_item(ITEM_OP, "");
+      copy_text(calc.op_text, "");
       break;
     case OP_KEEP:
       break;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
+#include "engine/tape.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -43,8 +43,8 @@ struct Snapshot {
   bool error_state;
   std::array<double, REGISTER_COUNT> memory_regs;
   std::array<double, 3> trig_results;
-  char op_item[ITEM_TEXT_SIZE];  // the operator item as shown
-  int tape_length;               // the paper tape's lines
+  char op_text[OP_TEXT_SIZE];  // the operator item
+  int tape_length;             // the paper tape's lines
 };
 
 // The steps that can be undone (a ring: the oldest is dropped when it is
@@ -62,8 +62,8 @@ struct Steps {
 };
 
 Steps steps = {};
-bool kept_change = false;  // a register or the tape changed since kept_state_changed
-Snapshot now = {};         // the state at the end of an action, for the comparison
+bool kept_change = false;    // a register or the tape changed since kept_state_changed
+Snapshot after_action = {};  // the state at the end of an action, for the comparison
 
 // The fields a snapshot shares with the calculator's state, under the same
 // names, copied either way: one list for taking and for restoring.
@@ -95,50 +95,45 @@ void copy_state(To& to, const From& from) {
 
 void capture(Snapshot& s) {
   copy_state(s, calc);
-  copy_text(s.op_item, panel_items[ITEM_OP].text);
+  copy_text(s.op_text, calc.op_text);
   s.tape_length = tape_length();
 }
 
 // Doubles are compared by their bits: a NaN left in a register is the same
 // as itself, and -0 differs from 0 as the display shows.
-bool same(double a, double b) {
+bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 template <std::size_t N>
-bool same(const std::array<double, N>& a, const std::array<double, N>& b) {
-  return std::ranges::equal(a, b, [](double x, double y) { return same(x, y); });
+bool same_bits(const std::array<double, N>& a, const std::array<double, N>& b) {
+  return std::ranges::equal(a, b, [](double x, double y) { return same_bits(x, y); });
 }
 
-bool same(const Snapshot& a, const Snapshot& b) {
-  return same(a.memory_regs, b.memory_regs) && same(a.trig_results, b.trig_results) &&
+bool same_state(const Snapshot& a, const Snapshot& b) {
+  return same_bits(a.memory_regs, b.memory_regs) && same_bits(a.trig_results, b.trig_results) &&
          a.base == b.base && a.display_type == b.display_type && a.trig_type == b.trig_type &&
-         a.accuracy == b.accuracy && same(a.display_value, b.display_value) &&
+         a.accuracy == b.accuracy && same_bits(a.display_value, b.display_value) &&
          std::strcmp(a.display_text, b.display_text) == 0 && a.new_input == b.new_input &&
          a.has_point == b.has_point && a.has_exponent == b.has_exponent &&
          a.number_entered == b.number_entered && a.exp_sign_pos == b.exp_sign_pos &&
          a.pending_key == b.pending_key && a.pending_mode == b.pending_mode &&
          a.pending_op == b.pending_op && a.last_op == b.last_op &&
-         same(a.accumulator, b.accumulator) && same(a.last_operand, b.last_operand) &&
+         same_bits(a.accumulator, b.accumulator) && same_bits(a.last_operand, b.last_operand) &&
          a.hyperbolic == b.hyperbolic && a.inverse == b.inverse && a.error_state == b.error_state &&
-         std::strcmp(a.op_item, b.op_item) == 0 && a.tape_length == b.tape_length;
+         std::strcmp(a.op_text, b.op_text) == 0 && a.tape_length == b.tape_length;
 }
 
 // The registers and the tape are what is kept between runs.
-bool changes_kept_state(const Snapshot& a, const Snapshot& b) {
-  return !same(a.memory_regs, b.memory_regs) || a.tape_length != b.tape_length;
+bool kept_part_differs(const Snapshot& a, const Snapshot& b) {
+  return !same_bits(a.memory_regs, b.memory_regs) || a.tape_length != b.tape_length;
 }
 
 void restore(const Snapshot& s) {
   copy_state(calc, s);
   copy_text(fix_sci_label, calc.display_type == TYPE_SCI ? "FIX " : "SCI ");
-  // The operator item is redrawn from its record by the full repaint.
-  copy_text(panel_items[ITEM_OP].text, s.op_item);
-  // While an operation waits for its digit every register number looks
-  // available, as pending_operation shows it.
-  grey_digit_buttons(calc.pending_key != 0 ? BASE_DEC : calc.base);
+  copy_text(calc.op_text, s.op_text);
   set_tape_length(s.tape_length);
-  draw_calculator(0);
 }
 
 // A help text, the wait of ? for its button and the dismissal are not
@@ -161,8 +156,9 @@ void end_step() {
   if (steps.depth == 0 || --steps.depth > 0) {
     return;
   }
-  capture(now);
-  if (steps.window_only || in_help(steps.before) || in_help(now) || same(steps.before, now)) {
+  capture(after_action);
+  if (steps.window_only || in_help(steps.before) || in_help(after_action) ||
+      same_state(steps.before, after_action)) {
     return;
   }
   steps.redo_count = 0;
@@ -175,13 +171,13 @@ void end_step() {
       ++steps.undo_count;
     }
   }
-  if (changes_kept_state(steps.before, now)) {
+  if (kept_part_differs(steps.before, after_action)) {
     kept_change = true;
   }
 }
 
 void undo_step() {
-  if (calc.pending_key == '?') {
+  if (help_pending()) {
     return;
   }
   if (steps.undo_count == 0) {
@@ -193,13 +189,13 @@ void undo_step() {
   steps.undo_newest = (steps.undo_newest + UNDO_STEPS - 1) % UNDO_STEPS;
   --steps.undo_count;
   restore(s);
-  if (changes_kept_state(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
+  if (kept_part_differs(steps.redo[static_cast<std::size_t>(steps.redo_count - 1)], s)) {
     kept_change = true;
   }
 }
 
 void redo_step() {
-  if (calc.pending_key == '?') {
+  if (help_pending()) {
     return;
   }
   if (steps.redo_count == 0) {
@@ -211,7 +207,7 @@ void redo_step() {
   ++steps.undo_count;
   const Snapshot& s = steps.redo[static_cast<std::size_t>(--steps.redo_count)];
   restore(s);
-  if (changes_kept_state(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
+  if (kept_part_differs(steps.undo[static_cast<std::size_t>(steps.undo_newest)], s)) {
     kept_change = true;
   }
 }

@@ -20,11 +20,6 @@ const char* const DEFAULT_HELP_FILE = ABACOR_HELP_FILE;
 
 char help_file_name[TEXT_SIZE] = "";
 bool help_file_name_cut = false;
-char display_name[TEXT_SIZE] = "";
-char geometry[TEXT_SIZE] = "";
-bool start_iconic = false;
-IconPosition icon_position = {0, 0};
-bool icon_position_given = false;
 bool ignored_i_option = false;
 IconPosition window_position = {0, 0};
 bool window_position_given = false;

@@ -6,7 +6,6 @@
 // file; only their order lives here.
 #include "startup/startup.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,21 +15,10 @@
 
 namespace abacor {
 
-char program_name[TEXT_SIZE] = "";
-
-// A printf-like list, so that the compiler checks each message against its
-// arguments.
-void die(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::exit(1);
-}
-
 void init_calculator_state() {
   calc.pending_key = 0;
-  calc.registers_visible = false;
+  registers_visible = false;
+  calc.window_requests = 0;
   calc.show_key_captions = false;
   calc.hyperbolic = false;
   calc.inverse = false;

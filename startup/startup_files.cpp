@@ -28,8 +28,6 @@ namespace {
 // buffer with "/.abacorrc" added, so such a directory is passed over anyway.
 constexpr std::size_t CWD_SIZE = 260;
 
-bool is_blank_char(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
-
 }  // namespace
 
 const char* home_directory() {
@@ -53,8 +51,6 @@ void read_file_in(const char* directory) {
   read_startup_file(name);
 }
 
-bool is_digit_char(char ch) { return ch >= '0' && ch <= '9'; }
-
 // The length of the decimal number at the start of text: an optional sign,
 // digits with an optional point, and an optional exponent; 0 when there is
 // none.  strtod alone would also take "inf", "nan" and hexadecimal numbers,
@@ -62,11 +58,11 @@ bool is_digit_char(char ch) { return ch >= '0' && ch <= '9'; }
 std::size_t decimal_length(const char* text) {
   std::size_t n = (text[0] == '+' || text[0] == '-') ? 1 : 0;
   std::size_t digits = 0;
-  for (; is_digit_char(text[n]); ++n) {
+  for (; is_digit(text[n]); ++n) {
     ++digits;
   }
   if (text[n] == '.') {
-    for (++n; is_digit_char(text[n]); ++n) {
+    for (++n; is_digit(text[n]); ++n) {
       ++digits;
     }
   }
@@ -78,8 +74,8 @@ std::size_t decimal_length(const char* text) {
     if (text[e] == '+' || text[e] == '-') {
       ++e;
     }
-    if (is_digit_char(text[e])) {
-      while (is_digit_char(text[e])) {
+    if (is_digit(text[e])) {
+      while (is_digit(text[e])) {
         ++e;
       }
       n = e;
@@ -92,7 +88,7 @@ std::size_t decimal_length(const char* text) {
 // value: a number too large for a double ("1e400") is unreadable.  Returns
 // where the text after the number starts, or null when there was none.
 const char* read_number(const char* field, double& value) {
-  while (is_blank_char(*field)) {
+  while (is_blank(*field)) {
     ++field;
   }
   const std::size_t length = decimal_length(field);
@@ -114,12 +110,12 @@ const char* read_number(const char* field, double& value) {
 // a line without a word leaves the function as it was.  Returns where the
 // text after the word starts, or null when there was none.
 const char* read_function(const char* field, char (&keys)[TEXT_SIZE]) {
-  while (is_blank_char(*field)) {
+  while (is_blank(*field)) {
     ++field;
   }
   char word[TEXT_SIZE];
   std::size_t n = 0;
-  while (field[n] != '\0' && !is_blank_char(field[n]) && n + 1 < sizeof word) {
+  while (field[n] != '\0' && !is_blank(field[n]) && n + 1 < sizeof word) {
     word[n] = field[n];
     ++n;
   }
@@ -138,11 +134,11 @@ void read_description(const char* rest, char (&description)[TEXT_SIZE]) {
   if (rest == nullptr) {
     return;
   }
-  while (is_blank_char(*rest)) {
+  while (is_blank(*rest)) {
     ++rest;
   }
   std::size_t n = std::strlen(rest);
-  while (n > 0 && is_blank_char(rest[n - 1])) {
+  while (n > 0 && is_blank(rest[n - 1])) {
     --n;
   }
   std::snprintf(description, sizeof description, "%.*s", static_cast<int>(n), rest);

@@ -186,8 +186,7 @@ TEST(CheckedArithmetic, ResultsAndOverflowReports) {
     EXPECT_EQ(calc.error_state, c.message != nullptr);
     if (c.message != nullptr) {
       EXPECT_STREQ(calc.display_text, c.message);
-      EXPECT_STREQ(shown_display(), c.message);
-      EXPECT_STREQ(shown_op(), "CLR");
+      EXPECT_STREQ(calc.op_text, "CLR");
     }
   }
 }
@@ -231,6 +230,9 @@ TEST(ReportError, WritesTheMessageAndEntersTheErrorState) {
   recording::clear_calls();
   report_error("acosh", "DOMAIN");
   EXPECT_STREQ(calc.display_text, "acosh: DOMAIN error");
+  EXPECT_STREQ(calc.op_text, "CLR");
+  EXPECT_EQ(recording::call_count(), 0u) << "the refresh after the event draws it";
+  refresh_display();
   EXPECT_STREQ(shown_display(), "acosh: DOMAIN error");
   EXPECT_STREQ(shown_op(), "CLR");
   EXPECT_TRUE(calc.error_state);

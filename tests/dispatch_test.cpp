@@ -54,7 +54,7 @@ TEST(ProcessItem, AliasesRunTheButtonTheyStandFor) {
     type("6");
     process_item(c.index);
     EXPECT_EQ(calc.cur_key, c.mapped);
-    EXPECT_STREQ(shown_op(), c.op);
+    EXPECT_STREQ(calc.op_text, c.op);
     type("7=");
     EXPECT_STREQ(shown_display(), c.mapped == 'x' ? "42.00" : "7.00");
   }
@@ -156,11 +156,11 @@ TEST(ProcessItem, APendingOperationTakesTheNextKey) {
   recording::clear_calls();
   type("5");
   // The digit went to STO: no digit typed, the register filled, and the
-  // operator item shown from STO's entry before the operation cleared it.
+  // operator item, which showed STO's label, cleared by the operation's end.
   EXPECT_STREQ(shown_display(), "42.00");
   EXPECT_EQ(calc.memory_regs[5], 42.0);
   EXPECT_EQ(calc.pending_key, 0);
-  EXPECT_EQ(op_item_draws(), (std::vector<std::string>{"STO ", ""}));
+  EXPECT_EQ(op_item_draws(), (std::vector<std::string>{""}));
 }
 
 TEST(ProcessItem, UpperCaseLettersAreNotHexDigits) {

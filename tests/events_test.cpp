@@ -49,6 +49,15 @@ void run(const std::vector<Step>& steps) {
 
 std::size_t count(recording::CallKind kind) { return recorded_calls(kind).size(); }
 
+// MEM shows or hides the register window, each time through show_window.
+std::size_t register_window_shows() {
+  std::size_t n = 0;
+  for (const recording::Call& c : recorded_calls(recording::CALL_SHOW_WINDOW)) {
+    n += c.window == WIN_REGS ? 1 : 0;
+  }
+  return n;
+}
+
 struct SequenceCase {
   const char* name;
   std::size_t mem_runs;  // process_item of MEM
@@ -109,7 +118,7 @@ TEST(EventSequences, ClicksActOnTheReleaseOfTheirOwnPress) {
     SCOPED_TRACE(c.name);
     reset_calculator();
     run(c.steps);
-    EXPECT_EQ(count(recording::CALL_TOGGLE_REGISTER_WINDOW), c.mem_runs);
+    EXPECT_EQ(register_window_shows(), c.mem_runs);
     EXPECT_EQ(count(recording::CALL_ICONIFY_MAIN_WINDOW), c.off_runs);
     EXPECT_EQ(pressed_event, c.pressed_after);
   }
@@ -151,32 +160,33 @@ TEST_F(CalculatorTest, AKeyTypedDuringAPressDrawsTheButtonNormalAndTheReleaseDoe
   }
 }
 
-// A paste that arrives while the 7 is held with the middle button finishes
-// the ACC waiting for its digit, which colours the digits anew: the 7 keeps
-// its pressed face, and its release still enters it.
+// A paste that arrives while the a is held with the middle button in HEX
+// finishes the ACC waiting for its digit, which colours the digits anew (the
+// a, grey while ACC waits, takes its colour again): the a keeps its pressed
+// face, and its release still enters it.
 TEST_F(CalculatorTest, AHeldPressStaysDrawnPressedWhenAPasteFinishesAPendingOperation) {
-  type_keys("A");
-  run({press(EV_MIDDLE_DOWN, 29)});
+  type_keys("HA");
+  run({press(EV_MIDDLE_DOWN, 17)});
   recording::clear_calls();
   pasted_text[0] = '5';
   pasted_length = 1;
   handle_event(EV_PASTE);
   EXPECT_EQ(calc.accuracy, 5);
-  // The fills of the 7's inside, in order: the digit drawn anew in its
+  // The fills of the a's inside, in order: the digit drawn anew in its
   // colour, then its pressed face, white.
   std::vector<int> inside;
   for (const Fill& f : recorded_fills()) {
-    if (f.x == 115 && f.y == 182 && f.width == 30 && f.height == 17) {
+    if (f.x == 115 && f.y == 125 && f.width == 30 && f.height == 17) {
       inside.push_back(f.colour);
     }
   }
-  EXPECT_EQ(inside, (std::vector<int>{9, 0}));
+  EXPECT_EQ(inside, (std::vector<int>{8, 0}));
   EXPECT_EQ(pressed_event, EV_MIDDLE_DOWN);
   recording::clear_calls();
-  run({press(EV_MIDDLE_UP, 29)});
-  EXPECT_EQ(recorded_fills().front(), (Fill{114, 181, 32, 19, 0}));
-  EXPECT_EQ(recorded_fills()[1], (Fill{115, 182, 30, 17, 9}));
-  EXPECT_STREQ(shown_display(), "7");
+  run({press(EV_MIDDLE_UP, 17)});
+  EXPECT_EQ(recorded_fills().front(), (Fill{114, 124, 32, 19, 0}));
+  EXPECT_EQ(recorded_fills()[1], (Fill{115, 125, 30, 17, 8}));
+  EXPECT_STREQ(shown_display(), "a");
 }
 
 struct LeaveCase {
@@ -225,6 +235,9 @@ TEST_F(CalculatorTest, TypedKeysSelectTheFirstEntryWithTheKey) {
 
 TEST_F(CalculatorTest, HelpTextTakesAClickAnywhereForTheButtonWhoseHelpIsShown) {
   calc.pending_mode = '?';
+  calc.help_key = 'M';
+  draw_help_screen();
+  recording::clear_calls();
   calc.cur_row = 0;
   calc.cur_column = 1;
   calc.cur_half = 1;  // MEM, whose help is shown
@@ -235,7 +248,7 @@ TEST_F(CalculatorTest, HelpTextTakesAClickAnywhereForTheButtonWhoseHelpIsShown) 
   run({event(EV_LEAVE)});
   EXPECT_EQ(recording::call_count(), 0u);
   run({at(EV_LEFT_DOWN, GAP), at(EV_LEFT_UP, GAP)});
-  EXPECT_EQ(count(recording::CALL_TOGGLE_REGISTER_WINDOW), 1u);
+  EXPECT_EQ(register_window_shows(), 1u);
   EXPECT_TRUE(recorded_fills().empty());
 }
 
@@ -391,7 +404,7 @@ TEST_F(CalculatorTest, AClickOnThePanelCopiesTheDisplayAndShowsItInvertedUntilTh
   EXPECT_STREQ(copies[0].text, "20.00");
   EXPECT_EQ(recorded_fills(), std::vector<Fill>{COPY_BOX_INVERTED});
   EXPECT_EQ(recorded_texts(), std::vector<Text>{display_text_in(COLOUR_WHITE)});
-  EXPECT_EQ(count(recording::CALL_TOGGLE_REGISTER_WINDOW), 0u);
+  EXPECT_EQ(register_window_shows(), 0u);
 
   // The next key first puts the normal look back, then acts.
   recording::clear_calls();
@@ -457,6 +470,9 @@ TEST_F(CalculatorTest, PressesOutsideThePanelOrWhileBusyNeitherCopyNorPaste) {
 
 TEST_F(CalculatorTest, WhileAHelpTextIsShownCopyAndPasteDoNothing) {
   calc.pending_mode = '?';
+  calc.help_key = 'M';
+  draw_help_screen();
+  recording::clear_calls();
   calc.cur_row = 0;
   calc.cur_column = 1;
   calc.cur_half = 1;  // MEM, whose help is shown

@@ -496,8 +496,8 @@ TEST(FormatValue, ANonFiniteValueIsTheErrorFormAndEndsTheEntry) {
       EXPECT_EQ(format_value(value), calc.display_text);
       EXPECT_STREQ(calc.display_text, "Error");
       EXPECT_TRUE(calc.error_state);
-      EXPECT_STREQ(shown_op(), "CLR");
-      EXPECT_STREQ(shown_display(), "12.") << "format_value does not redraw the display";
+      EXPECT_STREQ(calc.op_text, "CLR");
+      EXPECT_EQ(recording::call_count(), 0u) << "format_value draws nothing";
       EXPECT_TRUE(calc.new_input);
       EXPECT_FALSE(calc.has_point);
     }
@@ -559,18 +559,23 @@ TEST(FormatFixed, TheBudgetLimitsTheFractionDigits) {
 
 TEST(ShowValue, CopiesIntoTheDisplayAndDrawsItButNotInTheErrorState) {
   set_notation(BASE_DEC, TYPE_FIX, 2);
+  recording::clear_calls();
   show_value(1234.5);
   EXPECT_STREQ(calc.display_text, "1234.50");
+  EXPECT_EQ(recording::call_count(), 0u) << "the refresh after the event draws it";
+  refresh_display();
   EXPECT_STREQ(shown_display(), "1234.50");
   EXPECT_EQ(calc.display_value, 0.0) << "the caller stores the value";
 
   show_value(INF);
+  refresh_display();
   EXPECT_STREQ(shown_display(), "Error");
   EXPECT_STREQ(shown_op(), "CLR");
   EXPECT_TRUE(calc.error_state);
 
   recording::clear_calls();
   show_value(5);
+  refresh_display();
   EXPECT_STREQ(calc.display_text, "Error");
   EXPECT_EQ(recording::call_count(), 0u);
 }
@@ -767,6 +772,7 @@ TEST(ClearDisplay, ZerosForTheAccuracyIndicatorsOffValueZero) {
     type_keys("7.5Ehi");
     recording::clear_calls();
     clear_display();
+    refresh_display();
     EXPECT_STREQ(calc.display_text, text);
     EXPECT_STREQ(shown_display(), text);
     EXPECT_TRUE(calc.new_input);

@@ -67,8 +67,8 @@ TEST(DrawCalculator, PaintsWindowButtonsItemsAndRegistersInOrder) {
     reset_calculator(DEFAULT_ACCURACY, c.colour);
     grey_digit_buttons(BASE_OCT);  // greyed digits are drawn without caption
     calc.hyperbolic = true;
-    calc.registers_visible = true;
-    set_item(ITEM_OP, "+   ");
+    registers_visible = true;
+    copy_text(calc.op_text, "+   ");
     recording::clear_calls();
 
     draw_calculator(0);
@@ -140,7 +140,7 @@ TEST_F(CalculatorTest, ReleaseAfterAFullRedrawDoesNothing) {
   handle_event(EV_LEFT_UP);
   EXPECT_EQ(pressed_event, 0);
   EXPECT_EQ(recording::call_count(), 0u);
-  EXPECT_FALSE(calc.registers_visible);
+  EXPECT_FALSE(registers_visible);
 }
 
 TEST_F(CalculatorTest, OnlyANonZeroFlagFlipsTheKeyCaptions) {

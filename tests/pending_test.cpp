@@ -159,7 +159,7 @@ TEST(Constants, RecallAReplacedConstantAndIgnoreOtherKeys) {
 
 TEST(Accuracy, SetsTheDigitsShownAndTheRegisterWindowFollows) {
   reset_calculator();
-  calc.registers_visible = true;
+  toggle_register_window();
   calc.memory_regs[1] = 2.5;
   type("7A5");
   EXPECT_EQ(calc.accuracy, 5);
@@ -374,24 +374,27 @@ TEST_F(HelpTest, AReplayThatLeavesHelpWaitingRestoresThePointer) {
   EXPECT_EQ(last_cursor(), CURSOR_NORMAL);
 }
 
-// The register window is redrawn after a register, the base, the notation,
-// HYP, INV or the accuracy changes, and at no other time.
+// The register window is redrawn when one of its lines would read
+// differently: after a register, the notation, the accuracy or (for a value
+// whose digits differ) the base changes, and at no other time.  Zeros read
+// the same in every base, and HYP and INV change no line.
 TEST(RegisterWindow, RedrawnExactlyWhenItsContentMayChange) {
   struct Row {
     const char* keys;
     std::size_t redraws;
   };
   const Row rows[] = {
-      {"5s3", 1},  {"5s+3", 1}, {"5s+", 0}, {"5sq", 0},  {"r3", 0},   {"r+3", 0},
-      {"7_E2", 1}, {"7_Eq", 0}, {"#3", 0},  {"A5", 1},   {"A+", 0},   {"1<4", 0},
-      {"_F9", 0},  {"_F8", 1},  {"H", 1},   {"_N", 1},   {"h", 1},    {"i", 1},
-      {"_R", 0},   {"30_S", 0}, {"5!", 0},  {"5+3=", 0}, {"\x7f", 0}, {"7", 0},
+      {"5s3", 1},  {"5s+3", 1}, {"5s+", 0}, {"5sq", 0},   {"r3", 0},   {"r+3", 0},  {"7_E2", 1},
+      {"7_Eq", 0}, {"#3", 0},   {"A5", 1},  {"A+", 0},    {"1<4", 0},  {"_F9", 0},  {"_F8", 1},
+      {"H", 0},    {"_N", 1},   {"h", 0},   {"i", 0},     {"_R", 0},   {"30_S", 0}, {"5!", 0},
+      {"5+3=", 0}, {"\x7f", 0}, {"7", 0},   {"12s3H", 2}, {"7s3H", 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.keys);
     reset_calculator();
     define_function(8, "5s3");
-    calc.registers_visible = true;
+    toggle_register_window();
+    recording::clear_calls();
     type(row.keys);
     EXPECT_EQ(count_calls(recording::CALL_CLEAR_WINDOW, WIN_REGS), row.redraws);
   }
@@ -448,9 +451,9 @@ TEST(DigitColours, InDecimalNoGreyingWhileWaiting) {
   EXPECT_FALSE(digit_drawn_in('0', 9, 0));
   EXPECT_FALSE(digit_drawn_in('a', 10, 0));
   type("3");
-  // The finish recolours for the current base, here DEC again.
-  EXPECT_TRUE(digit_drawn_in('0', 9, 0));
-  EXPECT_TRUE(digit_drawn_in('a', 10, 0));
+  // The finish colours for the current base, DEC again: nothing changes.
+  EXPECT_FALSE(digit_drawn_in('0', 9, 0));
+  EXPECT_FALSE(digit_drawn_in('a', 10, 0));
 }
 
 TEST(MenuChoice, CompletesTheOperationOfItsMenu) {
@@ -475,6 +478,7 @@ TEST(MenuChoice, CompletesTheOperationOfItsMenu) {
     calc.memory_regs[9] = 9.5;
     type("7=");
     apply_menu_choice(row.menu, row.choice);
+    refresh_display();  // as after the event that chose
     EXPECT_STREQ(shown_display(), row.display);
     EXPECT_EQ(calc.pending_key, 0);
     EXPECT_STREQ(shown_op(), "");

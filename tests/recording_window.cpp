@@ -93,11 +93,6 @@ void load_fonts() { record(recording::CALL_LOAD_FONTS); }
 void create_windows(int, char**) { record(recording::CALL_CREATE_WINDOWS); }
 void map_main_window() { record(recording::CALL_MAP_MAIN_WINDOW); }
 
-void toggle_register_window() {
-  record(recording::CALL_TOGGLE_REGISTER_WINDOW);
-  calc.registers_visible = !calc.registers_visible;
-}
-
 void iconify_main_window() { record(recording::CALL_ICONIFY_MAIN_WINDOW); }
 
 void quit_program() {

@@ -104,14 +104,15 @@ TEST_F(StartCalculator, BringsTheCalculatorUpInItsFixedOrder) {
     EXPECT_EQ(button_table[static_cast<std::size_t>(index)].colour, d <= 9 ? 9 : 10) << d;
   }
 
-  // Between the map and the pointer: the clear, with the accuracy's zeros.
+  // Between the map and the pointer the display is cleared, with the
+  // accuracy's zeros (below), but nothing drawn: the first repaint draws it.
   std::vector<std::string> display_draws;
   for (std::size_t i = map; i < cursor; ++i) {
     if (calls[i].kind == recording::CALL_DRAW_DISPLAY_TEXT && calls[i].colour != 0) {
       display_draws.push_back(calls[i].text);
     }
   }
-  EXPECT_EQ(display_draws, std::vector<std::string>{"0.0000"});
+  EXPECT_TRUE(display_draws.empty());
 
   // The state defaults.
   EXPECT_EQ(calc.base, BASE_DEC);
@@ -120,7 +121,7 @@ TEST_F(StartCalculator, BringsTheCalculatorUpInItsFixedOrder) {
   EXPECT_STREQ(fix_sci_label, "SCI ");
   EXPECT_FALSE(calc.hyperbolic);
   EXPECT_FALSE(calc.inverse);
-  EXPECT_FALSE(calc.registers_visible);
+  EXPECT_FALSE(registers_visible);
   EXPECT_FALSE(calc.show_key_captions);
   EXPECT_EQ(calc.pending_key, 0);
   EXPECT_EQ(calc.pending_op, '?');

@@ -167,10 +167,10 @@ TEST_F(CalculatorTest, TheWheelScrollsWithinTheTape) {
   const std::vector<std::string> oldest = drawn_tape();
   EXPECT_EQ(oldest.front(), "1.00 +");
   EXPECT_EQ(oldest.size(), newest.size());
-  handle_event(EV_TAPE_ON);
+  handle_event(EV_TAPE_FORWARD);
   EXPECT_EQ(drawn_tape().front(), "2.00 +");
   for (int i = 0; i < 100; ++i) {
-    handle_event(EV_TAPE_ON);
+    handle_event(EV_TAPE_FORWARD);
   }
   EXPECT_EQ(drawn_tape(), newest);
 }

@@ -125,10 +125,15 @@ TEST_F(CalculatorTest, UndoBringsBackTheStateBeforeTheStepAndRedoTheStateAfter) 
     type_keys(c.step);
     const std::string after = observed();
     ASSERT_NE(before, after) << "the step changed nothing";
+    const std::string shown_after = shown_display();
     recording::clear_calls();
     undo();
     EXPECT_EQ(observed(), before);
-    EXPECT_EQ(drawn_display(), calc.display_text);
+    // The display shows the state brought back, drawn anew where it differs.
+    EXPECT_STREQ(shown_display(), calc.display_text);
+    if (shown_after != calc.display_text) {
+      EXPECT_EQ(drawn_display(), calc.display_text);
+    }
     redo();
     EXPECT_EQ(observed(), after);
     EXPECT_EQ(bells(), 0);
@@ -346,17 +351,17 @@ TEST_F(CalculatorTest, UndoWorksFromTheErrorState) {
 }
 
 TEST_F(CalculatorTest, UndoRedrawsTheDigitButtonsAndTheRegisterWindow) {
-  type_keys("M7s3H");
+  type_keys("M12s3H");
   recording::clear_calls();
   undo();
   // Back in DEC the digits a to f are grey again, and the register window
-  // shows register 3 in DEC.
+  // shows register 3 in DEC (c.00 in HEX).
   EXPECT_EQ(button_table[static_cast<std::size_t>(find_button('a'))].colour, COLOUR_GREY);
   bool register_drawn = false;
   for (std::size_t i = 0; i < recording::call_count(); ++i) {
     const recording::Call& c = recording::call(i);
     register_drawn = register_drawn || (c.kind == recording::CALL_DRAW_TEXT &&
-                                        c.window == WIN_REGS && std::string(c.text) == "3   7.00");
+                                        c.window == WIN_REGS && std::string(c.text) == "3   12.00");
   }
   EXPECT_TRUE(register_drawn);
 }

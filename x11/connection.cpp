@@ -57,7 +57,7 @@ constexpr std::array<FontName, 4> FONT_NAMES = {{
 // is read once, by the step that needs it.  A new question is one more
 // field here, asked there and read by its step.  The atoms' questions are
 // properties.cpp's, and the scale's scale_setup.cpp's, asked from here.
-struct Questions {
+struct StartQuestions {
   std::array<bool, FONT_NAMES.size()> font_asked;                // by FONT_NAMES row
   std::array<Font, FONT_NAMES.size()> font_ids;                  // likewise
   std::array<xcb_void_cookie_t, FONT_NAMES.size()> font_opened;  // each OpenFont, checked
@@ -66,7 +66,7 @@ struct Questions {
   std::array<xcb_alloc_color_cookie_t, PALETTE_SIZE> colours;  // by colour index
 };
 
-Questions questions = {};
+StartQuestions start_questions = {};
 
 // A text's box when the font's metrics are not known: the whole window at
 // any scale, so that a full repaint never takes a tile for unchanged that the
@@ -140,11 +140,11 @@ void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
       continue;
     }
     const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
-    questions.font_asked[i] = true;
-    questions.font_ids[i] = id;
-    questions.font_opened[i] = xcb_open_font_checked(
+    start_questions.font_asked[i] = true;
+    start_questions.font_ids[i] = id;
+    start_questions.font_opened[i] = xcb_open_font_checked(
         c, id, static_cast<std::uint16_t>(std::strlen(FONT_NAMES[i].name)), FONT_NAMES[i].name);
-    questions.font_sizes[i] = ask_bounds(FONT_NAMES[i].name);
+    start_questions.font_sizes[i] = ask_bounds(FONT_NAMES[i].name);
   }
 }
 
@@ -206,12 +206,12 @@ void ask_startup_questions() {
   if (scale.factor == 1) {
     ask_font_names({});
   }
-  questions.colours_asked = DefaultVisual(d, connection.screen)->map_entries > 2;
-  if (questions.colours_asked) {
+  start_questions.colours_asked = DefaultVisual(d, connection.screen)->map_entries > 2;
+  if (start_questions.colours_asked) {
     const auto colormap = static_cast<xcb_colormap_t>(DefaultColormap(d, connection.screen));
     for (std::size_t i = 0; i < PALETTE_RGB.size(); ++i) {
       // The 8-bit value becomes the high byte of the 16-bit component.
-      questions.colours[i] =
+      start_questions.colours[i] =
           xcb_alloc_color(c, colormap, static_cast<std::uint16_t>(PALETTE_RGB[i].red * 256),
                           static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
                           static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
@@ -226,15 +226,16 @@ void ask_startup_questions() {
 // XAllocColor each would wait for its own answer before the next is sent.
 void load_colours() {
   colour_display = 0;
-  if (!questions.colours_asked) {
+  if (!start_questions.colours_asked) {
     return;
   }
   colour_display = 1;
   int allocated = 0;
   std::array<bool, SLOT_COUNT> missing = {};
-  for (std::size_t i = 0; i < questions.colours.size(); ++i) {
+  for (std::size_t i = 0; i < start_questions.colours.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
-    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(xcb(), questions.colours[i], &error);
+    xcb_alloc_color_reply_t* reply =
+        xcb_alloc_color_reply(xcb(), start_questions.colours[i], &error);
     if (reply != nullptr) {
       palette.pixels[i] = reply->pixel;
       ++allocated;
@@ -327,18 +328,18 @@ void load_fonts() {
   }
   for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
     const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
-    if (!questions.font_asked[i]) {
+    if (!start_questions.font_asked[i]) {
       continue;
     }
-    xcb_generic_error_t* error = xcb_request_check(xcb(), questions.font_opened[i]);
-    const FontBounds bounds = read_bounds(questions.font_sizes[i]);
+    xcb_generic_error_t* error = xcb_request_check(xcb(), start_questions.font_opened[i]);
+    const FontBounds bounds = read_bounds(start_questions.font_sizes[i]);
     if (error == nullptr && !chosen[selector]) {
       chosen[selector] = true;
-      fonts.loaded[selector] = questions.font_ids[i];
+      fonts.loaded[selector] = start_questions.font_ids[i];
       fonts.bounds[selector] = bounds;
     } else if (error == nullptr) {
       // A second name of a font already had.
-      xcb_close_font(xcb(), static_cast<xcb_font_t>(questions.font_ids[i]));
+      xcb_close_font(xcb(), static_cast<xcb_font_t>(start_questions.font_ids[i]));
     }
     // The library allocated the answer; this happens once at start-up.
     std::free(error);

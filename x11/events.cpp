@@ -1,9 +1,9 @@
 // Event translation: X events become the event codes of x11/window.h.
 //
 // get_next_event takes exposures before anything else and folds every
-// exposure queued at that moment into at most one repaint of each window;
-// the register and bit windows are repainted here, the main window's repaint
-// is handed on as EV_REPAINT.  Everything else is one switch on the event type;
+// exposure queued at that moment into at most one repaint of each window,
+// handed on as a code each: the register, tape and bit windows' first, then
+// the main window's EV_REPAINT.  Everything else is one switch on the event type;
 // keys are translated in keys.cpp and the selections' events handled in
 // selection.cpp.
 //
@@ -27,9 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
-#include "display/display.h"
-#include "engine/calc.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/window.h"
@@ -92,21 +91,16 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     return False;
   }
   const XExposeEvent& expose = event->xexpose;
-  if (expose.window == windows.main_window) {
-    exposures.main = exposures.main || expose.count == 0;
-    return False;
-  }
-  if (expose.window == windows.regs_window) {
-    exposures.registers = exposures.registers || expose.count == 0;
-    return False;
-  }
-  if (expose.window == windows.bits_window) {
-    exposures.bits = exposures.bits || expose.count == 0;
-    return False;
-  }
-  if (expose.window == windows.tape_window) {
-    exposures.tape = exposures.tape || expose.count == 0;
-    return False;
+  const std::array<std::pair<Window, bool*>, 4> flags = {
+      {{windows.main_window, &exposures.main},
+       {windows.regs_window, &exposures.registers},
+       {windows.bits_window, &exposures.bits},
+       {windows.tape_window, &exposures.tape}}};
+  for (const auto& [window, waiting] : flags) {
+    if (window != 0 && expose.window == window) {
+      *waiting = *waiting || expose.count == 0;
+      return False;
+    }
   }
   return True;
 }
@@ -138,25 +132,20 @@ bool exposures_waiting() {
   return exposures.main || exposures.registers || exposures.bits || exposures.tape;
 }
 
+// One waiting repaint, in a fixed order: the register, tape and bit windows,
+// then the main window.
 int process_expose() {
-  const bool main_exposed = exposures.main;
-  const bool regs_exposed = exposures.registers;
-  const bool tape_exposed = exposures.tape;
-  const bool bits_exposed = exposures.bits;
-  exposures.main = false;
-  exposures.registers = false;
-  exposures.tape = false;
-  exposures.bits = false;
-  if (regs_exposed && calc.registers_visible) {
-    draw_registers();
+  const std::array<std::pair<bool*, int>, 4> order = {{{&exposures.registers, EV_REPAINT_REGS},
+                                                       {&exposures.tape, EV_REPAINT_TAPE},
+                                                       {&exposures.bits, EV_REPAINT_BITS},
+                                                       {&exposures.main, EV_REPAINT}}};
+  for (const auto& [waiting, code] : order) {
+    if (*waiting) {
+      *waiting = false;
+      return code;
+    }
   }
-  if (tape_exposed) {
-    draw_tape();
-  }
-  if (bits_exposed) {
-    draw_bits();
-  }
-  return main_exposed ? EV_REPAINT : EV_IGNORE;
+  return EV_IGNORE;
 }
 
 // Xlib fetches the keyboard's map on the first key it looks up, a round trip
@@ -259,7 +248,7 @@ int translate() {
       // The conventions define the close request in 32-bit items only.
       if (e.xclient.message_type == atom(ATOM_WM_PROTOCOLS) && e.xclient.format == 32 &&
           static_cast<Atom>(e.xclient.data.l[0]) == atom(ATOM_WM_DELETE_WINDOW)) {
-        close_window(e.xclient.window);
+        return close_window(e.xclient.window);
       }
       return EV_IGNORE;
     default:

@@ -192,7 +192,7 @@ void sign_tiles(const Shape& s, const Box& b) {
 }
 
 // Keeps the shape in the frame; false when the frame has no room for it.
-bool keep(const Shape& s) {
+bool store_shape(const Shape& s) {
   const Box b = box_of(s);
   if (empty(b)) {
     return true;  // it draws nothing in the window
@@ -431,11 +431,12 @@ void open_frame(int colour) {
   frame.kept_count = 0;
   frame.text_used = 0;
   frame.signature.fill(FNV_BASIS);
-  keep({.kind = SHAPE_FILL, .colour = colour, .width = face_width(), .height = face_height()});
+  store_shape(
+      {.kind = SHAPE_FILL, .colour = colour, .width = face_width(), .height = face_height()});
 }
 
 void draw_on_main(const Shape& s) {
-  if (frame.open && keep(s)) {
+  if (frame.open && store_shape(s)) {
     return;
   }
   if (frame.open) {

@@ -178,10 +178,10 @@ int tape_button_code(unsigned button);
 // Makes help_cursor (windows.cpp).
 void create_help_cursor();
 
-// The window manager's close request for window (windows.cpp): on the
-// register window it hides that window as MEM does, on the bit window as
-// Ctrl+B does; on the main window it ends the program at once.
-void close_window(Window window);
+// The window manager's close request for window (windows.cpp): the code
+// that hides the register, bit or tape window; on the main window it ends
+// the program at once.
+int close_window(Window window);
 
 // Another program may destroy the program's windows.  From watch_windows
 // on, each destruction is noted as Xlib reads it, and the errors of the
@@ -192,8 +192,8 @@ void watch_windows();
 // Whether the server has said that window was destroyed.
 bool window_gone(Window window);
 // The code for the destruction of window: EV_WINDOW_GONE for the main
-// window; the register and menu windows are forgotten, to be made again on
-// their next use (windows.cpp).
+// window, the code that hides a companion window; the companion and menu
+// windows are forgotten, to be made again on their next use (windows.cpp).
 int window_destroyed(Window window);
 // Forgets the menu window when it is window (menu.cpp).
 void forget_menu_window(Window window);

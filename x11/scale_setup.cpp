@@ -55,7 +55,7 @@ constexpr int GLYPH_ORIGIN = 16;
 constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
 
 // The requests of ask_scale_questions in flight, until read_scale_answers.
-struct Questions {
+struct ScaleQuestions {
   bool asked;                                             // above scale 1
   std::array<xcb_list_fonts_cookie_t, FONT_COUNT> fonts;  // one list per face
   xcb_query_best_size_cookie_t best_cursor;               // for the largest cursor wanted
@@ -84,7 +84,7 @@ struct ScaledSetup {
   ArrowPicture arrow;
 };
 
-Questions questions = {};
+ScaleQuestions scale_questions = {};
 ScaledSetup setup = {};
 
 // The monochrome icon enlarged, in X bitmap order, for its pixmap.
@@ -99,7 +99,7 @@ xcb_window_t root_window() {
 
 void choose_fonts() {
   for (std::size_t f = 0; f < FACES.size(); ++f) {
-    xcb_list_fonts_reply_t* reply = xcb_list_fonts_reply(xcb(), questions.fonts[f], nullptr);
+    xcb_list_fonts_reply_t* reply = xcb_list_fonts_reply(xcb(), scale_questions.fonts[f], nullptr);
     FontPick pick = start_font_pick(FACES[f], scale.factor);
     if (reply != nullptr) {
       for (xcb_str_iterator_t name = xcb_list_fonts_names_iterator(reply); name.rem > 0;
@@ -166,8 +166,8 @@ bool read_arrow_box(const xcb_query_text_extents_reply_t& extents) {
 void read_arrow() {
   xcb_connection_t* c = xcb();
   xcb_query_text_extents_reply_t* extents =
-      xcb_query_text_extents_reply(c, questions.arrow_extents, nullptr);
-  xcb_get_image_reply_t* image = xcb_get_image_reply(c, questions.arrow_image, nullptr);
+      xcb_query_text_extents_reply(c, scale_questions.arrow_extents, nullptr);
+  xcb_get_image_reply_t* image = xcb_get_image_reply(c, scale_questions.arrow_image, nullptr);
   if (extents != nullptr && image != nullptr && read_arrow_box(*extents)) {
     // The answer is one plane in the server's bitmap layout, which Xlib's
     // image functions know from the connection.
@@ -279,34 +279,34 @@ void ask_scale_questions() {
     return;
   }
   xcb_connection_t* c = xcb();
-  questions.asked = true;
+  scale_questions.asked = true;
   for (std::size_t f = 0; f < FACES.size(); ++f) {
-    questions.fonts[f] =
+    scale_questions.fonts[f] =
         xcb_list_fonts(c, MAX_LISTED_FONTS,
                        static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)), FACES[f].pattern);
   }
   // The server answers with the largest cursor it shows up to the size asked
   // for, which is the largest either picture can be.
   constexpr int LARGEST = std::max(GLYPH_SQUARE, CURSOR_SIZE);
-  questions.best_cursor = xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
-                                              static_cast<std::uint16_t>(scaled(LARGEST)),
-                                              static_cast<std::uint16_t>(scaled(LARGEST)));
+  scale_questions.best_cursor = xcb_query_best_size(
+      c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
+      static_cast<std::uint16_t>(scaled(LARGEST)), static_cast<std::uint16_t>(scaled(LARGEST)));
   const xcb_font_t cursor_font = xcb_generate_id(c);
   xcb_open_font(c, cursor_font, 6, "cursor");
   const xcb_char2b_t mask_glyph = {0, ARROW_MASK_GLYPH};
-  questions.arrow_extents = xcb_query_text_extents(c, cursor_font, 1, &mask_glyph);
-  questions.arrow_image = ask_arrow_image(cursor_font);
+  scale_questions.arrow_extents = xcb_query_text_extents(c, cursor_font, 1, &mask_glyph);
+  scale_questions.arrow_image = ask_arrow_image(cursor_font);
   xcb_close_font(c, cursor_font);
 }
 
 void read_scale_answers() {
-  if (!questions.asked) {
+  if (!scale_questions.asked) {
     return;
   }
-  questions.asked = false;
+  scale_questions.asked = false;
   choose_fonts();
   xcb_query_best_size_reply_t* best =
-      xcb_query_best_size_reply(xcb(), questions.best_cursor, nullptr);
+      xcb_query_best_size_reply(xcb(), scale_questions.best_cursor, nullptr);
   if (best != nullptr) {
     setup.best_cursor_width = best->width;
     setup.best_cursor_height = best->height;

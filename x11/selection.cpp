@@ -189,8 +189,6 @@ constexpr int IN_PIECES = -2;
 // offer is refused without being read.
 constexpr long PASTE_READ_SIZE = 16L * 1024;
 
-bool is_blank(unsigned char ch) { return std::isspace(ch) != 0; }
-
 // The main window's paste property as XGetWindowProperty gives it: at most
 // `units` 32-bit units, deleted when `erase` is set and all of it was read.
 // The data, when there is any, is Xlib's, for XFree.
@@ -227,10 +225,10 @@ int read_paste() {
   if (r.status == Success && r.data != nullptr && text && r.format == 8 && r.after == 0) {
     const unsigned char* begin = r.data;
     const unsigned char* end = r.data + r.count;
-    while (begin < end && is_blank(*begin)) {
+    while (begin < end && is_blank(static_cast<char>(*begin))) {
       ++begin;
     }
-    while (end > begin && is_blank(end[-1])) {
+    while (end > begin && is_blank(static_cast<char>(end[-1]))) {
       --end;
     }
     const auto trimmed = static_cast<std::size_t>(end - begin);

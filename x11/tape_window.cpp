@@ -19,7 +19,7 @@ int tape_button_code(unsigned button) {
     case Button4:
       return EV_TAPE_BACK;
     case Button5:
-      return EV_TAPE_ON;
+      return EV_TAPE_FORWARD;
     default:
       return EV_IGNORE;
   }

@@ -1,13 +1,10 @@
-// The window-system layer's interface.
-//
-// x11/ is the only code that includes Xlib.  Everything above it speaks to the
-// window system through this header: small integer selectors for windows,
-// fonts, cursors and colours, the event codes the main loop hands on, the
-// drawing primitives and the start-up operations.  No X type appears here.
-//
-// The same interface has three implementations: the Xlib one in this folder,
-// the recording layer of the unit tests and the scripted layer of the headless
-// driver (both in tests/).
+// The window-system layer's interface.  x11/ is the only code that includes
+// Xlib; it hands up event codes and never calls up.  Everything above speaks
+// to the window system through this header: small integer selectors for
+// windows, fonts, cursors and colours, the event codes, the drawing
+// primitives and the start-up operations; no X type appears here.  Three
+// implementations: the Xlib one in this folder, the unit tests' recording
+// layer and the headless driver's scripted one (both in tests/).
 #pragma once
 
 #include "common.h"
@@ -45,7 +42,7 @@ enum ColourIndex : int {
 // The codes get_next_event hands to handle_event.
 enum EventCode : int {
   EV_REPAINT = 100,          // the main window needs a full repaint
-  EV_REPAINT_REGS = 101,     // never produced: the layer repaints that window itself
+  EV_REPAINT_REGS = 101,     // the register window needs a repaint
   EV_ENTER = 102,            // the pointer entered the main window
   EV_LEAVE = 103,            // the pointer left the main window
   EV_KEY = 104,              // a key was typed; event_char holds its character
@@ -72,7 +69,14 @@ enum EventCode : int {
   EV_TAPE_COPY = 125,        // mouse button 1 pressed on the tape at pointer_y
   EV_TAPE_ENTER = 126,       // mouse button 2 pressed on the tape at pointer_y
   EV_TAPE_BACK = 127,        // the wheel turned up (button 4) over the tape: older lines
-  EV_TAPE_ON = 128,          // the wheel turned down (button 5) over the tape: newer lines
+  EV_TAPE_FORWARD = 128,     // the wheel turned down (button 5) over the tape: newer lines
+  EV_REPAINT_TAPE = 129,     // the tape window needs a repaint
+  EV_REPAINT_BITS = 130,     // the bit window needs a repaint
+  // The window manager asked to close the window, or another program
+  // destroyed it: it is to be hidden (and made anew when next shown).
+  EV_HIDE_REGS = 131,
+  EV_HIDE_BITS = 132,
+  EV_HIDE_TAPE = 133,
 };
 
 // Selection selectors: the two selections the calculator copies to and
@@ -125,8 +129,8 @@ extern int pasted_length;
 // and '.' between its thousands.  Fixed at start-up.
 extern bool decimal_comma;
 
-// The options the layer starts with, set by the command line
-// (startup/options.cpp) before init_window_system.
+// The options the layer starts with, defined in x11/window_data.cpp and set
+// by the command line (startup/options.cpp) before init_window_system.
 struct IconPosition {
   int x;
   int y;
@@ -144,20 +148,21 @@ void load_fonts();
 void create_windows(int argc, char** argv);
 void map_main_window();
 
-// Maps (shown 1) or unmaps (0) the bit window; its content is drawn when its
-// exposure arrives.  Other windows are not shown or hidden this way.
+// Maps (shown 1) or unmaps (0) the register, bit or tape window, making it
+// first when it has none; its content is drawn when its exposure arrives.
+// The main window is not shown or hidden this way.
 void show_window(int window, int shown);
 
 // Whether the program's resource name is set to on, true or yes (in any
 // case), by instance or by the class Abacor (x11/resources.cpp).
 bool resource_on(const char* name);
 
-// Handlers of the MEM, OFF and QUIT buttons.
-void toggle_register_window();
+// OFF asks for the main window to be iconified; QUIT ends the program.
 void iconify_main_window();
 [[noreturn]] void quit_program();
 
-// Blocks until there is an event and returns its code; exposures come first.
+// Blocks until there is an event and returns its code; exposures come first,
+// those of the register, tape and bit windows before the main window's.
 int get_next_event();
 
 // Drawing.  Colours are palette indices 0..15; text positions are baselines.

@@ -31,4 +31,12 @@ int pasted_length = -1;
 // and '.' between its thousands.  Fixed at start-up.
 bool decimal_comma = false;
 
+// The options the layer starts with, which the command line sets before
+// init_window_system (see x11/window.h).
+char display_name[TEXT_SIZE] = "";
+char geometry[TEXT_SIZE] = "";
+bool start_iconic = false;
+IconPosition icon_position = {0, 0};
+bool icon_position_given = false;
+
 }  // namespace abacor

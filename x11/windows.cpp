@@ -25,8 +25,6 @@
 #include <limits>
 
 #include "common.h"
-#include "display/display.h"
-#include "engine/calc.h"
 #include "x11/images.h"
 #include "x11/layer.h"
 #include "x11/scale.h"
@@ -123,6 +121,16 @@ int protocol_position(long long position) {
                                                 std::numeric_limits<std::int16_t>::max()));
 }
 
+// One axis of the main window's position: the offset, counted from the far
+// edge of the screen when it is negative.
+int axis_position(int offset, bool negative, int screen_size, int window_size) {
+  long long position = offset;
+  if (negative) {
+    position += screen_size - scaled(window_size) - 2 * scaled(BORDER_WIDTH);
+  }
+  return protocol_position(position);
+}
+
 // The main window's position from the geometry text; only the position of a
 // geometry is used, the size is fixed.  The position is in the screen's
 // pixels at every scale; a negative offset counts the window's scaled size.
@@ -151,22 +159,14 @@ void place_from_geometry(XSizeHints& hints) {
                                         : SouthWestGravity;
   }
   if ((mask & XValue) != 0) {
-    long long position = x;
-    if ((mask & XNegative) != 0) {
-      position +=
-          DisplayWidth(d, connection.screen) - scaled(MAIN_WIDTH) - 2 * scaled(BORDER_WIDTH);
-    }
     hints.flags |= USPosition;
-    hints.x = protocol_position(position);
+    hints.x =
+        axis_position(x, (mask & XNegative) != 0, DisplayWidth(d, connection.screen), MAIN_WIDTH);
   }
   if ((mask & YValue) != 0) {
-    long long position = y;
-    if ((mask & YNegative) != 0) {
-      position +=
-          DisplayHeight(d, connection.screen) - scaled(MAIN_HEIGHT) - 2 * scaled(BORDER_WIDTH);
-    }
     hints.flags |= USPosition;
-    hints.y = protocol_position(position);
+    hints.y =
+        axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen), MAIN_HEIGHT);
   }
 }
 
@@ -424,58 +424,60 @@ void map_main_window() {
 
 void show_window(int window, int shown) {
   using namespace xlayer;
-  if (window == WIN_BITS || window == WIN_TAPE) {
+  if (window == WIN_REGS || window == WIN_BITS || window == WIN_TAPE) {
     show_companion(companion(window), shown != 0);
   }
 }
 
-void toggle_register_window() {
+namespace {
+
+// The code that hides the companion window, or EV_IGNORE for another.
+int hide_code(Window window) {
   using namespace xlayer;
-  calc.registers_visible = !calc.registers_visible;
-  // The content is drawn when the window's exposure arrives.
-  show_companion(companion(WIN_REGS), calc.registers_visible);
+  if (window == 0) {
+    return EV_IGNORE;
+  }
+  if (window == windows.regs_window) {
+    return EV_HIDE_REGS;
+  }
+  if (window == windows.bits_window) {
+    return EV_HIDE_BITS;
+  }
+  if (window == windows.tape_window) {
+    return EV_HIDE_TAPE;
+  }
+  return EV_IGNORE;
 }
+
+}  // namespace
 
 // A request naming any other window, such as a register window destroyed
 // since, does nothing.
-void xlayer::close_window(Window window) {
-  if (window == windows.bits_window) {
-    hide_bit_window();
-    return;
-  }
-  if (window == windows.tape_window) {
-    hide_tape();
-    return;
-  }
-  if (window == windows.main_window) {
+int xlayer::close_window(Window window) {
+  if (window != 0 && window == windows.main_window) {
     std::exit(0);
   }
-  if (window == windows.regs_window && calc.registers_visible) {
-    toggle_register_window();
-  }
+  return hide_code(window);
 }
 
 int xlayer::window_destroyed(Window window) {
   if (window == windows.main_window) {
     return EV_WINDOW_GONE;
   }
-  // A register window destroyed is hidden for good; MEM makes a new one.
+  // A companion destroyed is hidden for good; MEM, Ctrl+B or Ctrl+P makes a
+  // new one (the tape with its lines).
+  const int code = hide_code(window);
   if (window == windows.regs_window) {
     windows.regs_window = 0;
-    calc.registers_visible = false;
   }
-  // Likewise the bit window; Ctrl+B makes a new one.
   if (window == windows.bits_window) {
     windows.bits_window = 0;
-    hide_bit_window();
   }
-  // Likewise the tape; Ctrl+P makes a new one, with its lines.
   if (window == windows.tape_window) {
     windows.tape_window = 0;
-    hide_tape();
   }
   forget_menu_window(window);
-  return EV_IGNORE;
+  return code;
 }
 
 void iconify_main_window() {

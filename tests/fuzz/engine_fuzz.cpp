@@ -126,8 +126,8 @@ int next_event(fuzz::Input& in) {
       constexpr int CROSSINGS_AND_COPIES[] = {EV_LEAVE, EV_ENTER, EV_COPY, EV_PASTE_CLIPBOARD};
       // Undo, redo and the tape: its window shown or hidden, clicks on its
       // lines and the wheel.
-      constexpr int HISTORY[] = {EV_UNDO,       EV_REDO,      EV_TAPE_TOGGLE, EV_TAPE_COPY,
-                                 EV_TAPE_ENTER, EV_TAPE_BACK, EV_TAPE_ON,     EV_UNDO};
+      constexpr int HISTORY[] = {EV_UNDO,       EV_REDO,      EV_TAPE_TOGGLE,  EV_TAPE_COPY,
+                                 EV_TAPE_ENTER, EV_TAPE_BACK, EV_TAPE_FORWARD, EV_UNDO};
       if (kind / 16 < 8) {
         return CROSSINGS_AND_COPIES[kind / 16 % 4];
       }

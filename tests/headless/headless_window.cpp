@@ -19,6 +19,9 @@ bool headless::trace = false;
 namespace {
 
 bool repainted = false;  // the first event, the map's repaint, was given
+// A companion window was shown: a real one would now be exposed, and its
+// repaint is the next event.
+int exposure_owed = 0;
 bool key_given = false;  // a key was handed out, so a trace line is owed
 
 void print_trace() {
@@ -59,12 +62,6 @@ void load_fonts() {}
 void create_windows(int, char**) {}
 void map_main_window() {}
 
-void toggle_register_window() {
-  calc.registers_visible = !calc.registers_visible;
-  // A real window would now be exposed and repainted.
-  draw_registers();
-}
-
 void iconify_main_window() {}
 
 void quit_program() { report_and_exit(); }
@@ -73,6 +70,11 @@ int get_next_event() {
   if (!repainted) {
     repainted = true;
     return EV_REPAINT;
+  }
+  if (exposure_owed != 0) {
+    const int code = exposure_owed;
+    exposure_owed = 0;
+    return code;
   }
   print_trace();
   const int c = std::getchar();
@@ -95,7 +97,24 @@ int get_next_event() {
 void clear_window(int, int) {}
 void fill_rect(int, int, int, int, int) {}
 void fill_area(int, int, int, int, int, int) {}
-void show_window(int, int) {}
+void show_window(int window, int shown) {
+  if (shown == 0) {
+    return;
+  }
+  switch (window) {
+    case WIN_REGS:
+      exposure_owed = EV_REPAINT_REGS;
+      break;
+    case WIN_BITS:
+      exposure_owed = EV_REPAINT_BITS;
+      break;
+    case WIN_TAPE:
+      exposure_owed = EV_REPAINT_TAPE;
+      break;
+    default:
+      break;
+  }
+}
 bool resource_on(const char*) { return false; }
 void draw_line(int, int, int, int) {}
 void draw_text(int, int, int, int, int, const char*) {}

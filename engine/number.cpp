@@ -1,4 +1,4 @@
-// Number formatting: the display text's fixed and scientific forms, the
+// The number text: the display text's fixed and scientific forms, the
 // choice between them, reading the text back and the cleared display.
 //
 // Read the writers in the anonymous namespace first: write_fixed and
@@ -10,6 +10,8 @@
 // engine relies on: formatting ends the number being typed, and a value that
 // is no number enters the error state.  format_register_value adds nothing,
 // so a repaint of the register window never changes the calculator.
+#include "engine/number.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -19,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/display.h"
 #include "engine/calc.h"
 
 namespace abacor {
@@ -107,16 +108,16 @@ TextOut text_out(char (&buffer)[N]) {
   return {buffer, N, 0};
 }
 
-void put(TextOut& out, char c) {
+void write_char(TextOut& out, char c) {
   if (out.length + 1 < out.size) {
     out.text[out.length++] = c;
     out.text[out.length] = '\0';
   }
 }
 
-void put(TextOut& out, const char* s) {
+void write_text(TextOut& out, const char* s) {
   for (; *s != '\0'; ++s) {
-    put(out, *s);
+    write_char(out, *s);
   }
 }
 
@@ -259,25 +260,25 @@ void write_digits(TextOut& out, Digits d, int max_len) {
   round_at(d, calc.accuracy);
   const int n = d.count > 0 && d.exponent >= 0 ? d.exponent + 1 : 0;
   if (n == 0) {
-    put(out, '0');
+    write_char(out, '0');
     --max_len;
   }
   const int digits = std::max(n, std::min(n + calc.accuracy, max_len - 2));
   for (int i = 0; i < digits; ++i) {
     if (i == n) {
-      put(out, '.');
+      write_char(out, '.');
     }
-    put(out, digit_at(d, n - 1 - i));
+    write_char(out, digit_at(d, n - 1 - i));
   }
 }
 
 void write_fixed(TextOut& out, double value, int max_len) {
   if (!std::isfinite(value)) {  // no digits to write
-    put(out, ERROR_TEXT);
+    write_text(out, ERROR_TEXT);
     return;
   }
   if (value < 0) {
-    put(out, '-');
+    write_char(out, '-');
   }
   write_digits(out, value_digits(std::fabs(value)), max_len);
 }
@@ -295,17 +296,17 @@ void write_exponent(TextOut& out, int e, int r) {
     reversed[count++] = '0';
   }
   while (count > 0) {
-    put(out, reversed[--count]);
+    write_char(out, reversed[--count]);
   }
 }
 
 void write_scientific(TextOut& out, double value) {
   if (!std::isfinite(value)) {  // no scaling loop would end
-    put(out, ERROR_TEXT);
+    write_text(out, ERROR_TEXT);
     return;
   }
   if (value < 0) {
-    put(out, '-');
+    write_char(out, '-');
   }
   // The value's own digits are the mantissa.  One that rounds up to the
   // radix keeps two digits ("10.00"); the exponent is not changed for it.
@@ -313,12 +314,12 @@ void write_scientific(TextOut& out, double value) {
   int e = d.exponent;
   d.exponent = 0;
   write_digits(out, d, MANTISSA_LENGTH);
-  put(out, 'e');
+  write_char(out, 'e');
   if (e < 0) {
-    put(out, '-');
+    write_char(out, '-');
     e = -e;
   } else {
-    put(out, '+');
+    write_char(out, '+');
   }
   write_exponent(out, e, radix());
 }
@@ -488,7 +489,7 @@ const char* enter_error_form() {
   copy_text(calc.display_text, ERROR_TEXT);
   calc.error_state = true;
   end_entry();
-  set_item(ITEM_OP, "CLR");
+  copy_text(calc.op_text, "CLR");
   return calc.display_text;
 }
 
@@ -540,7 +541,6 @@ void show_value(double value) {
   if (text != calc.display_text) {
     copy_text(calc.display_text, text);
   }
-  set_item(ITEM_DISPLAY, calc.display_text);
 }
 
 const char* format_register_value(double value) {
@@ -548,7 +548,7 @@ const char* format_register_value(double value) {
   TextOut out = text_out(line);
   switch (form_of(value)) {
     case FORM_ERROR:
-      put(out, ERROR_TEXT);
+      write_text(out, ERROR_TEXT);
       break;
     case FORM_SCIENTIFIC:
       write_scientific(out, value);
@@ -588,11 +588,8 @@ double parse_display() {
 void clear_display() {
   end_entry();
   std::snprintf(calc.display_text, sizeof calc.display_text, "0.%.*s", calc.accuracy, "000000000");
-  set_item(ITEM_DISPLAY, calc.display_text);
   calc.inverse = false;
   calc.hyperbolic = false;
-  set_item(ITEM_HYP, BLANK_INDICATOR);
-  set_item(ITEM_INV, BLANK_INDICATOR);
   calc.display_value = 0.0;
 }
 

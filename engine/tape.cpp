@@ -1,38 +1,30 @@
-// The paper tape: the lines of what was calculated, kept in a fixed ring,
-// written by process_item's notes and drawn into the tape window.
+// The paper tape: the lines of what was calculated, kept in a fixed ring and
+// written by process_item's notes; the display draws them.
 //
 // Line n lives in slot n % TAPE_LINES.  Undo shortens the tape without
 // wiping the lines it takes off, so that redo can bring them back; a new
 // line after an undo makes them unreachable, as a new step makes the steps
 // undone.
+#include "engine/tape.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "display/display.h"
 #include "engine/calc.h"
-#include "x11/window.h"
+#include "engine/number.h"
 
 namespace abacor {
 
-bool tape_visible = false;
-
 namespace {
-
-constexpr int TEXT_LEFT = 10;
-constexpr int FIRST_BASELINE = 17;
-constexpr int LINE_STEP = 15;
-// A line's cell reaches this far above its baseline.
-constexpr int CELL_ASCENT = 12;
-constexpr int ROWS = (TAPE_HEIGHT - FIRST_BASELINE + CELL_ASCENT) / LINE_STEP;
 
 constexpr const char* RULE = "----------------";
 
 struct Tape {
   std::array<TapeLine, TAPE_LINES> lines;
-  int length;   // one past the newest line on the tape
-  int written;  // one past the newest line stored; above length only after an undo
-  int scroll;   // lines scrolled back from the newest
+  int length;        // one past the newest line on the tape
+  int written;       // one past the newest line stored; above length only after an undo
+  unsigned version;  // counts the changes of the lines on the tape
 };
 
 Tape tape = {};
@@ -42,10 +34,6 @@ TapeLine& slot(int n) { return tape.lines[static_cast<std::size_t>(n % TAPE_LINE
 // The oldest line that still has its slot: the slots of older ones hold
 // newer lines.
 int oldest_kept() { return std::max(0, tape.written - TAPE_LINES); }
-
-int last_scroll() { return std::max(0, tape.length - tape_first() - ROWS); }
-
-bool is_digit(char key) { return key >= '0' && key <= '9'; }
 
 // A button's label without its blank padding.
 const char* caption_of(int index) {
@@ -128,11 +116,15 @@ void set_tape_length(int length) {
     return;
   }
   tape.length = n;
-  tape.scroll = 0;
-  draw_tape();
+  ++tape.version;
 }
 
-void clear_tape() { tape.length = tape.written = tape.scroll = 0; }
+void clear_tape() {
+  tape.length = tape.written = 0;
+  ++tape.version;
+}
+
+unsigned tape_version() { return tape.version; }
 
 void add_tape_line(const char* text, int number_start, int number_length) {
   TapeLine& line = slot(tape.length);
@@ -142,8 +134,7 @@ void add_tape_line(const char* text, int number_start, int number_length) {
   line.number_length = std::clamp(number_length, 0, size - line.number_start);
   ++tape.length;
   tape.written = tape.length;
-  tape.scroll = 0;
-  draw_tape();
+  ++tape.version;
 }
 
 TapeNote note_before_item() {
@@ -199,73 +190,6 @@ void note_after_item(const TapeNote& before, int acting_index) {
   } else if (failed) {
     add_plain(calc.display_text);
   }
-}
-
-void toggle_tape() {
-  tape_visible = !tape_visible;
-  show_window(WIN_TAPE, tape_visible ? 1 : 0);
-}
-
-void hide_tape() {
-  if (tape_visible) {
-    toggle_tape();
-  }
-}
-
-void draw_tape() {
-  if (!tape_visible) {
-    return;
-  }
-  clear_window(WIN_TAPE, COLOUR_WHITE);
-  const int bottom = tape.length - 1 - tape.scroll;
-  for (int row = 0; row < ROWS; ++row) {
-    const TapeLine* line = tape_line(bottom - (ROWS - 1 - row));
-    if (line != nullptr) {
-      draw_text(TEXT_LEFT, FIRST_BASELINE + LINE_STEP * row, WIN_TAPE, FONT_NORMAL, COLOUR_BLACK,
-                line->text);
-    }
-  }
-}
-
-void scroll_tape(int lines) {
-  const int scroll = std::clamp(tape.scroll + lines, 0, last_scroll());
-  if (scroll != tape.scroll) {
-    tape.scroll = scroll;
-    draw_tape();
-  }
-}
-
-const TapeLine* tape_line_at(int y) {
-  const int top = FIRST_BASELINE - CELL_ASCENT;
-  if (y < top) {
-    return nullptr;
-  }
-  const int row = (y - top) / LINE_STEP;
-  if (row >= ROWS) {
-    return nullptr;
-  }
-  return tape_line(tape.length - 1 - tape.scroll - (ROWS - 1 - row));
-}
-
-void copy_tape_number(int y) {
-  const TapeLine* line = tape_line_at(y);
-  if (line == nullptr || line->number_length == 0) {
-    return;
-  }
-  char number[TAPE_TEXT_SIZE];
-  std::snprintf(number, sizeof number, "%.*s", line->number_length,
-                line->text + line->number_start);
-  copy_to_selections(number);
-}
-
-void enter_tape_number(int y) {
-  const TapeLine* line = tape_line_at(y);
-  if (line == nullptr || line->number_length == 0) {
-    return;
-  }
-  begin_step();
-  enter_pasted_text(line->text + line->number_start, line->number_length);
-  end_step();
 }
 
 }  // namespace abacor
