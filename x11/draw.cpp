@@ -14,6 +14,7 @@
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/scale_setup.h"
+#include "x11/smooth_text.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -148,6 +149,9 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
     return;
   }
   const bool main = w == windows.main_window;
+  // The fields of smooth text stay 0 without it, so that the core fonts'
+  // shapes, and the face's tiles, are what they always were.
+  const bool smooth = smooth_text_on();
   const Shape s = {
       .kind = SHAPE_TEXT,
       .colour = main ? main_text_slot(colour, font, false) : window_slot(window, colour, true),
@@ -156,8 +160,8 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
       .y = scaled(y),
       .text = text,
       .length = length,
-      .role = main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN,
-      .erase = main && font == FONT_SMALL && panel_erase(colour)};
+      .role = smooth && main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN,
+      .erase = smooth && main && font == FONT_SMALL && panel_erase(colour)};
   if (main) {
     draw_on_main(s);
   } else {
@@ -183,9 +187,9 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
                 .y = scaled(y),
                 .text = text,
                 .length = length,
-                .role = TEXT_VALUE,
-                .end = scaled(x + DISPLAY_SHIFT + length * char_width),
-                .erase = panel_erase(colour)});
+                .role = smooth_text_on() ? TEXT_VALUE : TEXT_PLAIN,
+                .end = smooth_text_on() ? scaled(x + DISPLAY_SHIFT + length * char_width) : 0,
+                .erase = smooth_text_on() && panel_erase(colour)});
 }
 
 void set_cursor(int cursor) {
