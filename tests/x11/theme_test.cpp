@@ -354,8 +354,8 @@ TEST_P(SmoothTextTest, ThePanelTakesBackItsStartAfterOtherTexts) {
     return compare_region(crop(capture(main_window), 0, 0, 309, 30), started, 0, 0, 309, 30)
         .empty();
   };
-  EXPECT_TRUE(wait_for(panel_back)) << compare_region(crop(capture(main_window), 0, 0, 309, 30),
-                                                       started, 0, 0, 309, 30);
+  EXPECT_TRUE(wait_for(panel_back))
+      << compare_region(crop(capture(main_window), 0, 0, 309, 30), started, 0, 0, 309, 30);
 }
 
 }  // namespace
