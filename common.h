@@ -14,6 +14,19 @@ namespace abacor {
 // fixed buffer of this many bytes: at most 255 characters and a terminator.
 constexpr std::size_t TEXT_SIZE = 256;
 
+// No read of a start-up file, a resource file or of the help file (one
+// search for a section) takes more than this many pieces of at most 255
+// characters, about 4 MiB, so that a huge file cannot keep the calculator
+// busy.
+constexpr int MAX_FILE_PIECES = 16384;
+constexpr std::size_t MAX_FILE_BYTES = MAX_FILE_PIECES * (TEXT_SIZE - 1);
+
+// Reads the file name, when it is a regular file or a symbolic link to one,
+// into buffer: at most size - 1 bytes, terminated.  Returns the bytes read,
+// or -1 for a missing file and for anything else, such as a FIFO, a device
+// or a directory, which are never waited for (startup/startup_files.cpp).
+long read_regular_file(const char* name, char* buffer, std::size_t size);
+
 // Copies src into the fixed buffer dst, cutting it to fit.
 template <std::size_t N>
 void copy_text(char (&dst)[N], const char* src) {

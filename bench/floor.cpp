@@ -1,13 +1,10 @@
 // The benchmark's floor: the least an Xlib program can do to show a frame
-// and answer a key.
-//
-// It opens the display, creates and maps one window and otherwise blocks in
-// XNextEvent.  It shows one character, the last digit of the number of keys
-// pressed so far: on every exposure and on every key press it draws it with
-// one fill and one string, with the default drawing context (the server's
-// default font, so no font is loaded or asked about).  Every key thus changes
-// the window; the key itself is not looked up.  Whatever abacor costs beyond
-// this is the price of its own start-up and drawing.
+// and answer a key.  It opens the display, creates and maps one window and
+// otherwise blocks in XNextEvent; on every exposure and key press it draws
+// the last digit of the keys pressed so far with one fill and one string in
+// the default drawing context (the server's default font: no font is loaded
+// or asked about).  Whatever abacor costs beyond this is the price of its
+// own start-up and drawing.
 #include <X11/Xlib.h>
 
 #include <cstdio>

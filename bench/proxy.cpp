@@ -1,22 +1,11 @@
-// abacor-bench-proxy: a slow link for the benchmark, between X clients and an
-// X server that listens on TCP.
-//
-//   abacor-bench-proxy SOCKET PORT DELAY_MS [KBIT_S]
-//
-// It listens on the Unix socket SOCKET (a name in /tmp/.X11-unix, so that
-// clients reach it as an ordinary display) and, for each client, connects to
-// 127.0.0.1:PORT.  Whatever one side sends reaches the other DELAY_MS later,
-// in each direction, so a round trip costs twice the delay.  With KBIT_S
-// each direction also carries at most that many kilobits a second, as a
-// narrow link does: a byte leaves once the bytes before it have, and arrives
-// DELAY_MS after it left.  It runs until it is killed and removes its socket
-// then.
-//
-// How to read this file: one poll loop (run) over the listening socket and
-// every link's two ends.  A Link holds the chunks in flight each way, each
-// with the time it is due; a chunk is read as soon as it arrives and written
-// once it is due.  When one side closes, the other is closed once everything
-// the first had sent has been delivered.
+// abacor-bench-proxy SOCKET PORT DELAY_MS [KBIT_S]: a slow link for the
+// benchmark.  It listens on the Unix socket SOCKET (in /tmp/.X11-unix, an
+// ordinary display to clients) and connects each client to 127.0.0.1:PORT;
+// what one side sends reaches the other DELAY_MS later, and with KBIT_S each
+// direction carries at most that many kilobits a second.  One poll loop
+// (run) serves every link: a Link holds the chunks in flight each way, each
+// written once it is due; a closed side's peer is closed once all it sent is
+// delivered.  It runs until killed, and then removes its socket.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>

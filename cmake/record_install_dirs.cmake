@@ -1,12 +1,10 @@
-# Run by cmake --install before anything is installed (included with
-# ABACOR_INSTALL_DIRS, the installation's destination folders, and
-# RECORD_DIR, where the lists are kept): notes every folder on the way to a
-# destination that does not exist yet under the current DESTDIR, in that
-# DESTDIR's own list (install_dirs_record.cmake), so that uninstall with the
-# same DESTDIR removes exactly the folders these installations created.
-# Names are kept without DESTDIR, as in install_manifest.txt; folders noted
-# by an earlier installation into the same DESTDIR stay listed while they
-# exist.
+# Run by cmake --install before anything is installed, with
+# ABACOR_INSTALL_DIRS (the destination folders) and RECORD_DIR: notes every
+# folder on the way to a destination that does not exist yet under the
+# current DESTDIR in that DESTDIR's own list, so that uninstall with the same
+# DESTDIR removes exactly the folders these installations created.  Names
+# are kept without DESTDIR, as in install_manifest.txt; folders an earlier
+# installation noted stay listed while they exist.
 include("${CMAKE_CURRENT_LIST_DIR}/install_dirs_record.cmake")
 set(created)
 if(EXISTS "${install_dirs_record}")

@@ -1,13 +1,10 @@
-// The bit window: the 32 bits of the display value's word in two rows of
-// sixteen cells, bit 31 at the top left and bit 0 at the bottom right, and
-// under them the same word read as unsigned, signed and hexadecimal.
-//
-// How to read this file: display_word says what the window must show;
-// draw_bits draws all of it on an exposure and remembers what it drew in
-// `shown`; update_bits, called after every event, draws only the cells and
-// lines that differ from `shown`.  While the window is hidden neither sends
-// anything.  A click on a cell (press_bit, release_bit) sets the display as
-// a recalled number would.
+// The bit window: the display value's word as 32 cells, bit 31 at the top
+// left and bit 0 at the bottom right, read under them as unsigned, signed and
+// hexadecimal.  display_word says what the window must show; draw_bits draws
+// all of it on an exposure and remembers it in `shown`; update_bits, called
+// by the refresh after every event, draws only what differs from `shown`, and
+// nothing while the window is hidden.  A click on a cell (press_bit,
+// release_bit) sets the display as a recalled number would.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -187,16 +184,23 @@ const char* bit_reading(const BitWord& w, int line) {
   return text;
 }
 
-void toggle_bit_window() {
-  view.visible = !view.visible;
+namespace {
+
+void set_bit_window(bool visible) {
+  view.visible = visible;
   view.drawn = false;
   view.pressed_bit = -1;
   show_window(WIN_BITS, view.visible ? 1 : 0);
 }
 
+}  // namespace
+
+// A window iconified or unmapped by another program is shown again.
+void toggle_bit_window() { set_bit_window(!window_viewable(WIN_BITS)); }
+
 void hide_bit_window() {
   if (view.visible) {
-    toggle_bit_window();
+    set_bit_window(false);
   }
 }
 
@@ -281,11 +285,7 @@ void release_bit(int x, int y) {
   if (w.blank) {
     return;
   }
-  // As RCL sets the display, and counted as an entered number as a typed
-  // one is.
-  calc.display_value = from_word32(w.word ^ (1U << static_cast<unsigned>(bit)));
-  show_value(calc.display_value);
-  calc.number_entered = true;
+  enter_recalled_value(from_word32(w.word ^ (1U << static_cast<unsigned>(bit))));
 }
 
 }  // namespace abacor

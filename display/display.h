@@ -146,11 +146,6 @@ const char* key_caption(char key);
 
 constexpr const char* HELP_MARKER = "_abacor.help_\n";
 
-// No read of a start-up file or of the help file (one search for a section)
-// takes more than this many pieces of at most 255 characters, about 4 MiB,
-// so that a huge file cannot keep the calculator busy.
-constexpr int MAX_FILE_PIECES = 16384;
-
 // The help file, opened by start-up for the whole run, or null.
 extern std::FILE* help_file;
 
@@ -167,6 +162,10 @@ void toggle_register_window();
 void hide_register_window();
 // Draws the title and the ten register lines; nothing while hidden.
 void draw_registers();
+// Whether the kept registers and tape cannot be written just now: the
+// register window's title then says "not kept" after it, until a write
+// succeeds again.  Redraws the window when it changes.
+void show_keeping_failed(bool failed);
 // The window is shown and a line reads differently from what it shows.
 bool registers_behind();
 // The line of register r as the register window shows it.  Static buffer.

@@ -1,12 +1,10 @@
 // Event handling: one event code from the window layer becomes repaints,
 // key presses, mouse presses and releases on the buttons, and copies and
-// pastes of the display.
+// pastes of the display; the refresh follows every code.
 //
 // A click acts on its release, and only when the release belongs to the press
 // that located the button; a typed key acts at once, and cancels a press
-// still held.  Both end in process_item with a button_table index.  The bit
-// window's codes go to bits.cpp, which is brought up to date after every
-// code.
+// still held.  Both end in press_button with a button_table index.
 #include "display/display.h"
 #include "engine/calc.h"
 #include "x11/window.h"
@@ -269,11 +267,7 @@ void apply_menu_choice(int menu, int choice) {
       choice > MENU_CHOICES) {
     return;
   }
-  begin_step();
-  calc.pending_key = MENU_KEYS[static_cast<std::size_t>(menu)];
-  calc.cur_key = static_cast<char>('0' + choice - 1);
-  pending_operation();
-  end_step();
+  choose_register(MENU_KEYS[static_cast<std::size_t>(menu)], choice - 1);
   end_press();
 }
 

@@ -1,12 +1,10 @@
 // The register-choice menus' texts: what each digit would give on each of
-// the eight menu buttons, written for the calculator as it is now.
-//
-// The window layer shows a menu and returns the choice; it knows nothing of
-// registers, so everything a menu says is built here and handed down as
-// plain text.  Read MENU_TEXTS first: one row per menu button, in MENU_KEYS
-// order, with the function that writes one of its lines.  Nothing here
-// changes the calculator: the values are formatted as the register window
-// formats them, without ending an entry or entering the error state.
+// the eight menu buttons, written for the calculator as it is now.  The
+// window layer shows a menu and knows nothing of registers, so every line is
+// built here and handed down as plain text.  Read MENU_TEXTS first: one row
+// per menu button, in MENU_KEYS order, with the function that writes its
+// lines.  Nothing here changes the calculator: values are formatted as the
+// register window formats them.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

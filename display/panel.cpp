@@ -136,6 +136,12 @@ void draw_calculator(int toggle_captions) {
   }
   clear_current_button();
 
+  // The window is clear: nothing is left to erase, so a full drawing's
+  // shapes depend only on what it shows, never on what was shown before
+  // (the layer resends only the tiles whose shapes differ).
+  for (PanelItem& item : panel_items) {
+    item.text[0] = '\0';
+  }
   set_item(ITEM_BASE, BASE_NAMES[static_cast<std::size_t>(calc.base)]);
   set_item(ITEM_DISPLAY, calc.display_text);
   set_item(ITEM_NUMTYPE, NUMTYPE_NAMES[static_cast<std::size_t>(calc.display_type)]);

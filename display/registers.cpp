@@ -20,6 +20,10 @@ constexpr int TEXT_LEFT = 15;
 constexpr int TITLE_Y = 20;
 constexpr int FIRST_LINE_Y = 40;
 constexpr int LINE_STEP = 15;
+// The mark stands right of the title, two characters after it.
+constexpr int MARK_COLUMN = 18;
+
+bool keeping_failed = false;
 
 // The lines as the window shows them.
 char shown_lines[REGISTER_COUNT][TEXT_SIZE] = {};
@@ -52,6 +56,10 @@ void draw_registers() {
   note_lines();
   clear_window(WIN_REGS, COLOUR_WHITE);
   draw_text(TEXT_LEFT, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK, "Memory Registers");
+  if (keeping_failed) {
+    draw_text(TEXT_LEFT + MARK_COLUMN * char_width, TITLE_Y, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
+              "(not kept)");
+  }
   for (int r = 0; r < REGISTER_COUNT; ++r) {
     draw_text(TEXT_LEFT, FIRST_LINE_Y + LINE_STEP * r, WIN_REGS, FONT_NORMAL, COLOUR_BLACK,
               shown_lines[r]);
@@ -70,8 +78,10 @@ bool registers_behind() {
   return false;
 }
 
-void toggle_register_window() {
-  registers_visible = !registers_visible;
+namespace {
+
+void set_register_window(bool visible) {
+  registers_visible = visible;
   // The content is drawn when the window's exposure arrives; until then
   // the lines as they are count as shown.
   if (registers_visible) {
@@ -80,9 +90,21 @@ void toggle_register_window() {
   show_window(WIN_REGS, registers_visible ? 1 : 0);
 }
 
+}  // namespace
+
+// A window iconified or unmapped by another program is shown again.
+void toggle_register_window() { set_register_window(!window_viewable(WIN_REGS)); }
+
 void hide_register_window() {
   if (registers_visible) {
-    toggle_register_window();
+    set_register_window(false);
+  }
+}
+
+void show_keeping_failed(bool failed) {
+  if (failed != keeping_failed) {
+    keeping_failed = failed;
+    draw_registers();
   }
 }
 

@@ -44,7 +44,8 @@ int last_scroll() { return std::max(0, tape_length() - tape_first() - ROWS); }
 }  // namespace
 
 void toggle_tape() {
-  tape_visible = !tape_visible;
+  // A tape iconified or unmapped by another program is shown again.
+  tape_visible = !window_viewable(WIN_TAPE);
   // The lines are drawn when the window's exposure arrives.
   follow_tape();
   show_window(WIN_TAPE, tape_visible ? 1 : 0);
@@ -52,7 +53,8 @@ void toggle_tape() {
 
 void hide_tape() {
   if (tape_visible) {
-    toggle_tape();
+    tape_visible = false;
+    show_window(WIN_TAPE, 0);
   }
 }
 

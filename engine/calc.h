@@ -173,6 +173,12 @@ void process_item(int index);
 // (begin_step with the button's key, end_step), the one call the display
 // makes for it.
 void press_button(int index);
+// A register-choice menu's choice, as one step: the operation of the menu
+// button whose key is key, finished with the digit (0..9).
+void choose_register(char key, int digit);
+// A value set as RCL sets the display (a bit window click), and counted as
+// an entered number, as a typed one is.
+void enter_recalled_value(double value);
 
 // Handlers, grouped by the file that defines them.
 

@@ -1,12 +1,9 @@
 // The one-operand functions: the buttons that act at once on the displayed
-// value and show the result, leaving any pending binary operator alone.
-//
-// immediate_function and number_portion dispatch on cur_key; the factorial
-// and the change of sign have helpers of their own.  The power of ten at the
-// end is also y^x's with y = 10 (engine/binary.cpp), and the inverse
-// hyperbolic functions after it are used by trig_function (engine/modes.cpp).
-// Domains are checked before the C library is asked; what it still answers
-// with a NaN or an infinity reaches show_value, which shows "Error".
+// value, leaving any pending binary operator alone.  immediate_function and
+// number_portion dispatch on cur_key.  The power of ten is also y^x's with
+// y = 10 (binary.cpp), the inverse hyperbolic functions trig_function's
+// (modes.cpp).  Domains are checked before the C library is asked; a NaN or
+// an infinity it still answers with reaches show_value, which writes "Error".
 #include <array>
 #include <cmath>
 #include <cstddef>

@@ -1,15 +1,11 @@
-// The number text: the display text's fixed and scientific forms, the
-// choice between them, reading the text back and the cleared display.
-//
-// Read the writers in the anonymous namespace first: write_fixed and
-// write_scientific turn a value into text and touch no state.  They take the
-// value's digits and round those half up (write_digits): in DEC the digits of
-// the shortest decimal that reads back as the value, in the other bases,
-// whose powers are exact in binary, every digit of the value itself.
-// The public routines put that text into their own buffers and add what the
-// engine relies on: formatting ends the number being typed, and a value that
-// is no number enters the error state.  format_register_value adds nothing,
-// so a repaint of the register window never changes the calculator.
+// The number text: the display text's fixed and scientific forms, the choice
+// between them, reading the text back and the cleared display.  Read
+// write_fixed and write_scientific first: they touch no state, and round the
+// value's digits half up (in DEC those of the shortest decimal that reads
+// back as the value, elsewhere every digit of the value).  The public
+// routines add what the engine relies on: formatting ends the number typed,
+// and a value that is no number enters the error state.
+// format_register_value adds nothing, so a register repaint changes nothing.
 #include "engine/number.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/calc.h"
+#include "engine/number.h"
 #include "engine/tape.h"
 #include "x11/window.h"
 
@@ -167,6 +168,20 @@ void press_button(int index) {
   begin_step(button_table[static_cast<std::size_t>(index)].key);
   process_item(index);
   end_step();
+}
+
+void choose_register(char key, int digit) {
+  begin_step();
+  calc.pending_key = key;
+  calc.cur_key = static_cast<char>('0' + digit);
+  pending_operation();
+  end_step();
+}
+
+void enter_recalled_value(double value) {
+  calc.display_value = value;
+  show_value(calc.display_value);
+  calc.number_entered = true;
 }
 
 void process_item(int index) {

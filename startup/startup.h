@@ -3,11 +3,15 @@
 // it calls the others, and none of them calls it.
 //
 // Everything here that can fail does so before the display is opened, and
-// reports on standard error; nothing is written to files.
+// reports on standard error; nothing is written to files but the kept
+// state, when the resource "Keep" asks for it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 
+#include "display/display.h"
 #include "engine/calc.h"
 #include "x11/window.h"
 
@@ -66,16 +70,35 @@ void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]);
 
 // ---- Registers and tape kept between runs (startup/keep.cpp) ----
 
-// With the resource "Keep" on: reads the kept registers (after both
-// start-up files, so they override them) and tape lines, and makes their
-// folder; a folder that cannot be made or written is named on standard
-// error once, and nothing is kept.
+// With the resource "Keep" on: checks the folder (the user's own, closed to
+// others; made only in a home folder of the user's), then reads the kept
+// registers (after both start-up files, so they override them) and tape
+// lines; a folder that is refused is named on standard error once, and
+// nothing is kept.
 void start_keeping();
-// Writes the registers and the tape, when they are kept; a write that
-// fails is named on standard error once and keeping stops.  The event
-// loop calls it after each event that changed them (kept_state_changed),
-// and an exit may call it for a last write.
+// Writes what changed since the last write, merged into the files as they
+// now stand; a write that fails is tried again at the next change and at
+// exit, and while writes fail the register window's title says so (the
+// bell rings once, and one line goes to standard error).  The event loop
+// calls it after each event that changed them (kept_state_changed).
 void save_kept_state();
+
+// The kept files' formats, for reading, writing and the fuzz target.  A
+// register's line is "rD VALUE", a finite decimal number or inf, -inf or
+// nan; the last line of a register wins and every other line is passed
+// over.
+struct KeptRegisters {
+  std::array<double, REGISTER_COUNT> values;
+  std::array<bool, REGISTER_COUNT> present;  // the file has a sound line for it
+};
+void parse_kept_registers(const char* text, std::size_t length, KeptRegisters& out);
+// Writes all registers' lines into out (size bytes); returns their length.
+std::size_t format_kept_registers(const std::array<double, REGISTER_COUNT>& values, char* out,
+                                  std::size_t size);
+// The tape's lines, "START LENGTH TEXT" each with its newline, as far as
+// they are sound and at most max; returns how many were read into lines.
+int parse_kept_tape(const char* text, std::size_t length, TapeLine* lines, int max);
+std::size_t format_kept_tape(const TapeLine* lines, int count, char* out, std::size_t size);
 
 // ---- The help file (startup/help_file.cpp) ----
 

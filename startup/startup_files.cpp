@@ -1,12 +1,10 @@
 // Start-up files: ".abacorrc" in the home directory, then in the current one.
-//
-// read_startup_files finds the two names; read_startup_file reads one file a
-// line at a time and hands each line to read_entry, which knows the format:
-// a kind letter (c, f or r, either case), an index digit, one blank, then the
-// field, and for constants and functions a description after it.  Nothing
-// here reports anything: a missing file, a name too long for its buffer, a
-// file that is no regular file and a line that is no entry are all passed
-// over.
+// read_startup_file reads one file a line at a time and hands each line to
+// read_entry, which knows the format: a kind letter (c, f or r, either case),
+// an index digit, one blank, the field, and for constants and functions a
+// description.  Nothing here reports anything: a missing file, a name too
+// long, a file that is no regular file and a line that is no entry are all
+// passed over.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -211,6 +209,20 @@ std::FILE* open_regular_file(const char* name) {
     close(fd);
   }
   return file;
+}
+
+long read_regular_file(const char* name, char* buffer, std::size_t size) {
+  std::FILE* file = open_regular_file(name);
+  if (file == nullptr || size == 0) {
+    if (file != nullptr) {
+      std::fclose(file);
+    }
+    return -1;
+  }
+  const std::size_t read = std::fread(buffer, 1, size - 1, file);
+  buffer[read] = '\0';
+  std::fclose(file);
+  return static_cast<long>(read);
 }
 
 void read_startup_file(const char* name) {

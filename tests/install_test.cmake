@@ -1,36 +1,11 @@
-# The installation, run with cmake -P by the install test.
-#
-# First the build under test is installed into a DESTDIR, and every file is
-# checked at the place its configuration gives it, the help file at exactly
-# ABACOR_HELP_FILE below DESTDIR.
-#
-# The uninstall target then removes every installed file and the folders the
-# installation created, and nothing else: a folder that was there before,
-# with a file of someone else's, stays as it was.
-#
-# Then the README's installation into a user's own prefix, ~/.local, done as
-# an ordinary user (as_user.sh: nobody, when the test runs as root) from a
-# copy of the sources in a folder of its own under /tmp, so that no step may
-# write outside that folder.  It is configured as the user would, with the
-# prefix alone, builds only the program and installs, so every installed
-# file has to come with the program's target and the help file has to be
-# under the prefix.  First it is staged into a DESTDIR, then installed for
-# real into a prefix where an empty man folder and a folder with someone
-# else's file are there before; the installed program is started on a
-# private Xvfb, where ? must show the installed help file's text
-# (installed_program_test.cpp), and once more with a display that cannot be
-# opened: it locates its help before it opens the display, so standard
-# error shows whether it was found.  With the help file removed the same
-# run must report it missing, which shows the check can fail.  Uninstalling
-# the real installation and then the staged one must leave the folders that
-# were there before, and nothing else, in each.  Last, the user's build
-# folder is configured again, for a new prefix and with a help file name of
-# its own.
-#
-# Variables: SOURCE_DIR, BUILD_DIR, WORK_DIR, HELP_FILE, BINDIR, MANDIR,
-# DOCDIR, DATADIR (the full install directories of the build under test);
-# AS_USER (as_user.sh), XVFB_SCRIPT, FONT_PATH, FIRST_DISPLAY and CLIENT
-# (installed_program_test) for the user's installation.
+# The installation, run with cmake -P by the install test: the build under
+# test installed into a DESTDIR, each file at its configured place, then
+# uninstalled, leaving folders that were there before as they were; then the
+# README's installation into ~/.local as an ordinary user from a copy of the
+# sources, staged and installed for real, the installed program started on a
+# private Xvfb with and without its help file, uninstalled again, and its
+# build folder configured anew.  Each step is described where it is done.
+# Variables: SOURCE_DIR, BUILD_DIR, WORK_DIR, HELP_FILE, the install folders.
 
 # A failure stops the user's server and removes the user's folder under
 # /tmp before it ends the test, so that a failed run leaves nothing there.
@@ -130,6 +105,17 @@ if(NOT left STREQUAL kept)
 endif()
 
 # ---- A user's installation into ~/.local ----
+# As an ordinary user (as_user.sh: nobody, when the test runs as root), from
+# a copy of the sources in a folder of its own under /tmp, so that no step
+# may write outside it; configured with the prefix alone and only the
+# program's target built, so every installed file must come with it.  It is
+# staged, then installed where an empty man folder and someone else's file
+# are there before, started on a private Xvfb (? must show the installed
+# help text) and once with a display that cannot be opened (standard error
+# shows whether the help was found; without the file it must say so, which
+# shows the check can fail), uninstalled, and configured anew for a new
+# prefix and help file.  AS_USER, XVFB_SCRIPT, FONT_PATH, FIRST_DISPLAY and
+# CLIENT serve this part.
 # as_user(...): the command run by the user, with HOME set and in it.
 function(as_user)
   run(${CMAKE_COMMAND} -E env HOME=${home} ${ARGN})

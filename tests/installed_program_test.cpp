@@ -1,16 +1,10 @@
-// An installed program, started on a private Xvfb without -h: it finds its
-// help file where its installation put it, says nothing about a missing
-// one, calculates what a few keys ask, and ? shows that file's text.
-//
-// The program and its help file are named by the environment, so that the
-// same test checks a source installation (install_test.cmake), the Debian
-// package unpacked (check_package.sh) and the package installed
-// (debian/tests):
-//   ABACOR_INSTALLED_PROGRAM  the installed program
-//   ABACOR_INSTALLED_HELP     the help file it should find
-//   ABACOR_INSTALLED_RUNNER   if set, a command that runs the program (given
-//                             as its argument), for example as another user
-//   ABACOR_INSTALLED_HOME     if set, the program's HOME and working folder
+// An installed program on a private Xvfb without -h: it finds its help file
+// where its installation put it, calculates what a few keys ask, and ? shows
+// that file's text.  The environment names the program and the help file, so
+// that one test checks a source installation, the Debian package unpacked
+// and the package installed: ABACOR_INSTALLED_PROGRAM, ABACOR_INSTALLED_HELP,
+// and if set ABACOR_INSTALLED_RUNNER (a command that runs the program, as
+// another user say) and ABACOR_INSTALLED_HOME (its HOME and working folder).
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on

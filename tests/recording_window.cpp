@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "display/display.h"
 #include "engine/calc.h"
 #include "x11/window.h"
 
@@ -140,6 +141,20 @@ void show_window(int window, int shown) {
   auto& c = record(recording::CALL_SHOW_WINDOW);
   c.window = window;
   c.value = shown;
+}
+
+// The windows are on the screen as the program last showed them.
+bool window_viewable(int window) {
+  switch (window) {
+    case WIN_REGS:
+      return registers_visible;
+    case WIN_BITS:
+      return bit_window_shown();
+    case WIN_TAPE:
+      return tape_visible;
+    default:
+      return true;
+  }
 }
 
 bool resource_on(const char*) { return false; }

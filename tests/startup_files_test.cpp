@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -431,6 +434,103 @@ TEST(StartupFilesInTheProgram, NoHomeAndNoUserEntryReadsNeitherFile) {
   // The same file is read once the home directory is known.
   const RunOptions with_home{"", tmp.path(), {"HOME=/nonexistent"}};
   EXPECT_EQ(run_as(as_user(54321), "#3", with_home).display, "2.50");
+}
+
+// The kept registers file: only "rD VALUE" lines in the forms its writer
+// uses, a finite decimal number or inf, -inf and nan; anything else leaves
+// the register as it was, and the last sound line of a register wins.
+TEST(KeptFiles, RegisterLinesAreReadOnlyInTheWritersForms) {
+  struct Case {
+    const char* text;
+    bool present;  // register 5 is read
+    double value;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"r5 42\n", true, 42},
+      {"r5 -0.10000000000000001\n", true, -0.1},
+      {"r5 4.9406564584124654e-324", true, 4.9406564584124654e-324},  // no newline at the end
+      {"r5 inf\n", true, HUGE_VAL},
+      {"r5 -inf\n", true, -HUGE_VAL},
+      {"r5 nan\n", true, nan},
+      {"r5 1e999\n", false, 0},     // a number too large for a double
+      {"r5 infinity\n", false, 0},  // spellings strtod takes but the writer never writes
+      {"r5 NaN\n", false, 0},
+      {"r5 0x10\n", false, 0},
+      {"r5 12abc\n", false, 0},
+      {"R5 3\n", false, 0},  // upper case is the start-up files' only
+      {"c5 3\nf5 12+\n", false, 0},
+      {"r5 4\nr5 oops\n", true, 4},
+      {"r5 4\nr5 7\n", true, 7},
+      {"r5  4\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KeptRegisters read = {};
+    parse_kept_registers(c.text, std::strlen(c.text), read);
+    EXPECT_EQ(read.present[5], c.present);
+    if (c.present && std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(read.values[5]));
+    } else if (c.present) {
+      EXPECT_EQ(read.values[5], c.value);
+    }
+    for (std::size_t r = 0; r < read.present.size(); ++r) {
+      EXPECT_TRUE(r == 5 || !read.present[r]) << r;
+    }
+  }
+}
+
+// Every register's value is written so that it reads back bit for bit, the
+// values that are not finite as their words.
+TEST(KeptFiles, EveryRegisterIsWrittenSoThatItReadsBack) {
+  const std::array<double, REGISTER_COUNT> values = {
+      0.1, -0.0, HUGE_VAL, -HUGE_VAL, std::nan(""), 1e308, 4.9406564584124654e-324, -2.5, 12, 0};
+  char text[512];
+  const std::size_t length = format_kept_registers(values, text, sizeof text);
+  const std::string written(text, length);
+  for (const char* line : {"\nr1 -0\n", "\nr2 inf\n", "\nr3 -inf\n", "\nr4 nan\n"}) {
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
+  }
+  KeptRegisters read = {};
+  parse_kept_registers(text, length, read);
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_TRUE(read.present[r]);
+    EXPECT_TRUE(std::signbit(read.values[r]) == std::signbit(values[r]) || std::isnan(values[r]));
+    EXPECT_TRUE(read.values[r] == values[r] ||
+                (std::isnan(read.values[r]) && std::isnan(values[r])));
+  }
+}
+
+// The kept tape file: lines while they are sound, a cut last line dropped,
+// and the numbers' place clamped into the line.
+TEST(KeptFiles, TapeLinesAreReadWhileTheyAreSound) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"0 4 4.00 +\n0 4 5.00 =\n", {"4.00 +", "5.00 ="}},
+      {"0 4 4.00 +\n0 4 5.0", {"4.00 +"}},
+      {"0 4 4.00 +\nnonsense\n0 4 5.00 =\n", {"4.00 +"}},
+      {"0 4\n", {}},
+      {"-1 4 4.00\n", {}},
+      {"0 97 4.00\n", {}},  // a number's place beyond any line
+      {"0 0  spaced \n", {" spaced "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::array<TapeLine, 8> lines = {};
+    const int count = parse_kept_tape(c.text, std::strlen(c.text), lines.data(), 8);
+    ASSERT_EQ(count, static_cast<int>(c.lines.size()));
+    for (int n = 0; n < count; ++n) {
+      EXPECT_EQ(lines[static_cast<std::size_t>(n)].text, c.lines[static_cast<std::size_t>(n)]);
+    }
+  }
+  std::array<TapeLine, 1> one = {};
+  ASSERT_EQ(parse_kept_tape("5 90 12.00 +\n", 13, one.data(), 1), 1);
+  EXPECT_EQ(one[0].number_start, 5);
+  EXPECT_EQ(one[0].number_length, 2);  // what is left of the line after its start
 }
 
 }  // namespace

@@ -1,20 +1,11 @@
-# Tests against a real X server: the program itself, started on a private
-# Xvfb, driven by real X events through XTEST.
-#
-# Seven servers, each a CTest fixture: depth 24 and depth 8 (PseudoColor),
-# both with tests/fonts on the font path so that "helvetica-bold-14" exists;
-# a depth-24 server with the 75-dpi fonts but without that alias, where the
-# big font is found by its full pattern; a depth-24 server with the misc
-# fonts alone, where it falls back to "fixed"; a depth-24 server with a
-# screen large enough for the scaled windows, one of 3840 x 2160 for scales
-# 3 and 4, and one of a desktop's size
-# for the tests under a real window manager.  The tests of one
-# server share it one at a time (RESOURCE_LOCK): they look at pixels on the
-# screen and play window manager on its root window.
-#
-# The screenshot goldens in tests/golden/ are rewritten, from the depth-24
-# server, with
-#   ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
+# Tests against a real X server: the program on a private Xvfb, driven by
+# real X events through XTEST.  Seven servers, each a CTest fixture (see
+# their definitions below): depths 24 and 8 with tests/fonts, the 75-dpi
+# fonts without that alias, the misc fonts alone, screens for scales 2 and 3
+# to 4, and a desktop's for the window manager tests.  A server's tests take
+# it one at a time (RESOURCE_LOCK): they look at the screen's pixels and play
+# window manager on its root window.  The goldens in tests/golden/ are
+# rewritten with: ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
 find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
 if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xfixes OR NOT TARGET X11::XRes)
@@ -125,7 +116,8 @@ add_executable(abacor_x11_tests
   x11/desktop_test.cpp
   x11/bits_test.cpp
   x11/history_test.cpp
-  x11/keep_test.cpp)
+  x11/keep_test.cpp
+  x11/other_clients_test.cpp)
 target_link_libraries(abacor_x11_tests PRIVATE
   abacor_x_client abacor_x11_pictures X11::Xfixes X11::XRes GTest::gtest_main)
 add_dependencies(abacor_x11_tests abacor)

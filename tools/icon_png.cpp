@@ -1,16 +1,10 @@
-// abacor-icon-png: writes the calculator's window icon as a PNG of one of the
-// hicolor theme's sizes for desktop menus.
-//
-// The picture is the same text picture the window layer builds its icon
-// from (x11/calculator_icon.txt, compiled in through x11/images.h), so the
-// two cannot drift apart.  The window icon is the picture's left 42 columns;
-// here those columns stand centred on a transparent 64 x 64 square, which is
-// scaled to the size asked for by whole pixels: every pixel written takes the
-// colour of the one square pixel under its centre, so 128 and 256 repeat each
-// pixel as a block, smaller sizes leave pixels out, and no colour is mixed.
-// The window manager's ARGB icon is the same square at the same scales.
-//
-// Usage: abacor-icon-png SIZE OUTPUT.png
+// abacor-icon-png SIZE OUTPUT.png: the window icon as a PNG of one of the
+// hicolor theme's sizes.  The picture is the window layer's own
+// (x11/calculator_icon.txt through x11/images.h), so the two cannot drift
+// apart: its left 42 columns centred on a transparent 64 x 64 square, scaled
+// by whole pixels (each pixel takes the colour of the square's pixel under
+// its centre), so that no colour is mixed.  The window manager's ARGB icon
+// is the same square at the same scales.
 #include <png.h>
 
 #include <array>

@@ -3,23 +3,9 @@
 // get_next_event takes exposures before anything else and folds every
 // exposure queued at that moment into at most one repaint of each window,
 // handed on as a code each: the register, tape and bit windows' first, then
-// the main window's EV_REPAINT.  Everything else is one switch on the event type;
-// keys are translated in keys.cpp and the selections' events handled in
+// the main window's EV_REPAINT.  Everything else is one switch on the event
+// type; keys are translated in keys.cpp and the selections' events handled in
 // selection.cpp.
-//
-// The exposures of the two windows are folded as Xlib reads them from the
-// connection (fold_exposure), so they never wait in Xlib's queue: that is
-// what lets each event be taken in constant time.  Searching the queue for
-// an exposure before every event, as XCheckMaskEvent does, costs the length
-// of the queue each time, and a paste or a flood of keys makes it long.  A
-// loop of its own, such as the menu's, finds every other event in Xlib's
-// queue as before, and leaves these exposures to the main loop.
-//
-// The destruction of one of the program's windows by another program is
-// noted the same way, as Xlib reads it (note_destroyed): requests already
-// sent to that window fail on their way, and their errors, which arrive
-// after the news, are dropped (drop_gone_window_error).  The event itself
-// is queued as usual, and translated into forgetting the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -64,22 +50,47 @@ struct Exposures {
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
-// The windows the server has said were destroyed, the latest few; a
-// window made anew after its destruction has a new identifier.
+// A window the server has said was destroyed.  Until the program has
+// forgotten it, it may still draw into it; after that, the requests up to
+// the last one sent then may fail, and once the server has answered past
+// that one no error can name the window any more and the slot is free.
+struct GoneWindow {
+  Window window;
+  unsigned long last_request;  // NOT_FORGOTTEN until the program forgot the window
+};
+constexpr unsigned long NOT_FORGOTTEN = ~0UL;
+
+// The windows the server has said were destroyed.  The program has at most
+// five windows at once, and forgets each one as the event is translated, so
+// that the slots are never all taken by windows that may still be named.
 struct GoneWindows {
-  std::array<Window, 8> windows;                // round and round
-  std::size_t next;                             // the slot the next one takes
+  std::array<GoneWindow, 16> slots;
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of the event
   // Xlib's own handling of BadWindow and BadDrawable, for errors that are
   // not dropped.
   std::array<Bool (*)(Display*, XErrorEvent*, xError*), 2> errors;
 };
 
+// Xlib's own conversions of the input events, by event type.
+struct Input {
+  std::array<Bool (*)(Display*, XEvent*, xEvent*), LASTEvent> convert;
+  bool allow_sent;  // the resource allowSendEvents: other clients' input is obeyed
+};
+
 CurrentEvent current = {};
 Exposures exposures = {};
 GoneWindows gone = {};
+Input input = {};
 bool keyboard_known = false;  // Xlib has the keyboard's map
 
+// The exposures are folded as Xlib reads them from the connection, so they
+// never wait in Xlib's queue: that is what lets each event be taken in
+// constant time.  Searching the queue for an exposure before every event, as
+// XCheckMaskEvent does, costs the length of the queue each time, and a paste
+// or a flood of keys makes it long.  A loop of its own, such as the menu's,
+// finds every other event in Xlib's queue as before, and leaves these
+// exposures to the main loop.
+//
 // Xlib calls this for every exposure it reads, before the event would join
 // its queue; returning False keeps it out of the queue (the way Xlib's
 // extension hooks fold many events into one).  Exposures of other windows
@@ -105,23 +116,74 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
   return True;
 }
 
+// The destruction of one of the program's windows by another program is
+// noted the same way: requests already sent to that window fail on their
+// way, and their errors, which arrive after the news, are dropped
+// (drop_gone_window_error).  The event itself is queued as usual, and
+// translated into the code that hides the window.
+//
 // Xlib calls this for every DestroyNotify it reads.  The program asks for
-// those of its own windows only, so every one is noted; the event is queued.
+// those of its own windows only, so every one the server sent is noted and
+// queued; one that another client sent says nothing and is dropped.
 Bool note_destroyed(Display* d, XEvent* event, xEvent* wire) {
-  if (gone.convert(d, event, wire) == False) {
+  if (gone.convert(d, event, wire) == False || event->xany.send_event != False) {
     return False;
   }
-  gone.windows[gone.next] = event->xdestroywindow.window;
-  gone.next = (gone.next + 1) % gone.windows.size();
+  // A free slot, else the one whose window was forgotten longest ago.
+  const unsigned long answered = LastKnownRequestProcessed(d);
+  GoneWindow* slot = gone.slots.data();
+  for (GoneWindow& g : gone.slots) {
+    if (g.window == 0 || (g.last_request != NOT_FORGOTTEN && g.last_request <= answered)) {
+      slot = &g;
+      break;
+    }
+    if (g.last_request < slot->last_request) {
+      slot = &g;
+    }
+  }
+  *slot = {event->xdestroywindow.window, NOT_FORGOTTEN};
+  return True;
+}
+
+// Events that another client sent (send_event) are weighed here too, where
+// every loop's events pass: input only with the resource allowSendEvents,
+// destructions and maps never.
+//
+// Xlib calls this for every key, button and pointer event it reads: another
+// client's are dropped unless allowSendEvents is on.  XTEST's are real.
+Bool filter_input(Display* d, XEvent* event, xEvent* wire) {
+  const int type = wire->u.u.type & 0x7f;
+  if (input.convert[static_cast<std::size_t>(type)](d, event, wire) == False) {
+    return False;
+  }
+  return event->xany.send_event == False || input.allow_sent ? True : False;
+}
+
+// Xlib calls this for every MapNotify and UnmapNotify it reads; the
+// companion windows' are noted (windows.cpp), and all are queued.
+std::array<Bool (*)(Display*, XEvent*, xEvent*), 2> convert_map = {};
+Bool note_mapping(Display* d, XEvent* event, xEvent* wire) {
+  const bool mapped = (wire->u.u.type & 0x7f) == MapNotify;
+  if (convert_map[mapped ? 0 : 1](d, event, wire) == False) {
+    return False;
+  }
+  if (event->xany.send_event == False) {
+    xlayer::note_companion_mapping(mapped ? event->xmap.window : event->xunmap.window, mapped,
+                                   event->xany.serial);
+  }
   return True;
 }
 
 // Xlib calls this for every BadWindow and BadDrawable before its error
 // handler; False drops the error.  Only errors that name a window the server
-// has said is gone are dropped: any other still ends the program through
-// Xlib's handler, as a fault must.
+// has said is gone, for a request sent before the program forgot it, are
+// dropped: any other still ends the program through Xlib's handler, as a
+// fault must.
 Bool drop_gone_window_error(Display* d, XErrorEvent* error, xError* wire) {
-  if (xlayer::window_gone(error->resourceid)) {
+  const auto named = [&](const GoneWindow& g) {
+    return g.window != 0 && g.window == error->resourceid && error->serial <= g.last_request;
+  };
+  if (std::ranges::any_of(gone.slots, named)) {
     return False;
   }
   const std::size_t which = error->error_code == BadWindow ? 0 : 1;
@@ -269,10 +331,25 @@ void watch_windows() {
   gone.convert = XESetWireToEvent(d, DestroyNotify, note_destroyed);
   gone.errors[0] = XESetWireToError(d, BadWindow, drop_gone_window_error);
   gone.errors[1] = XESetWireToError(d, BadDrawable, drop_gone_window_error);
+  input.allow_sent = resource_on("allowSendEvents");
+  for (const int type : {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify}) {
+    input.convert[static_cast<std::size_t>(type)] = XESetWireToEvent(d, type, filter_input);
+  }
+  convert_map[0] = XESetWireToEvent(d, MapNotify, note_mapping);
+  convert_map[1] = XESetWireToEvent(d, UnmapNotify, note_mapping);
 }
 
 bool window_gone(Window window) {
-  return window != 0 && std::ranges::find(gone.windows, window) != gone.windows.end();
+  return window != 0 &&
+         std::ranges::any_of(gone.slots, [&](const GoneWindow& g) { return g.window == window; });
+}
+
+void window_forgotten(Window window) {
+  for (GoneWindow& g : gone.slots) {
+    if (g.window == window && g.last_request == NOT_FORGOTTEN) {
+      g.last_request = NextRequest(connection.display) - 1;
+    }
+  }
 }
 
 }  // namespace xlayer

@@ -1,13 +1,11 @@
 // The main window's face: a pixmap that keeps the last full repaint, so that
-// the next one sends only the tiles that changed.
-//
-// A full repaint is a frame, from the window's clear (open_frame) to the
-// loop's next request for an event (close_frame).  In between, shapes are
-// kept and hashed into the tiles they touch; close_frame redraws into the
-// face only the tiles whose hash differs, grouped by colour, and copies the
-// face to the window.  Drawing outside a frame goes straight to the window.
-// All sizes here are the window's own pixels: draw.cpp has scaled them.
-// Start reading at close_frame.
+// the next one sends only the tiles that changed.  A full repaint is a frame,
+// from the window's clear (open_frame) to the loop's next request for an
+// event (close_frame).  In between, shapes are stored and hashed into the
+// tiles they touch; close_frame redraws into the face only the tiles whose
+// hash differs, grouped by colour, and copies the face to the window.
+// Drawing outside a frame goes straight to the window.  All sizes here are
+// the window's own pixels (draw.cpp has scaled them).  Start at close_frame.
 #include <X11/Xlib.h>
 
 #include <algorithm>

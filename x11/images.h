@@ -1,14 +1,10 @@
 // The icon and cursor images, read at compile time from the text pictures
-// x11/calculator_icon.txt and x11/help_cursor.txt.
-//
-// A picture is rows of characters, one row a line.  The icon's characters
-// are hex digits, each a palette index; the cursor's are '#' for a set pixel
-// and '.' for a clear one.  They become the stored images the layer works
-// from: 16-bit words, a row after another, with the leftmost pixel in the
-// most significant bit (bitmaps) or the high byte (the colour image).  The
-// same picture also becomes the ARGB icons that desktops and the installed
-// icon file are given.  No X header is needed here, so the tests can check
-// the images too.
+// x11/calculator_icon.txt and x11/help_cursor.txt: rows of characters, the
+// icon's hex digits (palette indices), the cursor's '#' set and '.' clear.
+// They become 16-bit words, row after row, the leftmost pixel in the most
+// significant bit (bitmaps) or the high byte (the colour image), and the ARGB
+// icons that desktops and the installed icon file are given.  No X header
+// is needed here, so the tests can check the images too.
 #pragma once
 
 #include <array>

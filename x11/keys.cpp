@@ -1,13 +1,9 @@
-// Key translation: a looked-up key press becomes an event code.
-//
-// Most keys are their character, as XLookupString gives it.  A few keys are
-// known by their key symbol instead, before anything above the layer looks
-// for a button: the keypad's digit and point keys give their digit or point
-// whatever the NumLock state (without NumLock the same keys are cursor keys
-// and give no character), the keypad's decimal key gives the point in every
-// layout, Escape gives the key of clr, and the copy and paste keys and
-// Ctrl+B (the bit window) give codes of their own.  The button table does
-// not change.
+// Key translation: a looked-up key press becomes an event code.  Most keys
+// are their character, as XLookupString gives it.  A few are known by their
+// key symbol instead: the keypad's digits and point whatever the NumLock
+// state and the layout, Escape as clr's key, and the copy and paste keys,
+// Ctrl+B, Ctrl+Z, Ctrl+Y and Ctrl+P as codes of their own.  The button table
+// does not change.
 #include <X11/Sunkeysym.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>

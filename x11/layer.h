@@ -69,6 +69,14 @@ constexpr char TAPE_WINDOW_NAME[] = "abacor tape";
 // The name of one of the program's windows (properties.cpp).
 const char* window_name(Window window);
 
+// A companion window's state as the server last told it: mapped or not,
+// by MapNotify and UnmapNotify of a serial from since on; the program's own
+// map and unmap set it at once (windows.cpp).
+struct Mapping {
+  bool mapped;
+  unsigned long since;  // the program's last map or unmap request
+};
+
 // The windows and what draws into them (windows.cpp).  A key pressed in any
 // window of the program acts as in the main window: a window that selects
 // KeyPressMask takes keys, and the event translation needs nothing more.
@@ -84,12 +92,15 @@ struct Windows {
   bool main_mapped;      // map_main_window has run: drawing there can be seen
   int regs_x;            // where the register window is made, on the root
   int regs_y;
-  int bits_y;           // and the bit window, below it (same x)
-  int tape_x;           // and the tape, right of the register window (at regs_y)
-  bool icons_sent;      // the main window has its icons
-  bool regs_described;  // the register window has its properties (on its first map)
-  bool bits_described;  // likewise the bit window
-  bool tape_described;  // and the tape
+  int bits_y;            // and the bit window, below it (same x)
+  int tape_x;            // and the tape, right of the register window (at regs_y)
+  bool icons_sent;       // the main window has its icons
+  bool regs_described;   // the register window has its properties (on its first map)
+  bool bits_described;   // likewise the bit window
+  bool tape_described;   // and the tape
+  Mapping regs_mapping;  // whether each is on the screen
+  Mapping bits_mapping;
+  Mapping tape_mapping;
 };
 
 // The last mouse-button press, read by the menus to place themselves at it
@@ -191,6 +202,13 @@ int close_window(Window window);
 void watch_windows();
 // Whether the server has said that window was destroyed.
 bool window_gone(Window window);
+// The program will send nothing more to the destroyed window: the errors
+// of the requests sent so far are still dropped, later ones not.
+void window_forgotten(Window window);
+// A MapNotify (mapped) or UnmapNotify that the server sent for window, with
+// its serial; the companion windows follow it (windows.cpp).  Called from
+// inside Xlib, so it calls no Xlib function.
+void note_companion_mapping(Window window, bool mapped, unsigned long serial);
 // The code for the destruction of window: EV_WINDOW_GONE for the main
 // window, the code that hides a companion window; the companion and menu
 // windows are forgotten, to be made again on their next use (windows.cpp).

@@ -1,14 +1,11 @@
-// The register-choice menus: one override-redirect window shared by the
-// eight menus, shown at the pointer while the button that asked is held.
-//
-// Off unless the resource "Menus" is on.  The texts come from above through
-// set_menu_text; the layer knows nothing of their meaning.  show_menu grabs
-// the pointer and runs a small loop of its own until a choice, a release
-// elsewhere or Escape, taking only the events it needs and leaving the rest
-// queued in order for the main loop.  A menu never outlives its grab: when
-// the server ends it without a release, or another program takes the focus,
-// the menu closes as if dismissed; a press another program sent opens none.
-// Start reading at show_menu.
+// The register-choice menus, shown only when the resource "Menus" is on: one
+// override-redirect window shared by the eight, shown at the pointer while
+// the button that asked is held, with texts that come from above through
+// set_menu_text.  show_menu grabs the pointer and runs a small loop of its
+// own until a choice, a release elsewhere or Escape, leaving every other
+// event queued in order.  A menu never outlives its grab: when the server or
+// another program ends it, the menu closes as if dismissed; a press another
+// program sent opens none.  Start reading at show_menu.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -308,6 +305,7 @@ int run_menu() {
         break;
       case DestroyNotify:
         forget_menu_window(e.xdestroywindow.window);
+        window_forgotten(e.xdestroywindow.window);
         return MENU_DISMISSED;
       case UnmapNotify:
       case EnterNotify:

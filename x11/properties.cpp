@@ -1,13 +1,10 @@
 // The atoms, and the properties by which desktops find and show the windows.
-//
-// ask_atoms asks for every atom the layer uses, among start-up's other
-// questions (connection.cpp), and intern_atoms reads the answers.
-// set_desktop_properties and set_desktop_icon then give a window what
-// today's window managers, taskbars and launchers look for beyond the
-// classic properties that windows.cpp sets on the main window: the class
-// hint that window rules and the desktop entry's StartupWMClass match, the
-// machine and process (so that a hung client can be ended), the name in
-// UTF-8 and the icon as ARGB images.
+// ask_atoms asks for every atom among start-up's other questions
+// (connection.cpp), and intern_atoms reads the answers.  set_desktop_properties
+// and set_desktop_icon give a window what window managers, taskbars and
+// launchers look for beyond the classic properties (windows.cpp): the class
+// hint that window rules and StartupWMClass match, the machine and process,
+// the name in UTF-8 and the icon as ARGB images.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>

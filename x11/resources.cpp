@@ -1,12 +1,9 @@
-// The resource database and the program's names in it.
-//
-// read_resources builds the database once, at start-up, from the same
-// sources Xlib's XGetDefault merges: the server's RESOURCE_MANAGER property
-// (or, when the server has none, the user's ~/.Xdefaults), then the file
-// XENVIRONMENT names (else ~/.Xdefaults-HOST) on top.  Every resource of the
-// program is then looked up by program_resource, by instance and by the
-// class "Abacor", so that "abacor.Scale", "Abacor*Scale" and "*Scale" all
-// reach it and the instance form wins, as in every X program.
+// The resource database and the program's names in it.  read_resources
+// builds it once, at start-up, from what XGetDefault merges: the server's
+// RESOURCE_MANAGER property (or ~/.Xdefaults), then the file XENVIRONMENT
+// names (else ~/.Xdefaults-HOST) on top.  program_resource looks every
+// resource up by instance and by the class "Abacor", so that "abacor.Scale",
+// "Abacor*Scale" and "*Scale" all reach it and the instance form wins.
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <strings.h>
@@ -37,9 +34,18 @@ struct Resources {
 
 Resources resources = {};
 
-// A file of the user's, as Xlib reads it; a missing file adds nothing.
+// A resource file's text, as far as the bound of every file the program
+// reads; read once at start-up.
+char file_text[MAX_FILE_BYTES + 1];
+
+// A file of the user's, read by the program's own opener and handed to Xrm
+// as text: Xlib's own reader would wait on a FIFO's open and read a huge
+// file whole.  A missing file, or one that is no regular file, adds nothing.
 void merge_file(const char* path) {
-  XrmDatabase file = XrmGetFileDatabase(path);
+  if (read_regular_file(path, file_text, sizeof file_text) < 0) {
+    return;
+  }
+  XrmDatabase file = XrmGetStringDatabase(file_text);
   if (file != nullptr) {
     XrmMergeDatabases(file, &resources.database);
   }

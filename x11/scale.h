@@ -1,15 +1,10 @@
-// Whole-number scaling of everything the window-system layer draws.
-//
-// The layers above draw, locate and reason in the 309 x 387 coordinates of
-// scale 1; they never learn that a scale exists.  The layer multiplies every
-// position and size by the factor on the way to the server and divides every
-// pointer position on the way back, and at scale 1 that arithmetic vanishes.
-//
-// This header holds the factor and the rules that need no server: reading the
-// two resources, choosing a font from the server's list, right-aligning the
-// display text in a font of another width, enlarging a bitmap.  No X type
-// appears here, so the unit tests check the rules without a server.  What
-// asks the server and makes the scaled resources is in scale_setup.cpp.
+// Whole-number scaling of everything the window-system layer draws.  The
+// layers above work in the 309 x 387 coordinates of scale 1 and never learn
+// of a scale: the layer multiplies positions and sizes on the way to the
+// server and divides pointer positions on the way back.  This header holds
+// the factor and the rules that need no server (the resources, the font
+// choice, the display text's alignment, bitmap enlargement), free of X
+// types so that unit tests check them; scale_setup.cpp asks the server.
 #pragma once
 
 #include <cstddef>

@@ -1,20 +1,11 @@
 // Copying and pasting through the X selections, as the inter-client
-// conventions ask.
-//
-// Read the Selection record first.  copy_to_selections takes PRIMARY and
-// CLIPBOARD with the time of the event being handled and keeps the text;
-// answer_request converts that text for another program; request_paste
-// asks a selection's owner for its text, and finish_paste reads the answer
-// when its SelectionNotify comes through the ordinary event loop.  Nothing
-// here waits for another program: the loop goes on drawing meanwhile.
-//
-// Other programs can send any event, so only what the server itself says
-// is believed where it matters: a SelectionClear sent by a program is not
-// the loss of a selection, and an answer counts only when it matches the
-// request awaited.  Whatever an answer puts in the paste property is taken
-// away again, so that after every paste the property is gone: an answer in
-// pieces (INCR) is followed to its empty last piece and then refused, and
-// a second answer's property is deleted unread.
+// conventions ask.  Read the Selection record first.  copy_to_selections
+// takes PRIMARY and CLIPBOARD and keeps the text; answer_request converts it
+// for another program; request_paste asks an owner for its text, and
+// finish_paste reads the answer when its SelectionNotify comes through the
+// ordinary loop, so nothing here waits for another program.  Only what the
+// server itself says is believed where it matters, and whatever an answer
+// puts in the paste property is taken away again (see finish_paste).
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -287,6 +278,11 @@ bool awaited(const XSelectionEvent& answer) {
          not_before(answer.time, selections.paste_time);
 }
 
+// Other programs can send any event: a SelectionClear sent by a program is
+// not the loss of a selection, and an answer counts only when it matches the
+// request awaited.  After every paste the paste property is gone: an answer
+// in pieces (INCR) is followed to its empty last piece and then refused, and
+// a second answer's property is deleted unread.
 int finish_paste(const XSelectionEvent& answer) {
   const bool ours = answer.property == atom(ATOM_PASTE_PROPERTY);
   if (!awaited(answer)) {
@@ -324,6 +320,11 @@ int finish_paste(const XSelectionEvent& answer) {
 }  // namespace
 
 void note_input_time(const XEvent& event) {
+  // Another client's event, obeyed with allowSendEvents, may carry any time:
+  // a time to come would make every later real request look stale.
+  if (event.xany.send_event != False) {
+    return;
+  }
   switch (event.type) {
     case KeyPress:
     case KeyRelease:

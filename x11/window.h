@@ -153,6 +153,12 @@ void map_main_window();
 // The main window is not shown or hidden this way.
 void show_window(int window, int shown);
 
+// Whether a window is on the screen: for the register, bit and tape
+// windows, shown by the program and not unmapped since by the window
+// manager (iconified) or by another program.  Their keys show a window
+// that is not and hide one that is.
+bool window_viewable(int window);
+
 // Whether the program's resource name is set to on, true or yes (in any
 // case), by instance or by the class Abacor (x11/resources.cpp).
 bool resource_on(const char* name);

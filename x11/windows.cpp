@@ -1,16 +1,11 @@
-// The three windows, everything the window manager is told about the main
-// window, the icon, the drawing context and the cursors; and the handlers of
-// MEM, OFF and QUIT and of the window manager's close request, which act on
-// the windows themselves.
-//
-// create_windows runs once, in the order the window manager expects to find
-// things: colours, position, windows, properties, hints, and the desktop's
-// properties of the main window (properties.cpp); then the face and the
-// cursor that drawing needs.  Only what the first frame needs goes before
-// it: the icons, some 42 kB, follow it in the first idle moment
-// (send_icons), and the register, bit and tape windows are described when
-// each is first shown (show_companion).  A window that starts as an icon
-// shows its icon first, so it gets them at once.
+// The four windows, everything the window manager is told about the main
+// window, the icon, the drawing context and the cursors, OFF and QUIT, and
+// the codes of the window manager's close requests.  create_windows runs
+// once, in the order the window manager expects: colours, position,
+// windows, properties, hints, the desktop's properties; then the face and
+// the cursor.  The icons (some 42 kB) follow the first frame in the first
+// idle moment (send_icons), and the register, bit and tape windows are
+// described when first shown (show_companion), unless the window starts iconic.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -213,29 +208,24 @@ struct Companion {
   bool& described;  // it has its properties
   long events;      // what it asks for
   Place place;
+  Mapping& mapping;
   int background;  // the palette entry that clears it
 };
 
 Companion companion(int selector) {
   switch (selector) {
     case WIN_BITS:
-      return {windows.bits_window,
-              windows.bits_described,
-              BITS_EVENTS,
-              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
-              ENTRY_BITS_BG};
+      return {windows.bits_window,  windows.bits_described,
+              BITS_EVENTS,          {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
+              windows.bits_mapping, ENTRY_BITS_BG};
     case WIN_TAPE:
-      return {windows.tape_window,
-              windows.tape_described,
-              TAPE_EVENTS,
-              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
-              ENTRY_TAPE_BG};
+      return {windows.tape_window,  windows.tape_described,
+              TAPE_EVENTS,          {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
+              windows.tape_mapping, ENTRY_TAPE_BG};
     default:
-      return {windows.regs_window,
-              windows.regs_described,
-              REGS_EVENTS,
-              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
-              ENTRY_REGS_BG};
+      return {windows.regs_window,  windows.regs_described,
+              REGS_EVENTS,          {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
+              windows.regs_mapping, ENTRY_REGS_BG};
   }
 }
 
@@ -251,6 +241,7 @@ void make_companion(const Companion& c) {
                                  static_cast<unsigned>(scaled(BORDER_WIDTH)),
                                  connection.black_pixel, background_pixel(c.background));
   c.described = false;
+  c.mapping = {};
 }
 
 void give_icons() {
@@ -300,6 +291,8 @@ void set_companion_properties(Window w, const Place& place) {
 // window's desktop properties and icon, and its own description.
 void show_companion(const Companion& c, bool shown) {
   Display* d = connection.display;
+  // What the server said before this request is out of date.
+  c.mapping = {.mapped = shown && c.window != 0, .since = NextRequest(d)};
   if (!shown) {
     if (c.window != 0) {
       XUnmapWindow(d, c.window);
@@ -320,6 +313,7 @@ void show_companion(const Companion& c, bool shown) {
     }
     set_companion_properties(c.window, c.place);
   }
+  c.mapping.mapped = true;
   XMapWindow(d, c.window);
 }
 
@@ -347,6 +341,15 @@ void create_normal_cursor() {
 
 // Made on first use: the help pointer is wanted only when ? is pressed.
 void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
+
+void note_companion_mapping(Window window, bool mapped, unsigned long serial) {
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (window != 0 && window == c.window && serial >= c.mapping.since) {
+      c.mapping.mapped = mapped;
+    }
+  }
+}
 
 bool send_icons() {
   if (windows.icons_sent || !face_shown()) {
@@ -429,6 +432,17 @@ void show_window(int window, int shown) {
   }
 }
 
+bool window_viewable(int window) {
+  using namespace xlayer;
+  for (const int selector : COMPANIONS) {
+    const Companion c = companion(selector);
+    if (selector == window) {
+      return c.window != 0 && c.mapping.mapped;
+    }
+  }
+  return window == WIN_MAIN;
+}
+
 namespace {
 
 // The code that hides the companion window, or EV_IGNORE for another.
@@ -477,6 +491,7 @@ int xlayer::window_destroyed(Window window) {
     windows.tape_window = 0;
   }
   forget_menu_window(window);
+  window_forgotten(window);
   return code;
 }
 

@@ -1,15 +1,11 @@
 // The whole engine and display on arbitrary streams of events over the
-// recording layer: typed keys of every byte value, presses and releases of
-// the three mouse buttons anywhere in and around the window, menu choices,
-// pointer crossings, copies and pastes of any text, repaints of both
-// windows, the bit window's Ctrl+B and clicks, undo, redo and the paper
-// tape's events.
-//
-// The input's first byte chooses colour or monochrome and the accuracy, the
-// next defines up to three user functions from the bytes that follow; the
-// rest is the events.  After every event the state's invariants are checked,
-// and the button faces the recording layer saw drawn: a button is drawn
-// pressed exactly while its press is held.
+// recording layer: typed keys of every byte value, mouse presses and releases
+// anywhere, menu choices, crossings, copies and pastes of any text, repaints,
+// the bit window, undo, redo and the tape.  The first byte chooses colour or
+// monochrome and the accuracy, the next defines up to three user functions
+// from the bytes after it; the rest is events.  After every event the state's
+// invariants are checked, and a button is drawn pressed exactly while its
+// press is held.
 #include <array>
 #include <cstdint>
 

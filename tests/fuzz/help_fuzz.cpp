@@ -1,12 +1,10 @@
-// The help file search and the help screen on arbitrary files and keys.
-//
-// The input's first byte chooses how the help file is named: by its own
-// name, or as "abacor.help" along a PATH whose entries are folders holding,
-// under that name, a directory, a FIFO, links to /dev/null and /dev/zero, or
-// the file itself.  The next byte counts the keys that follow it; the rest
-// of the input is the file.  Each key is typed, or stands for a repaint or a
-// click; after each the state's invariants are checked, and the file has
-// been read no further than the bound allows.
+// The help file search and the help screen on arbitrary files and keys.  The
+// first byte chooses how the help file is named: by its own name, or as
+// "abacor.help" along a PATH of folders holding a directory, a FIFO, links
+// to /dev/null and /dev/zero, or the file.  The next byte counts the keys
+// after it; the rest is the file.  Each key is typed, or is a repaint or a
+// click; after each the state's invariants hold and the file has been read
+// no further than the bound allows.
 #include <sys/stat.h>
 #include <unistd.h>
 

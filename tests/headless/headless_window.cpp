@@ -115,6 +115,20 @@ void show_window(int window, int shown) {
       break;
   }
 }
+// The windows are on the screen as the program last showed them.
+bool window_viewable(int window) {
+  switch (window) {
+    case WIN_REGS:
+      return registers_visible;
+    case WIN_BITS:
+      return bit_window_shown();
+    case WIN_TAPE:
+      return tape_visible;
+    default:
+      return true;
+  }
+}
+
 bool resource_on(const char*) { return false; }
 void draw_line(int, int, int, int) {}
 void draw_text(int, int, int, int, int, const char*) {}

@@ -1,16 +1,11 @@
 #!/bin/sh
-# Builds the Debian package twice from copies of the sources, as from an
-# unpacked source tree: once with its tests, as a distribution's build
-# machine does (they must pass, and their X servers, told FIRST_DISPLAY
-# through the environment, take no display number below it), and once with
-# nocheck, which must run no test and give a package of the same files.
-# Then the package is checked with lintian and unpacked into a folder of its
-# own with dpkg -x, and its autopkgtests (debian/tests/control, read with
-# autopkgtest's own parser) are run by hand on a fresh copy of the sources,
-# as autopkgtest runs them, with the package's files at their installed
-# places through in_package_root.sh: nothing is installed on this machine.
-#
-#   check_package.sh SOURCE_DIR WORK_DIR FIRST_DISPLAY
+# check_package.sh SOURCE_DIR WORK_DIR FIRST_DISPLAY: builds the Debian
+# package twice from copies of the sources, with its tests (which must pass,
+# their servers above FIRST_DISPLAY) and with nocheck (no test, the same
+# files); checks it with lintian, unpacks it with dpkg -x and runs its
+# autopkgtests by hand on a fresh copy of the sources, as autopkgtest would,
+# with the package's files at their installed places through
+# in_package_root.sh: nothing is installed on this machine.
 set -eu
 source_dir=$1
 work=$2

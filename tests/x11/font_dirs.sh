@@ -1,16 +1,12 @@
 #!/bin/sh
-# Asks the system where the X server's fonts are, and prints the folder of
-# the misc fonts (xfonts-base: "fixed", "6x10", the cursor font) and that of
-# the 75-dpi fonts (xfonts-75dpi) as "MISC,75DPI".
-#
-#   font_dirs.sh pkg-config                 from fontutil's fontrootdir
-#   font_dirs.sh server XVFB STATE FIRST    from the font path that a server
-#                                           started without -fp reports
-#   font_dirs.sh any XVFB STATE FIRST       the first way, else the second
-#
-# XVFB is xvfb.sh, STATE a file for the server's state and FIRST the first
-# display number it may take.  A way fails unless both folders hold a
-# fonts.dir.
+# Prints the folders of the X server's misc fonts (xfonts-base: "fixed",
+# "6x10", the cursor font) and 75-dpi fonts as "MISC,75DPI", found either
+#   font_dirs.sh pkg-config              from fontutil's fontrootdir, or
+#   font_dirs.sh server XVFB STATE FIRST from the font path a server started
+#                                        without -fp reports, or
+#   font_dirs.sh any XVFB STATE FIRST    the first way, else the second;
+# XVFB is xvfb.sh, STATE a state file, FIRST the lowest display number.  A
+# way fails unless both folders hold a fonts.dir.
 set -eu
 way=$1
 

@@ -420,11 +420,12 @@ INSTANTIATE_TEST_SUITE_P(Ends, MenuGrabEndTest,
                                            GrabEndCase{"TakeFocus", TAKE_FOCUS}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Another program's press and release on RCL, sent as events: no menu and
-// no grab, and the click acts as with menus off.  A real press still opens
-// the menu afterwards.
+// Another program's press and release on RCL, sent as events and obeyed
+// with allowSendEvents: no menu and no grab, and the click acts as with
+// menus off.  A real press still opens the menu afterwards.
 TEST_F(MenuTest, APressSentByAnotherProgramOpensNoMenu) {
-  start_with_menus();
+  start_with("abacor.Menus: on\nabacor.allowSendEvents: on\n");
+  ASSERT_NE(menu_, 0u) << "no menu window";
   if (HasFatalFailure()) return;
   int x = 0;
   int y = 0;

@@ -1,15 +1,10 @@
-// The program under a storm of real input on the depth-24 server: 100,000
-// XTEST events (keys of every class, presses and releases of the three mouse
-// buttons inside and outside the window, pointer crossings) with exposures
-// from covering windows and MEM, KEYS and help cycles among the keys.
-//
-// The first storm is sent as fast as the server takes it; the second is sent
-// in batches, each followed by a marker that the test waits for, so that the
-// program keeps up.  Afterwards the program runs, a key still changes the
-// display, and it holds the same file descriptors and X resources as before.
-// Its resident memory after the paced storm may differ from the value after
-// the first by at most 256 KiB: the first storm has already grown every
-// buffer that a burst of events grows once.
+// The program under a storm of 100,000 real XTEST events on the depth-24
+// server (every class of key, mouse presses and releases in and outside the
+// window, crossings, exposures, MEM, KEYS and help), first as fast as the
+// server takes them, then in batches the test waits for.  Afterwards a key
+// still changes the display, the file descriptors and X resources are those
+// of before, and the resident memory after the paced storm is within 256 KiB
+// of that after the first, which has grown every buffer once.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on

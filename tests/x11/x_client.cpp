@@ -810,9 +810,12 @@ RgbImage XServerTest::expected_help(int colour, const std::vector<std::string>& 
   return draw_expected(309, 387, texts, PALETTE[colour]);
 }
 
-RgbImage XServerTest::expected_registers(const std::vector<std::string>& values) {
+RgbImage XServerTest::expected_registers(const std::vector<std::string>& values, bool not_kept) {
   std::vector<TextSpec> lines = {
       {15 * scale, 20 * scale, fonts.normal, PALETTE[13], "Memory Registers"}};
+  if (not_kept) {
+    lines.push_back({(15 + 18 * 6) * scale, 20 * scale, fonts.normal, PALETTE[13], "(not kept)"});
+  }
   for (std::size_t r = 0; r < values.size(); ++r) {
     lines.push_back({15 * scale, (40 + 15 * static_cast<int>(r)) * scale, fonts.normal, PALETTE[13],
                      std::to_string(r) + "   " + values[r]});

@@ -209,7 +209,9 @@ class XServerTest : public ::testing::Test {
   RgbImage expected_help(int colour, const std::vector<std::string>& lines);
   // The register window's title and ten lines, "N   value", as the test
   // draws them.
-  RgbImage expected_registers(const std::vector<std::string>& values);
+  // With not_kept, the title has the mark that the kept state cannot be
+  // written just now.
+  RgbImage expected_registers(const std::vector<std::string>& values, bool not_kept = false);
   // Waits until the display panel's value line shows text.  This and the
   // two below expect the picture at `scale` in `fonts`.
   ::testing::AssertionResult wait_for_display(const std::string& text, int timeout_ms = 5000);

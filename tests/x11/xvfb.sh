@@ -1,18 +1,12 @@
 #!/bin/sh
-# Starts or stops a private Xvfb for the tests against a real X server.
-#
-#   xvfb.sh start STATE DEPTH FONTPATH [FIRST [SIZE]]
-#                                                start a server, write ":N" to STATE
-#   xvfb.sh stop STATE                           stop the server STATE names
-#
-# SIZE is the screen's, 1024x768 when not given; an empty FONTPATH leaves the
-# server the font path it was built with.
-# The server takes the first free display number from FIRST on (100 when not
-# given), so that a test server never takes a low number such as :0, where a
-# desktop may start later.  A number whose lock or socket another server
-# holds makes Xvfb give up at once, and the next is tried.  The server writes
-# its number (-displayfd) once it accepts connections, so nothing here
-# guesses or sleeps blindly; every wait is bounded.
+# Starts or stops a private Xvfb for the tests against a real X server:
+#   xvfb.sh start STATE DEPTH FONTPATH [FIRST [SIZE]]   writes ":N" to STATE
+#   xvfb.sh stop STATE
+# SIZE defaults to 1024x768; an empty FONTPATH keeps the built-in font path.
+# The server takes the first free display number from FIRST (default 100)
+# on, never a low one a desktop may take later; a number another server
+# holds makes Xvfb give up at once and the next is tried.  It writes its
+# number (-displayfd) once it accepts connections, so every wait is bounded.
 set -eu
 command=$1
 state=$2
