@@ -86,14 +86,14 @@ struct XftCalls {
   decltype(&XftDrawSetClip) set_clip;
 };
 
-// A face opened at one size: the faces themselves and the smaller ones that
-// texts which did not fit asked for, kept for the run.
+// A face opened at one size: each face at each factor it was drawn at, and
+// the smaller ones that texts which did not fit asked for, kept for the run.
 struct Opened {
   int face;       // FACE_* index
   int tenths;     // pixel size in tenths
   XftFont* font;  // null: the slot is free
 };
-constexpr int OPENED_SIZE = 32;
+constexpr int OPENED_SIZE = 64;
 
 // One drawing surface per drawable drawn into: the windows and the face.
 struct Surface {
@@ -106,9 +106,9 @@ struct Smooth {
   bool on;                                         // texts are drawn here
   XftCalls xft;                                    // from the library
   std::array<char[TEXT_SIZE], FACE_COUNT> family;  // each face's fontconfig family
-  std::array<double, FACE_COUNT> pixels;           // each face's size, window pixels
-  std::array<XftFont*, FACE_COUNT> face;           // each face at its size
-  std::array<Opened, OPENED_SIZE> opened;          // smaller sizes, on first need
+  std::array<double, FACE_COUNT> pixels;           // each face's size at scale 1, in pixels
+  std::array<Opened, OPENED_SIZE> opened;          // the faces by size, on first need
+  XftFont* last_resort;                            // the normal face at start-up's factor
   std::array<Surface, SURFACE_COUNT> surfaces;     // by drawable, first come
   int next_surface;                                // the one to reuse when all are taken
 };
@@ -174,12 +174,13 @@ XftFont* open_face(int face, double pixels) {
 
 // The face at a smaller size, opened on its first need and kept; the face
 // itself when no slot is left.
-XftFont* smaller_face(int face, double pixels) {
-  const int tenths = static_cast<int>(std::floor(pixels * 10));
+// A face at a size in the window's pixels, opened on its first need and
+// kept; when the table is full, the face's nearest size in it.
+XftFont* face_at(int face, double pixels) {
+  const int tenths = std::max(10, static_cast<int>(std::floor(pixels * 10)));
+  XftFont* nearest = nullptr;
+  int distance = 0;
   for (Opened& o : smooth.opened) {
-    if (o.font != nullptr && o.face == face && o.tenths == tenths) {
-      return o.font;
-    }
     if (o.font == nullptr) {
       o = {face, tenths, open_face(face, tenths / 10.0)};
       if (o.font != nullptr) {
@@ -187,9 +188,21 @@ XftFont* smaller_face(int face, double pixels) {
       }
       break;
     }
+    if (o.face == face && o.tenths == tenths) {
+      return o.font;
+    }
+    if (o.face == face && (nearest == nullptr || std::abs(o.tenths - tenths) < distance)) {
+      nearest = o.font;
+      distance = std::abs(o.tenths - tenths);
+    }
   }
-  return smooth.face[static_cast<std::size_t>(face)];
+  return nearest != nullptr ? nearest : smooth.last_resort;
 }
+
+// A face at the scale's factor.
+double factor() { return static_cast<double>(scale.steps) / STEPS; }
+double face_pixels(int face) { return smooth.pixels[static_cast<std::size_t>(face)] * factor(); }
+XftFont* face_now(int face) { return face_at(face, face_pixels(face)); }
 
 // A text as drawn: its font, its origin and its characters.
 struct Placed {
@@ -210,7 +223,7 @@ XGlyphInfo ink_of(XftFont* font, const char* text, int length) {
 // The face, shrunk in proportion when the text's ink is wider than width or
 // taller than height.
 XftFont* fitting(int face, const char* text, int length, int width, int height, XGlyphInfo& ink) {
-  XftFont* font = smooth.face[static_cast<std::size_t>(face)];
+  XftFont* font = face_now(face);
   ink = ink_of(font, text, length);
   double shrink = 1;
   if (ink.width > width && ink.width > 0) {
@@ -220,7 +233,7 @@ XftFont* fitting(int face, const char* text, int length, int width, int height, 
     shrink = std::min(shrink, static_cast<double>(height) / ink.height);
   }
   if (shrink < 1) {
-    font = smaller_face(face, smooth.pixels[static_cast<std::size_t>(face)] * shrink);
+    font = face_at(face, face_pixels(face) * shrink);
     ink = ink_of(font, text, length);
   }
   return font;
@@ -234,7 +247,7 @@ int kept_inside(int baseline, const XGlyphInfo& ink, int top, int bottom) {
 }
 
 Placed place(const Shape& s) {
-  Placed p = {smooth.face[static_cast<std::size_t>(s.font)], s.x, s.y, s.text, s.length};
+  Placed p = {face_now(s.font), s.x, s.y, s.text, s.length};
   XGlyphInfo ink = {};
   if (s.role == TEXT_CAPTION) {
     // The core captions carry blanks that roughly centre them; here the
@@ -312,17 +325,22 @@ void start_smooth_text() {
   const double normal = ROLES[FONT_NORMAL].pixel_size;
   const double ratio = face_points > 0 ? face_points * BASE_DPI / 72 / normal : 1;
   for (std::size_t f = 0; f < FACE_COUNT; ++f) {
-    smooth.pixels[f] = ROLES[f].pixel_size * ratio * scale.factor;
+    smooth.pixels[f] = ROLES[f].pixel_size * ratio;
   }
   if (value_points > 0) {
-    smooth.pixels[FACE_VALUE] = value_points * BASE_DPI / 72 * scale.factor;
+    smooth.pixels[FACE_VALUE] = value_points * BASE_DPI / 72;
   }
-  for (std::size_t f = 0; f < FACE_COUNT; ++f) {
-    smooth.face[f] = open_face(static_cast<int>(f), smooth.pixels[f]);
-    if (smooth.face[f] == nullptr) {
+  // The faces at start-up's factor, opened now so that a face that cannot
+  // be had leaves the core fonts in place.
+  for (int f = 0; f < FACE_COUNT; ++f) {
+    XftFont* font = face_at(f, face_pixels(f));
+    if (font == nullptr) {
       std::fprintf(stderr, "%s: no smooth text, the face \"%s\" cannot be opened\n", program_name,
-                   smooth.family[f]);
+                   smooth.family[static_cast<std::size_t>(f)]);
       return;
+    }
+    if (f == FONT_NORMAL) {
+      smooth.last_resort = font;
     }
   }
   smooth.on = true;
@@ -330,21 +348,21 @@ void start_smooth_text() {
 
 bool smooth_text_on() { return smooth.on; }
 
-void draw_smooth_text(Drawable window, const Shape& s) {
+void draw_smooth_text(Drawable window, const Shape& s, int dx, int dy) {
   const Placed p = place(s);
   if (s.erase) {
     // Antialiased glyphs drawn again in the ground's colour would leave
     // their blended edges behind; the ink's box is filled instead.
     const XGlyphInfo ink = ink_of(p.font, p.text, p.length);
-    XFillRectangle(connection.display, window, context_for(s.colour, s.font), p.x - ink.x,
-                   p.y - ink.y, ink.width, ink.height);
+    XFillRectangle(connection.display, window, context_for(s.colour, s.font), p.x - ink.x + dx,
+                   p.y - ink.y + dy, ink.width, ink.height);
     return;
   }
   XftColor colour = {};
   colour.pixel = pixel_of(s.colour);
   slot_colour(s.colour, colour.color.red, colour.color.green, colour.color.blue);
   colour.color.alpha = 0xFFFF;
-  smooth.xft.draw_string(surface_for(window), &colour, p.font, p.x, p.y,
+  smooth.xft.draw_string(surface_for(window), &colour, p.font, p.x + dx, p.y + dy,
                          reinterpret_cast<const FcChar8*>(p.text), p.length);
 }
 

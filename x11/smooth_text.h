@@ -18,8 +18,9 @@ namespace abacor::xlayer {
 void start_smooth_text();
 // Whether texts are drawn here.
 bool smooth_text_on();
-// Draws a text shape into window, in its slot's colour.
-void draw_smooth_text(Drawable window, const Shape& s);
+// Draws a text shape into window, in its slot's colour, dx and dy further
+// right and down (the main window shows the face at its origin).
+void draw_smooth_text(Drawable window, const Shape& s, int dx, int dy);
 // The pixels a text shape can touch: left, top, right, bottom (exclusive).
 void smooth_text_box(const Shape& s, int& left, int& top, int& right, int& bottom);
 // Clips the texts drawn into drawable to rects, or ends the clip (count 0).
