@@ -290,6 +290,7 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
 TEST_F(ResizeTest, AfterAResizeToANewFactorTheNextFramesDrawAsAfterAStartThere) {
   const auto majors = [](const std::vector<RecordedRequest>& requests) {
     std::vector<int> m;
+    m.reserve(requests.size());
     for (const RecordedRequest& q : requests) m.push_back(q.major);
     return m;
   };
