@@ -23,7 +23,10 @@ namespace {
 // another the compiler passes the return address of the function it was
 // inlined into.  An engine function that the display calls and that has
 // button_table's operator[] inlined in its loop would otherwise count each
-// of those inlined calls as a call from the display.
+// of those inlined calls as a call from the display.  An inline function of
+// an engine header (find_button, the tape's readers) has its copy in each
+// library that uses it, so the display's reading of the state through one
+// is no call into the engine, as its reading of calc's fields is not.
 constexpr int STACK_SIZE = 512;
 
 struct Crossings {
@@ -120,12 +123,14 @@ struct Measured {
 };
 
 // Typed after "12+3" has been entered, in this order: each row's state is
-// what the rows before it left.
+// what the rows before it left.  The last two store the display in a
+// register, whose line the register window then shows anew.
 constexpr Measured ROWS[] = {
     {"a digit key (7)", EV_KEY, '7'},  {"an operator key (+)", EV_KEY, '+'},
     {"a digit key (5)", EV_KEY, '5'},  {"= key", EV_KEY, '='},
     {"undo (Ctrl+Z)", EV_UNDO, 0},     {"redo (Ctrl+Y)", EV_REDO, 0},
-    {"a full repaint", EV_REPAINT, 0},
+    {"a full repaint", EV_REPAINT, 0}, {"STO (s)", EV_KEY, 's'},
+    {"its register (1)", EV_KEY, '1'},
 };
 
 void type(const char* keys) {
