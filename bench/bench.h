@@ -137,6 +137,12 @@ struct TrafficResult {
   Traffic undo;          // Ctrl+Z after it, which takes the + back
   Traffic redo;          // Ctrl+Y, which brings it back
   Traffic repaint;
+  // The main window resized to twice its size (a factor not seen before),
+  // back to its own size, and to twice again (fonts already had).
+  Traffic resize_new;
+  Traffic resize_back;
+  Traffic resize_seen;
+  bool resized = false;            // the window's pixels after the first resize differ from before
   bool first_key_changed = false;  // the window's pixels after the key differ from before
   bool key_changed = false;
   bool operator_changed = false;
@@ -233,7 +239,7 @@ double median(std::vector<double> v);
 void print_table(const std::vector<Program>& programs, const std::vector<Figures>& f,
                  const Options& o, std::FILE* out);
 void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
-                 const Options& o, std::FILE* out);
+                 const Options& o, std::FILE* out, const char* name, const char* title);
 void print_start_only(const std::vector<Program>& programs, const std::vector<Figures>& f,
                       const Options& o, std::FILE* out);
 void print_tape(const std::vector<Program>& programs, const std::vector<Figures>& f,

@@ -124,7 +124,8 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
   const std::vector<Program> measured(programs.begin(), programs.begin() + end);
   const std::vector<Figures> figures(f.begin(), f.begin() + end);
   print_table(measured, figures, o, stdout);
-  print_scale(measured, figures, o, stdout);
+  print_scale(measured, figures, o, stdout, "abacor-x2", "scale 2 against scale 1");
+  print_scale(measured, figures, o, stdout, "abacor-x1.5", "scale 1.5 against scale 1");
   print_bits(measured, figures, stdout);
   print_tape(measured, figures, stdout);
   print_start_only(programs, f, o, stdout);
@@ -140,8 +141,9 @@ void usage() {
       "The first program is the one judged against the targets; the ratios are to\n"
       "the programs named floor and xcalc.  COMMAND words are split at blanks;\n"
       "leading NAME=value words set the program's environment.  A program named\n"
-      "abacor-x2 (the first one at scale 2) is compared with the one named\n"
-      "abacor-x1 (at scale 1 the same way), else with the first one.  A program\n"
+      "abacor-x2 (the first one at scale 2) and one named abacor-x1.5 (at 1.5) are\n"
+      "compared with the one named abacor-x1 (at scale 1 the same way), else with\n"
+      "the first one; the resizes are abacor-x1's.  A program\n"
       "named abacor-bits (the bit window shown) is compared with abacor-x1 too.\n"
       "With --remote the start-up is measured once more with the programs on\n"
       "DISPLAY, a server that listens on TCP port N, through a link that delays\n"

@@ -367,6 +367,30 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
     ok = settle(s, now_ms());
     step_mark[k] = file_size(trace_file);
   }
+  // Then the resizes: twice the window's size, back, and twice again.  Only
+  // a window that fits the screen twice over is resized: the picture of a
+  // window beyond the screen's edge cannot be read.
+  XWindowAttributes own = {};
+  if (ok) {
+    XGetWindowAttributes(s.control, s.window, &own);
+  }
+  const ::Screen* screen = DefaultScreenOfDisplay(s.control);
+  const bool fits =
+      own.width * 2 <= WidthOfScreen(screen) && own.height * 2 <= HeightOfScreen(screen);
+  const std::array<int, 3> factors = {2, 1, 2};
+  std::array<long, 4> resize_mark = {};
+  resize_mark[0] = file_size(trace_file);
+  for (std::size_t i = 0; i < factors.size(); ++i) {
+    if (ok && fits) {
+      const unsigned long before = frame_hash(s);
+      XResizeWindow(s.control, s.window, static_cast<unsigned>(own.width * factors[i]),
+                    static_cast<unsigned>(own.height * factors[i]));
+      XSync(s.control, False);
+      ok = settle(s, now_ms());
+      r.resized = r.resized || (i == 0 && frame_hash(s) != before);
+    }
+    resize_mark[i + 1] = file_size(trace_file);
+  }
   close_session(s);
   remove_socket(fake);
   if (!ok) {
@@ -388,6 +412,10 @@ TrafficResult measure_traffic(const Options& o, const Program& p, const std::str
   r.redo = count_traffic(trace, static_cast<std::size_t>(step_mark[0]),
                          static_cast<std::size_t>(step_mark[1]));
   r.repaint = count_traffic(trace, at(5), at(6));
+  auto resized = [&](std::size_t i) { return static_cast<std::size_t>(resize_mark[i]); };
+  r.resize_new = count_traffic(trace, resized(0), resized(1));
+  r.resize_back = count_traffic(trace, resized(1), resized(2));
+  r.resize_seen = count_traffic(trace, resized(2), resized(3));
   const std::string bits = bit_window_id(trace);
   if (!bits.empty()) {
     r.first_key_bits = requests_naming(trace, at(1), at(2), bits);

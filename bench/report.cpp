@@ -362,16 +362,46 @@ void print_table(const std::vector<Program>& programs, const std::vector<Figures
   }
 }
 
-// The program at scale 2 against itself at scale 1, measured in the same run:
-// the first frame within 1.3 times, and no more requests or round trips for
-// a key or a full repaint, in both locales.  Scale 1 is the program named
-// abacor-x1 when there is one, which takes its scale from a resource file as
-// abacor-x2 does, else the first program; the first frame is shown against
-// the first program too.  The figures over the link and the start-up's
-// replies are shown without a target.
+// The scale-1 program's window resized to twice its size (the server's lists
+// of fonts, asked at once, then the new fonts' bounds, asked at once: two
+// waits), back (nothing asked) and to twice again (nothing asked: the fonts
+// are kept); the replies of each, with the requests beside them.
+namespace {
+
+void print_resizes(const Figures& one, std::FILE* out) {
+  for (std::size_t l = 0; l < LOCALES.size(); ++l) {
+    const TrafficResult& t = one.traffic[l];
+    const bool counts = t.ok && t.resized;
+    const std::string in = std::string(", ") + LOCALES[l];
+    auto resize = [&](const std::string& label, const Traffic& part, double limit,
+                      const char* target) {
+      std::fprintf(out, "%-36s %10s\n", (label + in + ": requests").c_str(),
+                   counts ? format(static_cast<double>(part.requests), 0).c_str() : "unchanged");
+      std::fprintf(
+          out, "%-36s %10s %10s %9s  %-30s %s\n", "  replies",
+          counts ? format(static_cast<double>(part.replies), 0).c_str() : "unchanged", "", "",
+          target,
+          limit < 0 ? "" : yes_no(counts && static_cast<double>(part.replies) <= limit).c_str());
+    };
+    resize("resize to twice", t.resize_new, -1, "lists, then bounds");
+    resize("resize back", t.resize_back, 0, "0");
+    resize("resize to twice again", t.resize_seen, 0, "0 (fonts kept)");
+  }
+}
+
+}  // namespace
+
+// The program at a scale (abacor-x2 at 2, abacor-x1.5 at 1.5) against
+// itself at scale 1, measured in the same run: the first frame within 1.3
+// times, and no more requests or round trips for a key or a full repaint,
+// in both locales.  Scale 1 is the program named abacor-x1 when there is
+// one, which takes its scale from a resource file as the scaled one does,
+// else the first program; the first frame is shown against the first
+// program too.  The figures over the link and the start-up's replies are
+// shown without a target.  Then the resizes of the scale-1 program's window.
 void print_scale(const std::vector<Program>& programs, const std::vector<Figures>& f,
-                 const Options& o, std::FILE* out) {
-  const int scaled = index_of(programs, "abacor-x2");
+                 const Options& o, std::FILE* out, const char* name, const char* title) {
+  const int scaled = index_of(programs, name);
   if (scaled <= 0) {
     return;
   }
@@ -379,9 +409,9 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
   const Figures& plain = f[0];
   const Figures& one = f[static_cast<std::size_t>(baseline)];
   const Figures& two = f[static_cast<std::size_t>(scaled)];
-  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "scale 2 against scale 1",
-               programs[static_cast<std::size_t>(baseline)].name.c_str(), "abacor-x2", "ratio",
-               "target", "met");
+  std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", title,
+               programs[static_cast<std::size_t>(baseline)].name.c_str(), name, "ratio", "target",
+               "met");
   // limit < 0: a row without a target.
   auto row = [&](const std::string& label, const Cell& a, const Cell& b, int decimals, double limit,
                  const char* target) {
@@ -433,6 +463,7 @@ void print_scale(const std::vector<Program>& programs, const std::vector<Figures
     traffic("start-up to first frame" + in + ": replies", &TrafficResult::startup,
             &Traffic::replies, nullptr, -1, "");
   }
+  print_resizes(one, out);
 }
 
 // The programs measured only for their start, each against the program

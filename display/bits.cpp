@@ -286,6 +286,7 @@ void release_bit(int x, int y) {
     return;
   }
   enter_recalled_value(from_word32(w.word ^ (1U << static_cast<unsigned>(bit))));
+  add_bit_line(bit);
 }
 
 }  // namespace abacor

@@ -230,5 +230,10 @@ const TapeLine* tape_line_at(int y);
 // the paste rules, as one step.
 void copy_tape_number(int y);
 void enter_tape_number(int y);
+// The copied line is drawn inverted until the next key or click ends it.
+void end_tape_copy_feedback();
+// The pointer in the tape window (held) keeps new lines from moving the
+// lines shown; once it leaves, the view goes back to the newest line.
+void hold_tape(bool held);
 
 }  // namespace abacor

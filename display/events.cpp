@@ -27,9 +27,18 @@ void make_current(int index) {
 
 void key_typed() {
   // The layer gives the character as a signed 8-bit value, as the table's
-  // keys are.  A key that no button has (a modifier, an arrow) does nothing.
-  const int j = find_button(static_cast<char>(event_char));
+  // keys are.  A key that no button has in the current layout is looked
+  // for in the first (a Cyrillic letter is the Latin one of its key).  One
+  // that no button has there either (a modifier, an arrow) does nothing,
+  // except the comma, which a user types for a point: it is refused aloud.
+  int j = find_button(static_cast<char>(event_char));
+  if (j < 0 && event_first_char != 0) {
+    j = find_button(static_cast<char>(event_first_char));
+  }
   if (j < 0) {
+    if (event_char == ',' || (event_char == 0 && event_first_char == ',')) {
+      ring_bell();
+    }
     return;
   }
   // A key that acts ends a press still held: its button is drawn normal
@@ -144,6 +153,7 @@ void handle_event(int code) {
   const int i = current_index();
   if (ends_copy_feedback(code)) {
     end_copy_feedback();
+    end_tape_copy_feedback();
   }
   switch (code) {
     case EV_REPAINT:
@@ -237,6 +247,10 @@ void handle_event(int code) {
       break;
     case EV_TAPE_BACK:
       scroll_tape(1);
+      break;
+    case EV_TAPE_POINTER_IN:
+    case EV_TAPE_POINTER_OUT:
+      hold_tape(code == EV_TAPE_POINTER_IN);
       break;
     case EV_TAPE_FORWARD:
       scroll_tape(-1);

@@ -276,12 +276,23 @@ struct PasteKeys {
 // base with at most one point, and in DEC an exponent.  The point is `point`,
 // '.' or ','; the other of the two separates thousands where it groups the
 // whole part (1,234,567: groups of three, in the other bases of three or
-// four); _ may stand between any two digits.  Anything else, or a number
-// the display cannot hold after what is typed, is refused.  Pure: it reads
-// nothing else.
+// four); a space, an apostrophe, a thin space (U+2009) or a narrow no-break
+// space (U+202F) group the same way, and in DEC the fraction too in groups
+// of three from the point; _ may stand between any two digits.  The minus
+// may be '-' or U+2212.  Anything else, or a number the display cannot hold
+// after what is typed, is refused.  Pure: it reads nothing else.
 PasteKeys parse_pasted_number(const char* text, int length, int base, const TypedNumber& typed,
                               char point);
-// Enters a pasted text through process_item, or rings the bell once and
+// A pasted number that is longer than entry can build in base (by the
+// rules above, nothing typed before it): its value, the nearest double.
+// valid is false for any other text and for a value that is not finite.
+struct PasteValue {
+  bool valid;
+  double value;
+};
+PasteValue parse_pasted_value(const char* text, int length, int base, char point);
+// Enters a pasted text through process_item, or, when it is too long for
+// entry, as a value shown in the current notation; rings the bell once and
 // changes nothing when it is refused; in the error state it does nothing.
 // The point is ',' when decimal_comma is set (x11/window.h), else '.'.
 void enter_pasted_text(const char* text, int length);

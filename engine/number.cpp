@@ -127,26 +127,36 @@ struct Digits {
   int exponent;
 };
 
+}  // namespace
+
+int shortest_precision(double v) {
+  // A decimal of up to DBL_DIG digits comes back unchanged from the nearest
+  // normal double, so the search starts there.  A subnormal holds fewer
+  // digits: a shorter decimal may read back as it where DBL_DIG digits do not
+  // give that decimal (1e-323 reads back as 9.88131291682493e-324).
+  const double magnitude = std::fabs(v);
+  char text[32];  // "d.", sixteen digits, "e-308"
+  int precision = magnitude != 0 && magnitude < DBL_MIN ? 1 : DBL_DIG;
+  for (; precision < ROUND_TRIP_DIGITS; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, v);
+    if (std::strtod(text, nullptr) == v) {
+      break;
+    }
+  }
+  return precision;
+}
+
+namespace {
+
 // The digits of the shortest decimal that reads back as m (finite, not
-// negative): for a typed number what was typed, for a result its true digits.
-// A decimal of up to DBL_DIG digits comes back unchanged from the nearest
-// normal double, so when one reads back as m, printing with DBL_DIG digits
-// gives it, trailing zeros added.  A subnormal double holds fewer digits: a
-// shorter decimal may read back as it where DBL_DIG digits do not give that
-// decimal (1e-323 reads back as 9.88131291682493e-324), so the search starts
-// from one digit there.
+// negative).
 Digits shortest_decimal(double m) {
   Digits d{};
   if (m == 0) {
     return d;
   }
-  char text[32];  // "d.", sixteen digits, "e-308"
-  for (int precision = m < DBL_MIN ? 1 : DBL_DIG; precision <= ROUND_TRIP_DIGITS; ++precision) {
-    std::snprintf(text, sizeof text, "%.*e", precision - 1, m);
-    if (std::strtod(text, nullptr) == m) {
-      break;
-    }
-  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*e", shortest_precision(m) - 1, m);
   const char* p = text;
   for (; *p != '\0' && *p != 'e'; ++p) {
     if (*p >= '0' && *p <= '9' && d.count < MAX_DIGITS) {

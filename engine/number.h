@@ -38,6 +38,10 @@ const char* format_value(double value);
 // Formats like format_value into display_text, which the display then
 // shows; does nothing in the error state.  Does not store display_value.
 void show_value(double value);
+// The fewest significant digits (DBL_DIG to 17; from 1 for a subnormal)
+// whose decimal reads back as v (finite): what was typed for a typed
+// number, the true digits for a result.
+int shortest_precision(double v);
 // The value display_text shows, read in the current base.
 double parse_display();
 // The cleared display: "0." and accuracy zeros, HYP and INV off, value 0.

@@ -60,13 +60,14 @@ void note_pending(const TapeNote& before) {
   char prefix[TAPE_TEXT_SIZE];
   switch (before.pending_key) {
     case 's':
+      // With the value stored (or added, taken...), which nothing else on
+      // the tape shows when it was typed.
       if (before.pending_mode == '=' || before.pending_mode == 0) {
-        std::snprintf(prefix, sizeof prefix, "STO %c", key);
+        std::snprintf(prefix, sizeof prefix, "STO %c  ", key);
       } else {
-        std::snprintf(prefix, sizeof prefix, "STO%c %c", before.pending_mode, key);
+        std::snprintf(prefix, sizeof prefix, "STO%c %c  ", before.pending_mode, key);
       }
-      add_plain(prefix);
-      return;
+      break;
     case 'r':
       std::snprintf(prefix, sizeof prefix, "RCL %c  ", key);
       break;
@@ -100,6 +101,12 @@ void set_tape_length(int length) {
 void clear_tape() {
   tape.length = tape.written = 0;
   ++tape.version;
+}
+
+void add_bit_line(int bit) {
+  char prefix[TAPE_TEXT_SIZE];
+  std::snprintf(prefix, sizeof prefix, "bit %d  ", bit);
+  add_with_number(prefix, format_register_value(calc.display_value), "");
 }
 
 void add_tape_line(const char* text, int number_start, int number_length) {

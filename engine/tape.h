@@ -11,8 +11,9 @@ namespace abacor {
 
 // What was calculated, one line per entry, newest last: each operand with
 // the operator that followed it, the result of = on a line of its own, a
-// function with its caption, operand and result, the memory operations, clr
-// as a rule and an error as its message.  Numbers are written as the
+// function with its caption, operand and result, the memory operations with
+// their values, a flipped bit with the value it gave, clr as a rule and an
+// error as its message.  Numbers are written as the
 // display shows them at that moment.
 constexpr int TAPE_LINES = 512;             // lines kept; older ones are dropped
 constexpr std::size_t TAPE_TEXT_SIZE = 96;  // one line, cut to fit
@@ -53,6 +54,9 @@ void set_tape_length(int length);
 void clear_tape();
 // Adds a line whose number is number_length characters from number_start.
 void add_tape_line(const char* text, int number_start, int number_length);
+// The line of a bit flipped in the bit window: "bit 31  " and the display's
+// value that the flip gave.
+void add_bit_line(int bit);
 // process_item's two calls round a handler: what the display showed before
 // it, and the lines that the handler's work writes.  The note is the
 // caller's, since a replay runs process_item inside process_item.

@@ -1,7 +1,7 @@
-// Registers and the paper tape kept between runs when the resource "Keep"
-// asks for it, in $XDG_STATE_HOME/abacor/ (or ~/.local/state/abacor/), a
-// folder of the user's own: "registers" ("r5 42"; inf, -inf, nan as words)
-// and "tape", one "START LENGTH TEXT" line per tape line.  The folder is
+// Registers, the paper tape and the window's factor kept between runs when
+// "Keep" asks for it, in $XDG_STATE_HOME/abacor/ (or ~/.local/state/abacor/),
+// a folder of the user's own: "registers" ("r5 42"), "tape" ("START LENGTH
+// TEXT" a line) and "scale" ("eighths N").  The folder is
 // opened once and all else is done relative to it.  Each write takes the
 // lock file, merges into the files as they stand and replaces each through a
 // new file, flushed and renamed over it; a failed write is tried again.
@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <limits>
 
 #include "display/display.h"
+#include "engine/number.h"
 #include "startup/startup.h"
 
 namespace abacor {
@@ -34,6 +36,7 @@ namespace {
 
 constexpr const char* REGISTERS_FILE = "registers";
 constexpr const char* TAPE_FILE = "tape";
+constexpr const char* SCALE_FILE = "scale";
 constexpr const char* LOCK_FILE = "lock";
 
 // Which file a kept file is, as the stamp of its inode: another program's
@@ -70,7 +73,9 @@ struct Keeping {
   int tape_sent;
   int tape_tail;
   FileStamp tape_left;
-  bool tape_due;  // a write of the tape failed and is owed
+  bool tape_due;      // a write of the tape failed and is owed
+  bool folder_tried;  // open_folder has run (once, before the fonts)
+  int scale;          // the window's factor in eighths as last kept, or read
 };
 
 Keeping keeping;
@@ -531,7 +536,9 @@ std::size_t format_kept_registers(const std::array<double, REGISTER_COUNT>& valu
     } else if (std::isinf(v)) {
       copy_text(number, v > 0 ? "inf" : "-inf");
     } else {
-      std::snprintf(number, sizeof number, "%.17g", v);
+      // The shortest digits that read back as v, which a user may copy
+      // into a start-up file.
+      std::snprintf(number, sizeof number, "%.*g", shortest_precision(v), v);
     }
     const int n = std::snprintf(out + used, size - used, "r%zu %s\n", r, number);
     if (n < 0 || static_cast<std::size_t>(n) >= size - used) {
@@ -593,15 +600,66 @@ std::size_t format_kept_tape(const TapeLine* lines, int count, char* out, std::s
   return used;
 }
 
-void start_keeping() {
-  if (!choose_folder()) {
-    std::fprintf(stderr, "%s: cannot keep registers and tape: no folder for them\n", program_name);
+namespace {
+
+// The folder, checked once, before anything in it is read; false when there
+// is none or it is refused (and said why, once).
+bool folder_open() {
+  if (!keeping.folder_tried) {
+    keeping.folder_tried = true;
+    if (!choose_folder()) {
+      std::fprintf(stderr, "%s: cannot keep registers and tape: no folder for them\n",
+                   program_name);
+      return false;
+    }
+    keeping.folder_fd = open_folder();
+  }
+  return keeping.folder_fd >= 0;
+}
+
+// The window's factor, once a resize has changed it from the one kept; a
+// write that fails is tried again at the next change.
+void write_scale() {
+  if (keeping.scale == window_scale) {
     return;
   }
-  // The folder is checked before anything in it is read.
-  keeping.folder_fd = open_folder();
-  if (keeping.folder_fd < 0) {
+  const int n = std::snprintf(contents, sizeof contents, "eighths %d\n", window_scale);
+  FileStamp stamp = {};
+  if (n > 0 && write_file(SCALE_FILE, static_cast<std::size_t>(n), stamp)) {
+    keeping.scale = window_scale;
+  }
+}
+
+}  // namespace
+
+void read_kept_scale() {
+  if (!folder_open()) {
     return;
+  }
+  // "eighths N\n", N from 8 to 64: anything else is not used.
+  constexpr char WORD[] = "eighths ";
+  const std::size_t length = read_kept_file(SCALE_FILE);
+  if (length > sizeof WORD - 1 && std::strncmp(read_buffer, WORD, sizeof WORD - 1) == 0) {
+    const char* digits = read_buffer + sizeof WORD - 1;
+    char* end = nullptr;
+    const long eighths = std::strtol(digits, &end, 10);
+    if (end != digits && *end == '\n' && end[1] == '\0' && eighths >= 8 && eighths <= 64) {
+      kept_window_scale = static_cast<int>(eighths);
+      keeping.scale = kept_window_scale;
+    }
+  }
+}
+
+bool kept_scale_changed() { return keeping.on && keeping.scale != window_scale; }
+
+void start_keeping() {
+  if (!folder_open()) {
+    return;
+  }
+  // Without a kept factor the start's own is not written until a resize
+  // changes it.
+  if (keeping.scale == 0) {
+    keeping.scale = window_scale;
   }
   KeptRegisters registers = {};
   parse_kept_registers(read_buffer, read_kept_file(REGISTERS_FILE), registers);
@@ -631,6 +689,7 @@ void start_keeping() {
 void save_kept_state() {
   if (keeping.on) {
     write_owed(true);
+    write_scale();
   }
 }
 

@@ -42,7 +42,7 @@ void run_event_loop() {
       end_without_main_window();
     }
     handle_event(code);
-    if (kept_state_changed()) {
+    if (kept_state_changed() || kept_scale_changed()) {
       save_kept_state();
     }
   }
@@ -66,6 +66,9 @@ void start_calculator(int argc, char** argv) {
   // cannot be opened, so this branch is only a guard for other layers.
   if (init_window_system() != 0) {
     die("Error initialising window system.\n");
+  }
+  if (resource_on("Keep")) {
+    read_kept_scale();
   }
   load_fonts();
   create_windows(argc, argv);

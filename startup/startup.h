@@ -76,11 +76,18 @@ void expand_key_escapes(const char* field, char (&out)[TEXT_SIZE]);
 // lines; a folder that is refused is named on standard error once, and
 // nothing is kept.
 void start_keeping();
+// With "Keep" on, before load_fonts: the window's factor kept from an
+// earlier run, into kept_window_scale; nothing when there is none.  The
+// folder is checked here, once, for start_keeping too.
+void read_kept_scale();
+// Whether the window's factor differs from the one kept.
+bool kept_scale_changed();
 // Writes what changed since the last write, merged into the files as they
 // now stand; a write that fails is tried again at the next change and at
 // exit, and while writes fail the register window's title says so (the
 // bell rings once, and one line goes to standard error).  The event loop
-// calls it after each event that changed them (kept_state_changed).
+// calls it after each event that changed them (kept_state_changed), or
+// that changed the window's factor (kept_scale_changed).
 void save_kept_state();
 
 // The kept files' formats, for reading, writing and the fuzz target.  A

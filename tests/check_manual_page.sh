@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders each manual page given with groff and with man, and fails on any
-# warning either prints or when lexgrog cannot read its NAME line.  Each page's sections that man-pages(7) names must
+# Renders each manual page given with groff, with man and (where installed)
+# with mandoc, and fails on any warning one prints or when lexgrog cannot
+# read its NAME line.  Each page's sections that man-pages(7) names must
 # come in its order, and each table must render without a blank line among
 # its rows at the usual terminal widths.
 status=0
@@ -11,6 +12,12 @@ for page in "$@"; do
   [ -z "$out" ] || { printf '%s (groff):\n%s\n' "$page" "$out"; status=1; }
   out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || status=1
   [ -z "$out" ] || { printf '%s (man):\n%s\n' "$page" "$out"; status=1; }
+  # mandoc, where it is installed (BSD systems and some desktops read pages
+  # with it), must find nothing either, a .TH date it cannot read included.
+  if command -v mandoc >/dev/null 2>&1; then
+    out=$(mandoc -Tlint -W warning "$page" 2>&1)
+    [ -z "$out" ] || { printf '%s (mandoc):\n%s\n' "$page" "$out"; status=1; }
+  fi
   # The NAME line that apropos and whatis index.
   lexgrog "$page" | grep -q ": \"abacor - " || { lexgrog "$page"; status=1; }
 

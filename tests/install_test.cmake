@@ -2,9 +2,9 @@
 # test installed into a DESTDIR, each file at its configured place, then
 # uninstalled, leaving folders that were there before as they were; then the
 # README's installation into ~/.local as an ordinary user from a copy of the
-# sources, staged and installed for real, the installed program started on a
-# private Xvfb with and without its help file, uninstalled again, and its
-# build folder configured anew.  Each step is described where it is done.
+# sources, staged and installed for real, started on a private Xvfb with and
+# without its help file, uninstalled (also from a relative DESTDIR) and
+# configured anew.  Each step is described where it is done.
 # Variables: SOURCE_DIR, BUILD_DIR, WORK_DIR, HELP_FILE, the install folders.
 
 # A failure stops the user's server and removes the user's folder under
@@ -37,7 +37,7 @@ file(WRITE ${other} "someone else's\n")
 run(${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install ${BUILD_DIR})
 
 set(icon_sizes 16 22 24 32 48 64 128 256)
-set(icons)
+set(icons ${DATADIR}/icons/hicolor/scalable/apps/abacor.svg)
 foreach(size ${icon_sizes})
   list(APPEND icons ${DATADIR}/icons/hicolor/${size}x${size}/apps/abacor.png)
 endforeach()
@@ -230,6 +230,29 @@ file(GLOB_RECURSE left LIST_DIRECTORIES true ${user_stage}/*)
 if(left)
   fail("the staged uninstall left: ${left}")
 endif()
+
+# A relative DESTDIR, staged from the home: the uninstall target runs in the
+# build folder, where the name means another folder, so it must say that it
+# cannot and remove nothing; given as an absolute name it removes the lot.
+as_user(DESTDIR=relative-stage ${user_cmake} --install ${build})
+if(NOT EXISTS ${home}/relative-stage${prefix}/bin/abacor)
+  fail("a relative DESTDIR did not stage into the home: ${home}/relative-stage")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${home} DESTDIR=relative-stage ${user_cmake}
+                        --build ${build} --target uninstall
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc EQUAL 0 OR NOT out MATCHES "Cannot uninstall: DESTDIR=relative-stage is a relative name")
+  fail("an uninstall with a relative DESTDIR should say that it cannot (${rc}):\n${out}")
+endif()
+if(NOT EXISTS ${home}/relative-stage${prefix}/bin/abacor)
+  fail("the refused uninstall removed ${home}/relative-stage${prefix}/bin/abacor")
+endif()
+as_user(DESTDIR=${home}/relative-stage ${user_cmake} --build ${build} --target uninstall)
+file(GLOB_RECURSE left LIST_DIRECTORIES true ${home}/relative-stage/*)
+if(left)
+  fail("the uninstall from the relative stage left: ${left}")
+endif()
+file(REMOVE_RECURSE ${home}/relative-stage)
 
 # The default help file name follows a new prefix; a name set by hand stays
 # through one.

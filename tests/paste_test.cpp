@@ -1,10 +1,11 @@
 // Pasted numbers: the parser as a table of texts and the keys they stand
-// for, per base, and the entry of a pasted text through the event handling
-// over the recording layer: what it shows, and that a refused text changes
-// nothing at all but one bell.
+// for, per base, the values of texts too long for entry, and the entry of a
+// pasted text through the event handling over the recording layer: what it
+// shows, and that a refused text changes nothing at all but one bell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -155,6 +156,44 @@ INSTANTIATE_TEST_SUITE_P(Grouping, ParsePastedNumber, ::testing::Values(
   ParseCase{"10,1010,101",  BASE_BIN, REFUSED},  // groups of one width only
   ParseCase{"12345,0000",   BASE_HEX, REFUSED}), row_name);
 
+// The group marks of other programs: spaces, thin spaces (U+2009, U+202F)
+// and the Swiss apostrophe group the whole part by the comma's rule, and in
+// DEC the fraction in threes from the point; U+2212 is a minus.
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, ParsePastedNumber, ::testing::Values(
+  // text                           base      keys
+  ParseCase{"12 345",               BASE_DEC, "12345"},
+  ParseCase{"1 234 567.5",          BASE_DEC, "1234567.5"},
+  ParseCase{"176.366 828 6",        BASE_DEC, "176.3668286"},
+  ParseCase{"0.123 45",             BASE_DEC, "0.12345"},
+  ParseCase{"1\xe2\x80\x89" "234.5",  BASE_DEC, "1234.5"},
+  ParseCase{"1\xe2\x80\xaf" "234",    BASE_DEC, "1234"},
+  ParseCase{"1'234.5",              BASE_DEC, "1234.5"},
+  ParseCase{"-1'000'000",           BASE_DEC, "1000000C"},
+  ParseCase{"\xe2\x88\x92" "12",      BASE_DEC, "12C"},
+  ParseCase{"\xe2\x88\x92" "1 234",   BASE_DEC, "1234C"},
+  ParseCase{"1.5e\xe2\x88\x92" "3",   BASE_DEC, "1.5E3C"},
+  ParseCase{"1010 1010",            BASE_BIN, "10101010"},
+  ParseCase{"dead beef",            BASE_HEX, "deadbeef"},
+  ParseCase{"12 34",                BASE_DEC, REFUSED},  // a short last group
+  ParseCase{"1 2345",               BASE_DEC, REFUSED},  // a group of four
+  ParseCase{"1  234",               BASE_DEC, REFUSED},  // two marks together
+  ParseCase{"1 234,567",            BASE_DEC, REFUSED},  // two kinds of mark
+  ParseCase{"1'234 567",            BASE_DEC, REFUSED},
+  ParseCase{"1\xe2\x80\x89" "234\xe2\x80\xaf" "567", BASE_DEC, REFUSED},
+  ParseCase{"0.12 345",             BASE_DEC, REFUSED},  // the fraction's groups from the point
+  ParseCase{"0.123 4567",           BASE_DEC, REFUSED},  // a long last group
+  ParseCase{"0.123 ",               BASE_DEC, "0.123"},  // the blank after the number
+  ParseCase{"1.5 e3",               BASE_DEC, REFUSED},
+  ParseCase{"12'",                  BASE_DEC, REFUSED},
+  ParseCase{"'123",                 BASE_DEC, REFUSED},
+  ParseCase{"1,234.567,8",          BASE_DEC, REFUSED},  // the comma never in the fraction
+  ParseCase{"1\xe2\x80\x89",          BASE_DEC, REFUSED},
+  ParseCase{"1\xe2\x80" "234",         BASE_DEC, REFUSED},  // a cut character
+  ParseCase{"\xe2\x88\x92",           BASE_DEC, REFUSED},
+  ParseCase{"\xe2\x88\x92-5",         BASE_DEC, REFUSED},
+  ParseCase{"5\xe2\x88\x92",          BASE_DEC, REFUSED},
+  ParseCase{"0.101 1",              BASE_BIN, REFUSED}), row_name);  // fraction groups in DEC only
+
 // With the DecimalComma resource the comma is the point, and the point
 // separates thousands under the same rule.
 INSTANTIATE_TEST_SUITE_P(DecimalComma, ParsePastedNumber, ::testing::Values(
@@ -198,6 +237,62 @@ std::string one_nul_two() {
   return text;
 }
 
+// Texts longer than entry builds are read in full as values, the nearest
+// double; shorter ones, and texts that are no number, give no value.
+struct ValueCase {
+  std::string text;
+  int base;
+  bool valid;
+  double value;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << "\"" << c.text << "\" in " << BASE_NAMES[static_cast<std::size_t>(c.base)];
+}
+
+class ParsePastedValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ParsePastedValue, ReadsALongNumberInFull) {
+  const ValueCase& c = GetParam();
+  for (const char point : {'.', ','}) {
+    std::string text = c.text;
+    if (point == ',') {
+      std::replace(text.begin(), text.end(), '.', ',');
+    }
+    const PasteValue v =
+        parse_pasted_value(text.data(), static_cast<int>(text.size()), c.base, point);
+    EXPECT_EQ(v.valid, c.valid) << text;
+    if (c.valid) {
+      EXPECT_EQ(v.value, c.value) << text;  // exactly the nearest double
+    }
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Values, ParsePastedValue, ::testing::Values(
+  ValueCase{"176.366828571",           BASE_DEC, true,  176.366828571},
+  ValueCase{"-176.366828571",          BASE_DEC, true,  -176.366828571},
+  ValueCase{"176.366 828 571",         BASE_DEC, true,  176.366828571},
+  ValueCase{"1234567890123",           BASE_DEC, true,  1234567890123.0},
+  ValueCase{"0.1000000000000000055511151231257827", BASE_DEC, true, 0.1},
+  ValueCase{"12345678901e5",           BASE_DEC, true,  1.2345678901e15},
+  ValueCase{"\xe2\x88\x92" "1.5e\xe2\x88\x92" "30000000", BASE_DEC, true, -0.0},  // to zero
+  ValueCase{std::string(400, '9'),     BASE_DEC, false, 0},  // more than a paste holds
+  ValueCase{"1e999999999999",          BASE_DEC, false, 0},  // not finite
+  ValueCase{"123456789012",            BASE_DEC, false, 0},  // entry builds it
+  ValueCase{"12345678901a3",           BASE_DEC, false, 0},  // no number
+  ValueCase{"1234567890123",           BASE_HEX, true,  320255973458211.0},
+  ValueCase{"0x1ffffffffffffe.8",      BASE_HEX, true,  9007199254740990.0},  // half: to even
+  ValueCase{"0x1ffffffffffffe.80001",  BASE_HEX, true,  9007199254740991.0},  // above half: up
+  ValueCase{"ffff ffff ffff ffff",     BASE_HEX, true,  18446744073709551616.0},
+  ValueCase{"1234567012345670",        BASE_OCT, true,  45954944846776.0},
+  ValueCase{"777777777777777.4",       BASE_OCT, true,  35184372088831.5},
+  ValueCase{std::string(33, '1'),      BASE_BIN, true,  8589934591.0},
+  ValueCase{"1" + std::string(60, '0') + ".1", BASE_BIN, true, 1152921504606846976.0},
+  ValueCase{std::string(32, '1'),      BASE_BIN, false, 0}),
+  [](const auto& test) { return "Row" + std::to_string(test.index); });
+// clang-format on
+
 TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
   // Bytes after the length are not read; a NUL inside it is refused.
   EXPECT_STREQ(parse_pasted_number("12x", 2, BASE_DEC, NOTHING_TYPED, '.').keys, "12");
@@ -207,6 +302,10 @@ TEST(ParsePastedNumberBytes, ReadsExactlyTheLengthGivenAndRefusesANul) {
   const std::string long_text(PASTE_SIZE, '1');
   EXPECT_FALSE(
       parse_pasted_number(long_text.c_str(), PASTE_SIZE, BASE_BIN, NOTHING_TYPED, '.').valid);
+  // As a value, the whole paste is read: 2 to the 256th, less one, rounded.
+  const PasteValue whole = parse_pasted_value(long_text.c_str(), PASTE_SIZE, BASE_BIN, '.');
+  EXPECT_TRUE(whole.valid);
+  EXPECT_EQ(whole.value, std::ldexp(1.0, PASTE_SIZE));
 }
 
 // ---- Entry through the event handling ----
@@ -253,7 +352,14 @@ INSTANTIATE_TEST_SUITE_P(Entry, PastedTextTest, ::testing::Values(
   EntryCase{"H",   "-0x1F",        "",    "-1f.00",      -31},
   EntryCase{"5+",  "3",            "=",   "8.00",        8},     // the right operand
   EntryCase{"12",  "34",           "",    "1234",        1234},  // continues the typed number
-  EntryCase{"7=",  "2",            "",    "2",           2}),    // replaces a result
+  EntryCase{"7=",  "2",            "",    "2",           2},     // replaces a result
+  // Longer than entry holds: a value in the current notation, an operand.
+  EntryCase{"",    "176.366828571", "",   "176.37",      176.366828571},
+  EntryCase{"12",  "176.366828571", "",   "176.37",      176.366828571},  // replaces it
+  EntryCase{"5+",  "176.366828571", "=",  "181.37",      181.366828571},
+  EntryCase{"",    "1234567890123", "+1=", "1234567890124.00", 1234567890124},
+  EntryCase{"H",   "1 ffff ffff ffff", "", "1ffffffffffff.00", 562949953421311},
+  EntryCase{"",    "\xe2\x88\x92" "1 234.5", "", "-1234.50", -1234.5}),
   [](const auto& test) { return "Row" + std::to_string(test.index); });
 // clang-format on
 
@@ -280,9 +386,9 @@ Snapshot snapshot() {
 TEST_F(CalculatorTest, ARefusedPasteRingsOnceAndChangesNothing) {
   type_keys("9s15+1.2");  // 9 in register 1, then 5 + 1.2 typed
   const Snapshot before = snapshot();
-  for (const std::string& text : {std::string("1.5"), std::string("abc"), std::string(""),
-                                  one_nul_two(), std::string("1234567890123"), std::string("\xff"),
-                                  std::string("3,14"), std::string("1.234,56")}) {
+  for (const std::string& text :
+       {std::string("1.5"), std::string("abc"), std::string(""), one_nul_two(),
+        std::string("12 34"), std::string("\xff"), std::string("3,14"), std::string("1.234,56")}) {
     recording::clear_calls();
     paste(text);
     const auto calls = recorded_calls();
@@ -311,6 +417,15 @@ TEST_F(CalculatorTest, WithADecimalCommaAPasteReadsTheCommaAsThePoint) {
   paste("3.14");
   EXPECT_EQ(recorded_calls(recording::CALL_RING_BELL).size(), 1u);
   EXPECT_DOUBLE_EQ(calc.display_value, 1234.25);
+}
+
+TEST_F(CalculatorTest, ALongPasteWhileAnOperationWaitsIsRefused) {
+  type_keys("9s");  // STO waits for its register
+  const Snapshot before = snapshot();
+  recording::clear_calls();
+  paste("176.366828571");
+  EXPECT_EQ(recorded_calls(recording::CALL_RING_BELL).size(), 1u);
+  EXPECT_TRUE(snapshot() == before);
 }
 
 TEST_F(CalculatorTest, APasteInTheErrorStateEntersNothingLikeADigit) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "tests/drawing_calls.h"
 #include "tests/fixture.h"
 #include "tests/recording_window.h"
 #include "x11/window.h"
@@ -56,9 +57,10 @@ TEST(Tape, WritesOneLinePerEntry) {
     {"2S",             {"SQRT 2.00 = 1.41"}},
     {"30\x13",         {"SIN 30.00 = 0.50"}},
     {"i.5\x13",        {"INV SIN 0.50 = 30.00"}},
-    {"42s5",           {"STO 5"}},
-    {"42s5s+5",        {"STO 5", "STO+ 5"}},
-    {"42s5\x7fr5",     {"STO 5", "----------------", "RCL 5  42.00"}},
+    {"42s5",           {"STO 5  42.00"}},
+    {"42s5" "7s+5",    {"STO 5  42.00", "STO+ 5  7.00"}},
+    {"42s5\x7fr5",     {"STO 5  42.00", "----------------", "RCL 5  42.00"}},
+    {"H2as3",          {"STO 3  2a.00"}},
     {"#3",             {"CON 3  3.14"}},
     {"5/0=",           {"5.00 /", "0.00 =", "div: OVERFLOW error"}},
     {"1CS",            {"SQRT -1.00", "Error"}},
@@ -82,7 +84,7 @@ TEST(Tape, WritesOneLinePerEntry) {
 TEST_F(CalculatorTest, TheNumberOfALineIsWhatTheLineShows) {
   type_keys("12+3=2S7s1r1");
   ASSERT_EQ(lines().size(), 6u);
-  const char* const numbers[] = {"12.00", "3.00", "15.00", "1.41", "", "7.00"};
+  const char* const numbers[] = {"12.00", "3.00", "15.00", "1.41", "7.00", "7.00"};
   for (int n = 0; n < 6; ++n) {
     EXPECT_EQ(number_of(n), numbers[n]) << tape_line(n)->text;
   }
@@ -193,33 +195,33 @@ int row_y(int n) {
 }
 
 TEST_F(CalculatorTest, ALeftClickCopiesTheLinesNumberAndAMiddleClickEntersIt) {
-  type_keys("Hff+1=D7s2");
-  // "ff.00 +", "1.00 =", "100.00", "STO 2"
-  const int y = row_y(2);
+  type_keys("\x7fHff+1=D7s2");
+  // "----------------", "ff.00 +", "1.00 =", "100.00", "STO 2  7.00"
+  const int y = row_y(3);
   ASSERT_GT(y, 0);
   recording::clear_calls();
   pointer_y = y - 4;
   handle_event(EV_TAPE_COPY);
-  ASSERT_EQ(recording::call_count(), 1u);
+  ASSERT_GE(recording::call_count(), 1u);
   EXPECT_EQ(recording::call(0).kind, recording::CALL_COPY_TO_SELECTIONS);
   EXPECT_STREQ(recording::call(0).text, "100.00");
   // A line without a number, and a place below the last line, copy nothing.
-  const int sto_y = row_y(3);
+  const int rule_y = row_y(0);
   recording::clear_calls();
-  pointer_y = sto_y - 4;
+  pointer_y = rule_y - 4;
   handle_event(EV_TAPE_COPY);
   pointer_y = TAPE_HEIGHT + 20;
   handle_event(EV_TAPE_COPY);
-  EXPECT_EQ(recording::call_count(), 0u);
+  EXPECT_TRUE(recorded_calls(recording::CALL_COPY_TO_SELECTIONS).empty());
 
   // In DEC the HEX number is refused with the bell; "1.00" is entered as a
   // paste, one step that undo takes back.
   type_keys("+");
-  pointer_y = row_y(0);
+  pointer_y = row_y(1);
   recording::clear_calls();
   handle_event(EV_TAPE_ENTER);
-  EXPECT_EQ(recording::call(recording::call_count() - 1).kind, recording::CALL_RING_BELL);
-  pointer_y = row_y(1);
+  EXPECT_EQ(recorded_calls(recording::CALL_RING_BELL).size(), 1u);
+  pointer_y = row_y(2);
   handle_event(EV_TAPE_ENTER);
   EXPECT_STREQ(calc.display_text, "1.00");
   type_keys("=");
@@ -227,6 +229,159 @@ TEST_F(CalculatorTest, ALeftClickCopiesTheLinesNumberAndAMiddleClickEntersIt) {
   handle_event(EV_UNDO);
   handle_event(EV_UNDO);
   EXPECT_STREQ(shown_display(), "7.00");
+}
+
+// The tape lines drawn since the last clear of the calls, with where each
+// text starts and its colour.
+struct DrawnLine {
+  std::string text;
+  int x;
+  int y;
+  int colour;
+};
+
+std::vector<DrawnLine> drawn_lines() {
+  std::vector<DrawnLine> out;
+  for (const recording::Call& c : recorded_calls()) {
+    if (c.kind == recording::CALL_CLEAR_WINDOW && c.window == WIN_TAPE) {
+      out.clear();
+    } else if (c.kind == recording::CALL_DRAW_TEXT && c.window == WIN_TAPE) {
+      out.push_back({c.text, c.x, c.y, c.colour});
+    }
+  }
+  return out;
+}
+
+// The fills drawn into the tape window since the last clear of it.
+std::vector<recording::Call> tape_fills() {
+  std::vector<recording::Call> out;
+  for (const recording::Call& c : recorded_calls()) {
+    if (c.kind == recording::CALL_CLEAR_WINDOW && c.window == WIN_TAPE) {
+      out.clear();
+    } else if (c.kind == recording::CALL_FILL_RECT && c.window == WIN_TAPE) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+TEST_F(CalculatorTest, NumbersStandWithTheirPointsInOneColumn) {
+  // Numbers of every length, before and after other text, without a point
+  // (at accuracy 0) and in SCI; a rule and an error have no number.
+  type_keys(
+      "12+3=2S1234.5s1r1\x7f"
+      "A0"
+      "7+8="
+      "A2\x0e"
+      "1500+1=\x0e"
+      "5/0=");
+  handle_event(EV_TAPE_TOGGLE);
+  recording::clear_calls();
+  draw_tape();
+  const std::vector<DrawnLine> drawn = drawn_lines();
+  ASSERT_EQ(drawn.size(), lines().size());
+  int column = -1;
+  int numbers = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const TapeLine* line = tape_line(tape_first() + static_cast<int>(i));
+    ASSERT_EQ(drawn[i].text, line->text);
+    if (line->number_length == 0) {
+      EXPECT_EQ(drawn[i].x, 10) << line->text;
+      continue;
+    }
+    ++numbers;
+    const std::string number(line->text + line->number_start,
+                             static_cast<std::size_t>(line->number_length));
+    const std::size_t point = std::min(number.find('.'), number.size());
+    const int at = drawn[i].x + 6 * (line->number_start + static_cast<int>(point));
+    if (column < 0) column = at;
+    EXPECT_EQ(at, column) << line->text;
+    EXPECT_GE(drawn[i].x, 10) << line->text;
+  }
+  EXPECT_GE(numbers, 10);
+  EXPECT_GT(column, 10 + 6 * 16);  // right of the longest prefix, "SQRT 1234.50 = "
+}
+
+TEST_F(CalculatorTest, ACopiedLineIsInvertedUntilTheNextKeyOrClick) {
+  type_keys("12+3=");
+  const int y = row_y(1);  // "3.00 ="
+  handle_event(EV_TAPE_TOGGLE);
+  draw_tape();
+  recording::clear_calls();
+  pointer_y = y - 4;
+  handle_event(EV_TAPE_COPY);
+  // The line's row black across the window, its text white; the others as
+  // they were.
+  const std::vector<recording::Call> fills = tape_fills();
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].colour, COLOUR_BLACK);
+  EXPECT_EQ(fills[0].x, 0);
+  EXPECT_EQ(fills[0].width, TAPE_WIDTH);
+  EXPECT_LE(fills[0].y, y - 10);
+  EXPECT_GE(fills[0].y + fills[0].height, y + 2);
+  for (const DrawnLine& line : drawn_lines()) {
+    EXPECT_EQ(line.colour, line.y == y ? COLOUR_WHITE : COLOUR_BLACK) << line.text;
+  }
+  // A key ends it, before what the key writes.
+  recording::clear_calls();
+  type_keys("+");
+  EXPECT_TRUE(tape_fills().empty());
+  for (const DrawnLine& line : drawn_lines()) EXPECT_EQ(line.colour, COLOUR_BLACK) << line.text;
+  // So does a click on the tape that copies nothing.
+  pointer_y = y - 4;
+  handle_event(EV_TAPE_COPY);
+  ASSERT_EQ(tape_fills().size(), 1u);
+  recording::clear_calls();
+  pointer_y = TAPE_HEIGHT + 20;
+  handle_event(EV_TAPE_COPY);
+  EXPECT_TRUE(tape_fills().empty());
+  EXPECT_FALSE(drawn_lines().empty());
+}
+
+TEST_F(CalculatorTest, NewLinesMoveNothingWhileThePointerIsInTheTape) {
+  for (int i = 1; i <= 40; ++i) {
+    type_keys((std::to_string(i) + "+").c_str());
+  }
+  handle_event(EV_TAPE_TOGGLE);
+  draw_tape();
+  handle_event(EV_TAPE_POINTER_IN);
+  recording::clear_calls();
+  draw_tape();
+  const std::vector<DrawnLine> before = drawn_lines();
+  EXPECT_TRUE(tape_fills().empty()) << "no mark at the end";
+  // New lines: the same lines on the same rows, and the mark.
+  recording::clear_calls();
+  type_keys("41+42+");
+  EXPECT_EQ(lines().back(), "42.00 +");
+  std::vector<DrawnLine> held = drawn_lines();
+  ASSERT_EQ(held.size(), before.size());
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(held[i].text, before[i].text);
+    EXPECT_EQ(held[i].y, before[i].y);
+  }
+  EXPECT_FALSE(tape_fills().empty()) << "no mark of the newer lines";
+  // Undo takes a line that is not shown: still nothing moves.
+  recording::clear_calls();
+  handle_event(EV_UNDO);
+  held = drawn_lines();
+  ASSERT_EQ(held.size(), before.size());
+  EXPECT_EQ(held.back().text, before.back().text);
+  // The wheel reaches the end: the newest line shows, without the mark.
+  for (int i = 0; i < 5; ++i) handle_event(EV_TAPE_FORWARD);
+  EXPECT_EQ(drawn_lines().back().text, "41.00 +");
+  EXPECT_TRUE(tape_fills().empty());
+  // Held again by a new line; the pointer's leaving shows the end.
+  type_keys("+");
+  EXPECT_EQ(drawn_lines().back().text, "41.00 +");
+  EXPECT_FALSE(tape_fills().empty());
+  recording::clear_calls();
+  handle_event(EV_TAPE_POINTER_OUT);
+  EXPECT_EQ(drawn_lines().back().text, "42.00 +");
+  EXPECT_TRUE(tape_fills().empty());
+  // Outside, a new line shows at once.
+  recording::clear_calls();
+  type_keys("44+");
+  EXPECT_EQ(drawn_lines().back().text, "44.00 +");
 }
 
 }  // namespace

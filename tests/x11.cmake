@@ -2,7 +2,8 @@
 # real X events through XTEST.  Seven servers, each a CTest fixture (see
 # their definitions below): depths 24 and 8 with tests/fonts, the 75-dpi
 # fonts without that alias, the misc fonts alone, screens for scales 2 and 3
-# to 4, and a desktop's for the window manager tests.  A server's tests take
+# to 4, and a desktop's for the window manager tests, these three with the
+# outline fonts of xfonts-scalable too.  A server's tests take
 # it one at a time (RESOURCE_LOCK): they look at the screen's pixels and play
 # window manager on its root window.  The goldens in tests/golden/ are
 # rewritten with: ABACOR_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
@@ -43,6 +44,16 @@ set(ABACOR_X_FONT_DIRS "${abacor_font_dirs}"
 set(ABACOR_X_MISC_FONT_DIR "${abacor_misc_font_dir}"
   CACHE STRING "The font directory of xfonts-base alone: \"fixed\", \"6x10\" and the cursor font")
 
+# The outline fonts (xfonts-scalable, and the URW fonts that register
+# there) beside the misc folder, for the servers of the scaled program.
+get_filename_component(abacor_font_root "${ABACOR_X_MISC_FONT_DIR}" DIRECTORY)
+set(ABACOR_X_OUTLINE_FONT_DIR "${abacor_font_root}/Type1"
+  CACHE STRING "The font directory of xfonts-scalable's outline fonts")
+if(NOT EXISTS "${ABACOR_X_OUTLINE_FONT_DIR}/fonts.dir")
+  message(FATAL_ERROR "the X tests need xfonts-scalable: no ${ABACOR_X_OUTLINE_FONT_DIR}/fonts.dir")
+endif()
+set(abacor_scaled_fonts "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts,${ABACOR_X_OUTLINE_FONT_DIR}")
+
 # abacor_x_server(NAME DEPTH FONT_PATH [SIZE]): the fixture xvfb_NAME; the
 # server's display name is written to ${ABACOR_XVFB_STATE_DIR}/NAME.
 function(abacor_x_server name depth font_path)
@@ -72,9 +83,9 @@ abacor_x_server(depth24 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/font
 abacor_x_server(depth8 8 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts")
 abacor_x_server(plain 24 "${ABACOR_X_FONT_DIRS}")
 abacor_x_server(bare 24 "${ABACOR_X_MISC_FONT_DIR}")
-abacor_x_server(large 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1280x1024)
-abacor_x_server(uhd 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 3840x2160)
-abacor_x_server(desktop 24 "${ABACOR_X_FONT_DIRS},${CMAKE_CURRENT_LIST_DIR}/fonts" 1920x1200)
+abacor_x_server(large 24 "${abacor_scaled_fonts}" 1280x1024)
+abacor_x_server(uhd 24 "${abacor_scaled_fonts}" 3840x2160)
+abacor_x_server(desktop 24 "${abacor_scaled_fonts}" 1920x1200)
 
 add_test(NAME x11_servers_take_free_numbers_from_the_first
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/x11/check_display_numbers.sh ${ABACOR_XVFB_SCRIPT}
@@ -148,6 +159,13 @@ target_link_libraries(abacor_x11_scale_tests PRIVATE
 add_dependencies(abacor_x11_scale_tests abacor)
 abacor_x_tests(abacor_x11_scale_tests large)
 
+# Factors that are not whole, and windows of any size, on the same server.
+add_executable(abacor_x11_resize_tests x11/resize_test.cpp)
+target_link_libraries(abacor_x11_resize_tests PRIVATE
+  abacor_x_client abacor_x11_scale_rules GTest::gtest_main)
+add_dependencies(abacor_x11_resize_tests abacor)
+abacor_x_tests(abacor_x11_resize_tests large)
+
 # Scales 3 and 4, on a screen of 3840 x 2160.
 add_executable(abacor_x11_high_scale_tests x11/high_scale_test.cpp)
 target_link_libraries(abacor_x11_high_scale_tests PRIVATE abacor_x_client GTest::gtest_main)
@@ -157,10 +175,14 @@ abacor_x_tests(abacor_x11_high_scale_tests uhd)
 # The program under a real window manager, which the tests start and stop,
 # on a screen of a desktop's size.
 find_program(ABACOR_OPENBOX openbox REQUIRED)
+# xdotool asks the window manager to resize and move a window, as a user's
+# tools do.
+find_program(ABACOR_XDOTOOL xdotool REQUIRED)
 add_executable(abacor_x11_window_manager_tests x11/window_manager_test.cpp)
-target_link_libraries(abacor_x11_window_manager_tests PRIVATE abacor_x_client GTest::gtest_main)
+target_link_libraries(abacor_x11_window_manager_tests PRIVATE
+  abacor_x_client abacor_x11_scale_rules GTest::gtest_main)
 target_compile_definitions(abacor_x11_window_manager_tests PRIVATE
-  ABACOR_OPENBOX_PATH="${ABACOR_OPENBOX}")
+  ABACOR_OPENBOX_PATH="${ABACOR_OPENBOX}" ABACOR_XDOTOOL_PATH="${ABACOR_XDOTOOL}")
 add_dependencies(abacor_x11_window_manager_tests abacor)
 abacor_x_tests(abacor_x11_window_manager_tests desktop)
 

@@ -1,16 +1,17 @@
-// abacor-icon-png SIZE OUTPUT.png: the window icon as a PNG of one of the
-// hicolor theme's sizes.  The picture is the window layer's own
-// (x11/calculator_icon.txt through x11/images.h), so the two cannot drift
-// apart: its left 42 columns centred on a transparent 64 x 64 square, scaled
-// by whole pixels (each pixel takes the colour of the square's pixel under
-// its centre), so that no colour is mixed.  The window manager's ARGB icon
-// is the same square at the same scales.
+// abacor-icon-png SIZE OUTPUT.png, or svg OUTPUT.svg: the window icon as a
+// PNG of one of the hicolor theme's sizes, or as a scalable SVG.  The picture
+// is the window layer's own (x11/calculator_icon.txt through x11/images.h),
+// so the two cannot drift apart: its left 42 columns centred on a transparent
+// 64 x 64 square, scaled as scaled_icon_argb does it (by whole pixels from 64
+// up, with an area filter below), as the window manager's ARGB icon is.  The
+// SVG is the square itself, one rectangle for each run of a colour in a row.
 #include <png.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "x11/images.h"
 
@@ -30,13 +31,53 @@ int parse_size(const char* text) {
   return end != text && *end == '\0' && size >= 1 && size <= MAX_SIZE ? static_cast<int>(size) : 0;
 }
 
+// The square as SVG, in its own 64 x 64 units; crisp edges keep the
+// pixels sharp at every size.
+int write_svg(const char* name, const char* path) {
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  using abacor::xlayer::ICON_SIZE;
+  std::fprintf(out,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+               "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n",
+               ICON_SIZE, ICON_SIZE, ICON_SIZE, ICON_SIZE);
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE;) {
+      const std::uint32_t argb = abacor::xlayer::icon_argb(x, y);
+      int end = x + 1;
+      while (end < ICON_SIZE && abacor::xlayer::icon_argb(end, y) == argb) {
+        ++end;
+      }
+      if ((argb >> 24) != 0) {
+        std::fprintf(out, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%06x\"/>\n", x,
+                     y, end - x, static_cast<unsigned>(argb & 0xFFFFFFU));
+      }
+      x = end;
+    }
+  }
+  std::fprintf(out, "</svg>\n");
+  if (std::fclose(out) != 0) {
+    std::fprintf(stderr, "%s: cannot write %s\n", name, path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* name = argc > 0 ? argv[0] : "abacor-icon-png";
+  if (argc == 3 && std::strcmp(argv[1], "svg") == 0) {
+    return write_svg(name, argv[2]);
+  }
   const int size = argc == 3 ? parse_size(argv[1]) : 0;
   if (size == 0) {
-    std::fprintf(stderr, "Usage: %s SIZE OUTPUT.png (SIZE from 1 to %d)\n", name, MAX_SIZE);
+    std::fprintf(stderr, "Usage: %s SIZE OUTPUT.png (SIZE from 1 to %d) or %s svg OUTPUT.svg\n",
+                 name, MAX_SIZE, name);
     return 2;
   }
   for (int y = 0; y < size; ++y) {

@@ -72,6 +72,7 @@ StartQuestions start_questions = {};
 // text touched.
 constexpr int LARGEST_WIDTH = MAIN_WIDTH * MAX_SCALE;
 constexpr int LARGEST_HEIGHT = MAIN_HEIGHT * MAX_SCALE;
+static_assert(MAX_STEPS == MAX_SCALE * STEPS);
 constexpr FontBounds UNKNOWN_BOUNDS = {
     -LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT, LARGEST_HEIGHT, 0, 0};
 
@@ -106,26 +107,37 @@ FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
   return b;
 }
 
-// The bounds of the scaled fonts, asked for when they are opened and read
-// when a text first needs them (font_bounds), by selector.
-struct ScaledSizes {
-  std::array<bool, FONT_COUNT> pending;                               // asked, not read yet
-  std::array<xcb_list_fonts_with_info_cookie_t, FONT_COUNT> answers;  // each one's bounds
-};
-
-ScaledSizes scaled_sizes = {};
+// A scaled font's bounds are asked of the font itself, with QueryFont: for a
+// scaled name ListFontsWithInfo makes the server scale the font a second
+// time, which costs it more than the larger answer costs the connection.
+FontBounds read_scaled_bounds(xcb_query_font_cookie_t question) {
+  xcb_query_font_reply_t* info = xcb_query_font_reply(xcb(), question, nullptr);
+  FontBounds b = UNKNOWN_BOUNDS;
+  if (info != nullptr && info->min_bounds.character_width >= 0) {
+    b = {info->min_bounds.left_side_bearing,
+         info->max_bounds.right_side_bearing,
+         info->max_bounds.character_width,
+         std::max<int>(info->max_bounds.ascent, 0),
+         std::max<int>(info->max_bounds.descent, 0),
+         info->font_ascent,
+         info->font_descent};
+  }
+  // The library allocated the answer; each font's is read once.
+  std::free(info);
+  return b;
+}
 
 // Opens a scaled font that the server has just listed, so without asking
 // whether it opened, and asks for its bounds.  Nothing waits for them here:
-// the first text is drawn once the window's first exposure has come, and the
+// the first text is drawn once the window's exposure has come, and the
 // server sent the answer before it.
-void open_scaled_font(std::size_t selector, const char* name) {
+void open_scaled_font(FontSet& set, std::size_t selector, const char* name) {
   xcb_connection_t* c = xcb();
   const auto id = static_cast<xcb_font_t>(xcb_generate_id(c));
   xcb_open_font(c, id, static_cast<std::uint16_t>(std::strlen(name)), name);
-  fonts.loaded[selector] = id;
-  scaled_sizes.answers[selector] = ask_bounds(name);
-  scaled_sizes.pending[selector] = true;
+  set.loaded[selector] = id;
+  set.answers[selector] = xcb_query_font(c, id);
+  set.pending[selector] = true;
 }
 
 // Asks to open the fonts of FONT_NAMES, with their bounds, for the
@@ -197,7 +209,7 @@ void ask_startup_questions() {
   // Above scale 1 the scale-1 fonts are asked for only for a face of which
   // the server lists no scaled font (load_fonts); loading them would cost the
   // server time for fonts that are not used.
-  if (scale.factor == 1) {
+  if (unscaled_drawing()) {
     ask_font_names({});
   }
   start_questions.colours_asked = DefaultVisual(d, connection.screen)->map_entries > 2;
@@ -246,13 +258,91 @@ void load_colours() {
   }
 }
 
+namespace {
+
+FontSet& current_fonts() { return fonts.by_steps[static_cast<std::size_t>(scale.steps)]; }
+
+}  // namespace
+
+Font font_of(int font) { return current_fonts().loaded[static_cast<std::size_t>(font)]; }
+
 const FontBounds& font_bounds(int font) {
+  FontSet& set = current_fonts();
   const auto selector = static_cast<std::size_t>(font);
-  if (scaled_sizes.pending[selector]) {
-    scaled_sizes.pending[selector] = false;
-    fonts.bounds[selector] = read_bounds(scaled_sizes.answers[selector]);
+  if (set.pending[selector]) {
+    set.pending[selector] = false;
+    set.bounds[selector] = read_scaled_bounds(set.answers[selector]);
   }
-  return fonts.bounds[selector];
+  return set.bounds[selector];
+}
+
+int font_cell_width(int font) {
+  return current_fonts().cell_widths[static_cast<std::size_t>(font)];
+}
+
+// The fonts' answers.  Only their identifiers are used for drawing; their
+// bounds limit the pixels a text can touch (face.cpp) and space the menu's
+// lines.  Above scale 1 a face's scaled font, one the server listed in
+// answer to the scale's questions, is taken first; it is opened now, and its
+// bounds are read when a text first needs them.  A face with no scaled font
+// asks for its scale-1 names only then, one more wait on such a server.
+// Otherwise a selector keeps the first of its names that opened; a font the
+// server knows by no name becomes "fixed".
+void make_fonts() {
+  FontSet& set = current_fonts();
+  if (set.made) {
+    return;
+  }
+  set.made = true;
+  std::array<bool, FONT_COUNT> chosen = {};
+  if (!unscaled_drawing()) {
+    pick_scaled_fonts();
+    for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
+      const char* scaled_name = scaled_font_name(static_cast<int>(selector));
+      if (scaled_name != nullptr) {
+        open_scaled_font(set, selector, scaled_name);
+        set.cell_widths[selector] = scaled_cell_width(static_cast<int>(selector));
+        chosen[selector] = true;
+      }
+    }
+  }
+  // At scale 1 start-up asked for the names with its other questions.
+  if (std::ranges::none_of(start_questions.font_asked, [](bool asked) { return asked; })) {
+    ask_font_names(chosen);
+  }
+  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
+    const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
+    if (!start_questions.font_asked[i]) {
+      continue;
+    }
+    start_questions.font_asked[i] = false;
+    xcb_generic_error_t* error = xcb_request_check(xcb(), start_questions.font_opened[i]);
+    const FontBounds bounds = read_bounds(start_questions.font_sizes[i]);
+    if (error == nullptr && !chosen[selector]) {
+      chosen[selector] = true;
+      set.loaded[selector] = start_questions.font_ids[i];
+      set.bounds[selector] = bounds;
+      // The scale-1 fonts are "fixed" and "6x10", cells of 6; the big font
+      // is not drawn by cells.
+      set.cell_widths[selector] = unscaled_drawing() && selector != FONT_BIG ? char_width : 0;
+    } else if (error == nullptr) {
+      // A second name of a font already had.
+      xcb_close_font(xcb(), static_cast<xcb_font_t>(start_questions.font_ids[i]));
+    }
+    // The library allocated the answer; this happens once a factor.
+    std::free(error);
+  }
+  if (!chosen[FONT_NORMAL]) {
+    std::perror("couldn't get the default font.");
+    std::exit(1);
+  }
+  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
+    if (!chosen[selector]) {
+      set.loaded[selector] = set.loaded[FONT_NORMAL];
+      set.bounds[selector] = font_bounds(FONT_NORMAL);
+      set.cell_widths[selector] = set.cell_widths[FONT_NORMAL];
+    }
+  }
 }
 
 unsigned long pixel_of(int colour) {
@@ -294,57 +384,13 @@ int init_window_system() {
   return 0;
 }
 
-// The fonts' answers.  Only their identifiers are used for drawing; their
-// bounds limit the pixels a text can touch (face.cpp) and space the menu's
-// lines.  Above scale 1 a face's scaled font, one the server listed in
-// answer to the scale's questions, is taken first; it is opened now, after
-// the batch, and its bounds are read when a text first needs them.  A face with no scaled
-// font asks for its scale-1 names only then, one more wait on such a server.
-// Otherwise a selector keeps the first of its names that opened; a font the
-// server knows by no name becomes "fixed".
+// The fonts of the factor start-up chose (make_fonts).
 void load_fonts() {
   using namespace xlayer;
   char_width = 6;
   read_scale_answers();
-  std::array<bool, FONT_COUNT> chosen = {};
-  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
-    const char* scaled_name = scaled_font_name(static_cast<int>(selector));
-    if (scaled_name != nullptr) {
-      open_scaled_font(selector, scaled_name);
-      chosen[selector] = true;
-    }
-  }
-  if (scale.factor > 1) {
-    ask_font_names(chosen);
-  }
-  for (std::size_t i = 0; i < FONT_NAMES.size(); ++i) {
-    const auto selector = static_cast<std::size_t>(FONT_NAMES[i].selector);
-    if (!start_questions.font_asked[i]) {
-      continue;
-    }
-    xcb_generic_error_t* error = xcb_request_check(xcb(), start_questions.font_opened[i]);
-    const FontBounds bounds = read_bounds(start_questions.font_sizes[i]);
-    if (error == nullptr && !chosen[selector]) {
-      chosen[selector] = true;
-      fonts.loaded[selector] = start_questions.font_ids[i];
-      fonts.bounds[selector] = bounds;
-    } else if (error == nullptr) {
-      // A second name of a font already had.
-      xcb_close_font(xcb(), static_cast<xcb_font_t>(start_questions.font_ids[i]));
-    }
-    // The library allocated the answer; this happens once at start-up.
-    std::free(error);
-  }
-  if (!chosen[FONT_NORMAL]) {
-    std::perror("couldn't get the default font.");
-    std::exit(1);
-  }
-  for (std::size_t selector = 0; selector < chosen.size(); ++selector) {
-    if (!chosen[selector]) {
-      fonts.loaded[selector] = fonts.loaded[FONT_NORMAL];
-      fonts.bounds[selector] = font_bounds(FONT_NORMAL);
-    }
-  }
+  use_kept_scale();
+  make_fonts();
 }
 
 }  // namespace abacor

@@ -2,9 +2,10 @@
 // x11/layer.h and hands it on: a clear of the main window opens a full
 // repaint (face.cpp), whose shapes are sent together when it ends; everything
 // else is drawn at once with the context of its colour and font, so no
-// drawing state carries over from one call to the next.  Every position and
-// size is multiplied by the scale here, on its way into a shape, so that the
-// shapes, the face and its tiles are all in the window's own pixels.
+// drawing state carries over from one call to the next.  Every edge is
+// converted by the scale here (edge() of scale.h), on its way into a shape,
+// so that the shapes, the face and its tiles are all in the window's own
+// pixels.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -42,24 +43,32 @@ namespace {
 // MEM makes a new one).
 bool drawable(Window w) { return w != 0 && (w != windows.main_window || windows.main_mapped); }
 
+// A fill of the scale-1 pixels x .. x + width - 1 across and y .. y +
+// height - 1 down, from edge to edge.
+Shape fill_shape(int x, int y, int width, int height, int colour) {
+  return {.kind = SHAPE_FILL,
+          .colour = colour,
+          .x = scaled(x),
+          .y = scaled(y),
+          .width = span(x, width),
+          .height = span(y, height)};
+}
+
 // A line of the layer's interface in the window's pixels.  Above scale 1 a
 // horizontal or vertical line (all the lines the calculator draws) is the
-// fill of the scale-1 line's pixels, each an N x N block, both ends included:
-// exact, where a wide line at an odd N is off by a row.  A slanted line runs
-// through the middles of its end points' blocks, N pixels wide with
-// projecting caps (the contexts' line style above scale 1, face.cpp).
+// fill of the scale-1 line's pixels, both ends included, from edge to edge:
+// exact, where a wide line at an odd width is off by a row.  A slanted line
+// runs through the middles of its end points' pixels, as wide as a pixel
+// with projecting caps (the contexts' line style above scale 1, face.cpp).
 Shape line_shape(int x1, int y1, int x2, int y2) {
-  if (scale.factor == 1) {
+  if (unscaled_drawing()) {
     return {.kind = SHAPE_LINE, .x = x1, .y = y1, .x_end = x2, .y_end = y2};
   }
   if (x1 == x2 || y1 == y2) {
-    return {.kind = SHAPE_FILL,
-            .x = scaled(std::min(x1, x2)),
-            .y = scaled(std::min(y1, y2)),
-            .width = scaled(std::abs(x2 - x1) + 1),
-            .height = scaled(std::abs(y2 - y1) + 1)};
+    return fill_shape(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
+                      std::abs(y2 - y1) + 1, COLOUR_BLACK);
   }
-  const int half = scale.factor / 2;
+  const int half = scaled(1) / 2;
   return {.kind = SHAPE_LINE,
           .x = scaled(x1) + half,
           .y = scaled(y1) + half,
@@ -101,12 +110,7 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
-  draw_on_main({.kind = SHAPE_FILL,
-                .colour = colour,
-                .x = scaled(x),
-                .y = scaled(y),
-                .width = scaled(width),
-                .height = scaled(height)});
+  draw_on_main(fill_shape(x, y, width, height, colour));
 }
 
 void fill_area(int window, int x, int y, int width, int height, int colour) {
@@ -119,12 +123,7 @@ void fill_area(int window, int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0) {
     return;
   }
-  draw_shape(w, {.kind = SHAPE_FILL,
-                 .colour = colour,
-                 .x = scaled(x),
-                 .y = scaled(y),
-                 .width = scaled(width),
-                 .height = scaled(height)});
+  draw_shape(w, fill_shape(x, y, width, height, colour));
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {

@@ -50,6 +50,15 @@ struct Exposures {
   Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of an exposure
 };
 
+// The main window's latest size from the server, taken as Xlib reads it:
+// the exposures that follow a resize are then served at the new size.
+struct Resize {
+  bool pending;  // a ConfigureNotify of the main window came since the last look
+  int width;     // its size
+  int height;
+  Bool (*convert)(Display*, XEvent*, xEvent*);  // Xlib's own conversion of the event
+};
+
 // A window the server has said was destroyed.  Until the program has
 // forgotten it, it may still draw into it; after that, the requests up to
 // the last one sent then may fail, and once the server has answered past
@@ -79,6 +88,7 @@ struct Input {
 
 CurrentEvent current = {};
 Exposures exposures = {};
+Resize resize = {};
 GoneWindows gone = {};
 Input input = {};
 bool keyboard_known = false;  // Xlib has the keyboard's map
@@ -114,6 +124,37 @@ Bool fold_exposure(Display* d, XEvent* event, xEvent* wire) {
     }
   }
   return True;
+}
+
+// Xlib calls this for every ConfigureNotify it reads; the main window's
+// are kept out of the queue, its last size noted.
+Bool note_configure(Display* d, XEvent* event, xEvent* wire) {
+  if (resize.convert(d, event, wire) == False) {
+    return False;
+  }
+  const XConfigureEvent& configure = event->xconfigure;
+  if (configure.window != xlayer::windows.main_window) {
+    return True;
+  }
+  resize.pending = true;
+  resize.width = configure.width;
+  resize.height = configure.height;
+  return False;
+}
+
+// A new size of the main window is drawn at the factor that fits it.  The
+// window has no bit gravity, so the server exposes all of it after the
+// ConfigureNotify: that exposure is the one repaint.
+void take_resize() {
+  using namespace xlayer;
+  if (!resize.pending) {
+    return;
+  }
+  resize.pending = false;
+  if (resize.width == windows.main_width && resize.height == windows.main_height) {
+    return;
+  }
+  resize_main(resize.width, resize.height);
 }
 
 // The destruction of one of the program's windows by another program is
@@ -231,6 +272,30 @@ bool learn_keyboard() {
   return true;
 }
 
+// A key press in the current group and in the first: the group is in bits
+// 13 and 14 of the state that the keyboard extension reports.
+xlayer::KeyLook look_up_key(const XKeyEvent& key) {
+  xlayer::KeyLook look;
+  XKeyEvent copy = key;
+  char text[1] = {0};
+  KeySym sym = NoSymbol;
+  XLookupString(&copy, text, sizeof text, &sym, nullptr);
+  look.symbol = sym;
+  look.text = text[0];
+  look.first_symbol = sym;
+  look.first_text = text[0];
+  constexpr unsigned GROUP_BITS = 3U << 13U;
+  if ((key.state & GROUP_BITS) != 0) {
+    copy.state = key.state & ~GROUP_BITS;
+    text[0] = 0;
+    sym = NoSymbol;
+    XLookupString(&copy, text, sizeof text, &sym, nullptr);
+    look.first_symbol = sym;
+    look.first_text = text[0];
+  }
+  return look;
+}
+
 // Blocks until the connection has something to read.
 void wait_for_input(Display* d) {
   pollfd fd = {ConnectionNumber(d), POLLIN, 0};
@@ -238,10 +303,13 @@ void wait_for_input(Display* d) {
   }
 }
 
-// The layers above locate in scale-1 coordinates.
-void record_pointer(int x, int y) {
-  pointer_x = xlayer::unscaled(x);
-  pointer_y = xlayer::unscaled(y);
+// The layers above locate in scale-1 coordinates, the main window's from
+// the face's corner.
+void record_pointer(Window window, int x, int y) {
+  using namespace xlayer;
+  const bool main = window == windows.main_window;
+  pointer_x = unscaled(x - (main ? windows.origin_x : 0));
+  pointer_y = unscaled(y - (main ? windows.origin_y : 0));
 }
 
 int button_code(unsigned button, int left, int middle, int right) {
@@ -266,15 +334,12 @@ int translate() {
       // A key acts wherever it was typed; only the main window's pointer
       // position means anything to the layers above.
       if (e.xkey.window == windows.main_window) {
-        record_pointer(e.xkey.x, e.xkey.y);
+        record_pointer(e.xkey.window, e.xkey.x, e.xkey.y);
       }
-      char text[1] = {0};
-      KeySym sym = NoSymbol;
-      XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-      return translate_key(sym, e.xkey.state, text[0]);
+      return translate_key(look_up_key(e.xkey), e.xkey.state);
     }
     case ButtonPress:
-      record_pointer(e.xbutton.x, e.xbutton.y);
+      record_pointer(e.xbutton.window, e.xbutton.x, e.xbutton.y);
       if (e.xbutton.window == windows.bits_window) {
         return e.xbutton.button == Button1 ? EV_BITS_DOWN : EV_IGNORE;
       }
@@ -285,14 +350,20 @@ int translate() {
                     e.xbutton.send_event != 0};
       return button_code(e.xbutton.button, EV_LEFT_DOWN, EV_MIDDLE_DOWN, EV_RIGHT_DOWN);
     case ButtonRelease:
-      record_pointer(e.xbutton.x, e.xbutton.y);
+      record_pointer(e.xbutton.window, e.xbutton.x, e.xbutton.y);
       if (e.xbutton.window == windows.bits_window) {
         return e.xbutton.button == Button1 ? EV_BITS_UP : EV_IGNORE;
       }
       return button_code(e.xbutton.button, EV_LEFT_UP, EV_MIDDLE_UP, EV_RIGHT_UP);
     case EnterNotify:
+      if (e.xcrossing.window == windows.tape_window) {
+        return EV_TAPE_POINTER_IN;
+      }
       return EV_ENTER;
     case LeaveNotify:
+      if (e.xcrossing.window == windows.tape_window) {
+        return EV_TAPE_POINTER_OUT;
+      }
       return EV_LEAVE;
     case SelectionRequest:
     case SelectionClear:
@@ -324,6 +395,7 @@ namespace xlayer {
 
 void fold_exposures() {
   exposures.convert = XESetWireToEvent(connection.display, Expose, fold_exposure);
+  resize.convert = XESetWireToEvent(connection.display, ConfigureNotify, note_configure);
 }
 
 void watch_windows() {
@@ -362,6 +434,7 @@ int get_next_event() {
   Display* d = xlayer::connection.display;
   for (;;) {
     xlayer::close_frame();
+    take_resize();
     if (exposures_waiting()) {
       return process_expose();
     }
@@ -374,7 +447,8 @@ int get_next_event() {
     // the queue empty, and learning the keyboard may queue events: in each
     // case look again before waiting.  The icons go after the keyboard's map,
     // whose answer a first key would otherwise wait for.
-    if (XPending(d) > 0 || exposures_waiting() || learn_keyboard() || xlayer::send_icons()) {
+    if (XPending(d) > 0 || exposures_waiting() || resize.pending || learn_keyboard() ||
+        xlayer::send_icons()) {
       continue;
     }
     wait_for_input(d);

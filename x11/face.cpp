@@ -20,18 +20,21 @@ namespace abacor::xlayer {
 namespace {
 
 // The tiles are 16 pixels square at scale 1, the last row and column cut at
-// the edge.  Above scale 1 the window and the tiles are both N times larger,
-// so the grid has the same rows and columns at every scale and a tile covers
-// the same part of the calculator.
+// the edge.  At any factor a tile runs between the converted edges of its
+// scale-1 square, so the grid has the same rows and columns at every scale
+// and a tile covers the same part of the calculator.
 constexpr int TILE = 16;
 constexpr int TILE_COLUMNS = (MAIN_WIDTH + TILE - 1) / TILE;
 constexpr int TILE_ROWS = (MAIN_HEIGHT + TILE - 1) / TILE;
 constexpr int TILE_COUNT = TILE_COLUMNS * TILE_ROWS;
 
-// The face's size and a tile's side, in the window's pixels.
+// The face's size, in the window's pixels.
 int face_width() { return scaled(MAIN_WIDTH); }
 int face_height() { return scaled(MAIN_HEIGHT); }
-int tile_side() { return scaled(TILE); }
+// The tile column or row of a pixel of the face, and a column's or row's
+// first pixel.
+int tile_of(int pixel) { return unscaled(pixel) / TILE; }
+int tile_start(int tile) { return scaled(tile * TILE); }
 
 // A full repaint of the calculator keeps about 520 shapes and 1,500 bytes of
 // text.  A frame that would hold more is closed early and the rest drawn at
@@ -81,6 +84,7 @@ struct Kept {
 // The full repaint being recorded (open_frame to close_frame).
 struct Frame {
   bool open;                                        // a frame is being recorded
+  int colour;                                       // the clear's, for the margins
   int kept_count;                                   // shapes kept so far
   int text_used;                                    // bytes of text kept so far
   std::array<Kept, FRAME_SHAPES> kept;              // in the order drawn
@@ -122,7 +126,7 @@ Box box_of(const Shape& s) {
     case SHAPE_LINE: {
       // A thin line sets both of its end points; a wide one (above scale 1)
       // reaches less than its width beyond them.
-      const int reach = scale.factor > 1 ? scale.factor : 0;
+      const int reach = unscaled_drawing() ? 0 : scaled(1);
       b = {std::min(s.x, s.x_end) - reach, std::min(s.y, s.y_end) - reach,
            std::max(s.x, s.x_end) + 1 + reach, std::max(s.y, s.y_end) + 1 + reach};
       break;
@@ -168,11 +172,11 @@ std::uint64_t hash_of(const Shape& s) {
 // tile's signature starts again from the fill.
 void sign_tiles(const Shape& s, const Box& b) {
   const std::uint64_t h = hash_of(s);
-  const int t = tile_side();
-  for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
-    for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
-      const Box tile = {column * t, row * t, std::min((column + 1) * t, face_width()),
-                        std::min((row + 1) * t, face_height())};
+  for (int row = tile_of(b.top); row <= tile_of(b.bottom - 1); ++row) {
+    for (int column = tile_of(b.left); column <= tile_of(b.right - 1); ++column) {
+      const Box tile = {tile_start(column), tile_start(row),
+                        std::min(tile_start(column + 1), face_width()),
+                        std::min(tile_start(row + 1), face_height())};
       const bool covered = s.kind == SHAPE_FILL && b.left <= tile.left && b.top <= tile.top &&
                            b.right >= tile.right && b.bottom >= tile.bottom;
       std::uint64_t& signature = frame.signature[tile_index(row, column)];
@@ -224,9 +228,8 @@ Shape shape_of(const Kept& k) {
 }
 
 bool touches_changed(const Box& b) {
-  const int t = tile_side();
-  for (int row = b.top / t; row <= (b.bottom - 1) / t; ++row) {
-    for (int column = b.left / t; column <= (b.right - 1) / t; ++column) {
+  for (int row = tile_of(b.top); row <= tile_of(b.bottom - 1); ++row) {
+    for (int column = tile_of(b.left); column <= tile_of(b.right - 1); ++column) {
       if (redraw.changed[tile_index(row, column)]) {
         return true;
       }
@@ -238,7 +241,6 @@ bool touches_changed(const Box& b) {
 // The changed tiles as rectangles, each a run of neighbours along a row,
 // rows from top to bottom: the banded order the server's clip takes.
 int changed_runs() {
-  const int t = tile_side();
   int runs = 0;
   for (int row = 0; row < TILE_ROWS; ++row) {
     for (int column = 0; column < TILE_COLUMNS;) {
@@ -250,11 +252,12 @@ int changed_runs() {
       while (column < TILE_COLUMNS && redraw.changed[tile_index(row, column)]) {
         ++column;
       }
-      const int top = row * t;
+      const int top = tile_start(row);
+      const int left = tile_start(first);
       redraw.clip[static_cast<std::size_t>(runs++)] = {
-          static_cast<short>(first * t), static_cast<short>(top),
-          static_cast<unsigned short>(std::min(column * t, face_width()) - first * t),
-          static_cast<unsigned short>(std::min(top + t, face_height()) - top)};
+          static_cast<short>(left), static_cast<short>(top),
+          static_cast<unsigned short>(std::min(tile_start(column), face_width()) - left),
+          static_cast<unsigned short>(std::min(tile_start(row + 1), face_height()) - top)};
     }
   }
   return runs;
@@ -338,6 +341,27 @@ void redraw_face(bool everything) {
   }
 }
 
+// A window larger than the face shows the clear's colour around it: the
+// bands above, below, left and right of the face, each filled when it is
+// not empty.
+void fill_margins(int colour) {
+  const int right = windows.origin_x + face_width();
+  const int bottom = windows.origin_y + face_height();
+  const std::array<Box, 4> bands = {{
+      {0, 0, windows.main_width, windows.origin_y},
+      {0, bottom, windows.main_width, windows.main_height},
+      {0, windows.origin_y, windows.origin_x, bottom},
+      {right, windows.origin_y, windows.main_width, bottom},
+  }};
+  for (const Box& b : bands) {
+    if (!empty(b)) {
+      XFillRectangle(connection.display, windows.main_window, context_for(colour, FONT_NORMAL),
+                     b.left, b.top, static_cast<unsigned>(b.right - b.left),
+                     static_cast<unsigned>(b.bottom - b.top));
+    }
+  }
+}
+
 }  // namespace
 
 GC context_for(int colour, int font) {
@@ -348,15 +372,15 @@ GC context_for(int colour, int font) {
     values.function = GXcopy;
     values.foreground = pixel_of(colour);
     values.background = connection.white_pixel;
-    values.font = fonts.loaded[static_cast<std::size_t>(font)];
+    values.font = font_of(font);
     // A copy from the face never lacks pixels, so it needs no exposures.
     values.graphics_exposures = False;
     unsigned long set = GCFunction | GCForeground | GCBackground | GCFont | GCGraphicsExposures;
     // Above scale 1 the only lines drawn as lines are slanted ones (draw.cpp
-    // fills the others), N pixels wide and reaching over their end points'
-    // blocks.
-    if (scale.factor > 1) {
-      values.line_width = scale.factor;
+    // fills the others), a pixel wide and reaching over their end points'
+    // pixels.
+    if (!unscaled_drawing()) {
+      values.line_width = scaled(1);
       values.cap_style = CapProjecting;
       set |= GCLineWidth | GCCapStyle;
     }
@@ -365,19 +389,24 @@ GC context_for(int colour, int font) {
   return gc;
 }
 
+// The main window shows the face at its origin; every other drawable from
+// its corner.
 void draw_shape(Window window, const Shape& s) {
   Display* d = connection.display;
   const GC gc = context_for(s.colour, s.font);
+  const bool main = window == windows.main_window;
+  const int dx = main ? windows.origin_x : 0;
+  const int dy = main ? windows.origin_y : 0;
   switch (s.kind) {
     case SHAPE_FILL:
-      XFillRectangle(d, window, gc, s.x, s.y, static_cast<unsigned>(s.width),
+      XFillRectangle(d, window, gc, s.x + dx, s.y + dy, static_cast<unsigned>(s.width),
                      static_cast<unsigned>(s.height));
       break;
     case SHAPE_LINE:
-      XDrawLine(d, window, gc, s.x, s.y, s.x_end, s.y_end);
+      XDrawLine(d, window, gc, s.x + dx, s.y + dy, s.x_end + dx, s.y_end + dy);
       break;
     default:
-      XDrawString(d, window, gc, s.x, s.y, s.text, s.length);
+      XDrawString(d, window, gc, s.x + dx, s.y + dy, s.text, s.length);
       break;
   }
 }
@@ -386,6 +415,10 @@ bool face_shown() { return face.shown; }
 
 void create_face() {
   Display* d = connection.display;
+  if (windows.face != 0) {
+    XFreePixmap(d, windows.face);
+  }
+  face.shown = false;
   windows.face =
       XCreatePixmap(d, windows.main_window, static_cast<unsigned>(face_width()),
                     static_cast<unsigned>(face_height()), static_cast<unsigned>(connection.depth));
@@ -399,9 +432,27 @@ void create_face() {
   }
 }
 
+void refont_contexts() {
+  Display* d = connection.display;
+  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
+    for (int font = 0; font < FONT_COUNT; ++font) {
+      GC gc = contexts.gc[static_cast<std::size_t>(colour)][static_cast<std::size_t>(font)];
+      if (gc == nullptr) {
+        continue;
+      }
+      XGCValues values = {};
+      values.font = font_of(font);
+      values.line_width = unscaled_drawing() ? 0 : scaled(1);
+      values.cap_style = unscaled_drawing() ? CapButt : CapProjecting;
+      XChangeGC(d, gc, GCFont | GCLineWidth | GCCapStyle, &values);
+    }
+  }
+}
+
 void open_frame(int colour) {
   // A second clear within one frame hides all that came before it.
   frame.open = true;
+  frame.colour = colour;
   frame.kept_count = 0;
   frame.text_used = 0;
   frame.signature.fill(FNV_BASIS);
@@ -432,9 +483,10 @@ void close_frame() {
   if (changed > 0) {
     redraw_face(changed == TILE_COUNT);
   }
+  fill_margins(frame.colour);
   XCopyArea(connection.display, windows.face, windows.main_window,
             context_for(COLOUR_WHITE, FONT_NORMAL), 0, 0, static_cast<unsigned>(face_width()),
-            static_cast<unsigned>(face_height()), 0, 0);
+            static_cast<unsigned>(face_height()), windows.origin_x, windows.origin_y);
   face.signature = frame.signature;
   face.shown = true;
 }

@@ -151,11 +151,59 @@ constexpr std::uint32_t icon_argb(int x, int y) {
 // The square pixel under the centre of pixel i of a row or column of size.
 constexpr int square_pixel(int i, int size) { return (2 * i + 1) * ICON_SIZE / (2 * size); }
 
-// The pixel at x, y of the square scaled to size x size by whole pixels: the
-// colour of the square pixel under its centre, so that larger sizes repeat
-// pixels as blocks, smaller ones leave pixels out and no colour is mixed.
-// The installed icons and the window manager's icon are made by it alike.
+// How much pixel i of a row of size covers of square pixel j: on a scale
+// where pixel i spans [i * ICON_SIZE, (i + 1) * ICON_SIZE) and square pixel
+// j spans [j * size, (j + 1) * size), the length of their overlap.  A
+// pixel's overlaps add up to ICON_SIZE.
+constexpr int coverage(int i, int j, int size) {
+  const int low = i * ICON_SIZE > j * size ? i * ICON_SIZE : j * size;
+  const int high = (i + 1) * ICON_SIZE < (j + 1) * size ? (i + 1) * ICON_SIZE : (j + 1) * size;
+  return high > low ? high - low : 0;
+}
+
+// The pixel at x, y of the square shrunk to size x size by an area filter:
+// each pixel is the mean of the square's pixels it covers, weighted by how
+// much of each it covers, its colour weighted by their opacity too.  Small
+// icons so keep every line and digit of the picture, greyed where it is
+// thinner than a pixel, instead of dropping some of them whole.
+constexpr std::uint32_t shrunk_icon_argb(int size, int x, int y) {
+  std::uint64_t alpha = 0;
+  std::array<std::uint64_t, 3> colour{};
+  const int first_x = x * ICON_SIZE / size;
+  const int first_y = y * ICON_SIZE / size;
+  for (int j = first_y; j < ICON_SIZE && coverage(y, j, size) > 0; ++j) {
+    for (int i = first_x; i < ICON_SIZE && coverage(x, i, size) > 0; ++i) {
+      const std::uint32_t p = icon_argb(i, j);
+      const auto weight =
+          static_cast<std::uint64_t>(coverage(x, i, size) * coverage(y, j, size)) * (p >> 24);
+      alpha += weight;
+      for (std::size_t c = 0; c < 3; ++c) {
+        colour[c] += weight * ((p >> (16 - 8 * c)) & 0xffu);
+      }
+    }
+  }
+  // The weights of one pixel add up to ICON_SIZE squared; means are rounded.
+  constexpr std::uint64_t WHOLE = std::uint64_t{ICON_SIZE} * ICON_SIZE;
+  const std::uint64_t a = (alpha + WHOLE / 2) / WHOLE;
+  if (a == 0) {
+    return 0;
+  }
+  std::uint32_t argb = static_cast<std::uint32_t>(a) << 24;
+  for (std::size_t c = 0; c < 3; ++c) {
+    argb |= static_cast<std::uint32_t>((colour[c] + alpha / 2) / alpha) << (16 - 8 * c);
+  }
+  return argb;
+}
+
+// The pixel at x, y of the square scaled to size x size: below its own
+// size by the area filter, at it and above by whole pixels (the colour of
+// the square pixel under its centre, so that larger sizes repeat pixels as
+// blocks and no colour is mixed).  The installed icons and the window
+// manager's icon are made by it alike.
 constexpr std::uint32_t scaled_icon_argb(int size, int x, int y) {
+  if (size < ICON_SIZE) {
+    return shrunk_icon_argb(size, x, y);
+  }
   return icon_argb(square_pixel(x, size), square_pixel(y, size));
 }
 
@@ -190,6 +238,11 @@ constexpr NetIcon net_icon() {
   return words;
 }
 
-inline constexpr NetIcon NET_ICON = net_icon();
+// Made once, when first asked for: the area filter is too long a
+// computation for every compiler's constant evaluation.
+inline const NetIcon& net_icon_words() {
+  static const NetIcon words = net_icon();
+  return words;
+}
 
 }  // namespace abacor::xlayer

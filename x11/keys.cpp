@@ -1,9 +1,11 @@
 // Key translation: a looked-up key press becomes an event code.  Most keys
 // are their character, as XLookupString gives it.  A few are known by their
 // key symbol instead: the keypad's digits and point whatever the NumLock
-// state and the layout, Escape as clr's key, and the copy and paste keys,
-// Ctrl+B, Ctrl+Z, Ctrl+Y and Ctrl+P as codes of their own.  The button table
-// does not change.
+// state and the layout, Escape as clr's key, the main keyboard's comma as the
+// point with DecimalComma, and the copy and paste keys, Ctrl+B, Ctrl+Z,
+// Ctrl+Y and Ctrl+P as codes of their own.  A key is also looked up in the
+// keyboard's first group (Latin in every common layout), for the layers above
+// to fall back on under a non-Latin one.  The button table does not change.
 #include <X11/Sunkeysym.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -104,29 +106,38 @@ int history_code(KeySym symbol, unsigned state) {
   }
 }
 
+// The button key that a key symbol and its character give.
+char key_of(KeySym symbol, char text) {
+  if (symbol == XK_comma) {
+    return decimal_comma ? '.' : ',';
+  }
+  for (const SymbolKey& k : SYMBOL_KEYS) {
+    if (k.symbol == symbol) {
+      return k.key;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-int translate_key(unsigned long symbol, unsigned state, char text) {
-  if (symbol == XK_Shift_L || symbol == XK_Shift_R) {
+int translate_key(const KeyLook& look, unsigned state) {
+  if (look.symbol == XK_Shift_L || look.symbol == XK_Shift_R) {
     return EV_IGNORE;
   }
-  for (const int code : {copy_paste_code(symbol, state), history_code(symbol, state)}) {
-    if (code != EV_IGNORE) {
-      return code;
+  for (const KeySym symbol : {look.symbol, look.first_symbol}) {
+    for (const int code : {copy_paste_code(symbol, state), history_code(symbol, state)}) {
+      if (code != EV_IGNORE) {
+        return code;
+      }
     }
   }
   // Ctrl+B, which no button has, shows or hides the bit window.
-  if (text == ctrl('B')) {
+  if (look.text == ctrl('B') || look.first_text == ctrl('B')) {
     return EV_BITS;
   }
-  char key = text;
-  for (const SymbolKey& k : SYMBOL_KEYS) {
-    if (k.symbol == symbol) {
-      key = k.key;
-      break;
-    }
-  }
-  event_char = event_char_value(key);
+  event_char = event_char_value(key_of(look.symbol, look.text));
+  event_first_char = event_char_value(key_of(look.first_symbol, look.first_text));
   return EV_KEY;
 }
 

@@ -13,6 +13,7 @@
 
 #include "common.h"
 #include "x11/palette.h"
+#include "x11/scale.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
@@ -50,15 +51,34 @@ struct FontBounds {
   int font_descent;  // its descent
 };
 
-// The loaded fonts, by font selector (connection.cpp).
-struct Fonts {
+// The fonts of one factor, by font selector (connection.cpp).  Each factor's
+// are opened the first time the window is drawn at it and kept for the run,
+// so that a resize back to a factor seen before asks the server nothing.
+struct FontSet {
+  bool made;                                  // opened (the bounds may still be on their way)
   std::array<Font, FONT_COUNT> loaded;        // the requested font (by one of its names) or "fixed"
   std::array<FontBounds, FONT_COUNT> bounds;  // the extent of each one's glyphs; see font_bounds
+  std::array<int, FONT_COUNT> cell_widths;    // a character-cell font's advance; 0: not known
+  std::array<bool, FONT_COUNT> pending;       // bounds asked for, not read yet
+  std::array<xcb_query_font_cookie_t, FONT_COUNT> answers;  // those questions
+};
+struct Fonts {
+  std::array<FontSet, MAX_STEPS + 1> by_steps;  // by the factor in steps
 };
 
-// The extent of a font selector's glyphs.  A scaled font's bounds are read
-// here on first use (connection.cpp); they were asked for when it was opened.
+// The current factor's font of a selector.
+Font font_of(int font);
+// The extent of a font selector's glyphs at the current factor.  A scaled
+// font's bounds are read here on first use (connection.cpp); they were asked
+// for when it was opened.
 const FontBounds& font_bounds(int font);
+// The advance of the current factor's font of a selector when it is a
+// character-cell font; 0 when not known.
+int font_cell_width(int font);
+// Makes the current factor's fonts, when they are not made yet; the first
+// factor other than 1 lists the server's fonts first, one round trip
+// (connection.cpp).
+void make_fonts();
 
 // The windows' names, as the window manager and task lists show them.
 constexpr char MAIN_WINDOW_NAME[] = "abacor";
@@ -80,7 +100,7 @@ struct Mapping {
 // window of the program acts as in the main window: a window that selects
 // KeyPressMask takes keys, and the event translation needs nothing more.
 struct Windows {
-  Window main_window;    // the calculator, 309 x 387
+  Window main_window;    // the calculator, 309 x 387 at scale 1, or any larger size
   Window regs_window;    // the memory registers, 309 x 200
   Window bits_window;    // the bit window, 309 x 130
   Window tape_window;    // the paper tape, 309 x 387 (tape_window.cpp)
@@ -89,7 +109,13 @@ struct Windows {
   Cursor normal_cursor;  // the top-left arrow
   Cursor help_cursor;    // the question mark, 0 until first used
   bool main_mapped;      // map_main_window has run: drawing there can be seen
-  int regs_x;            // where the register window is made, on the root
+  int main_x;            // where the main window was made, on the root
+  int main_y;
+  int main_width;  // the main window's size now, in its pixels
+  int main_height;
+  int origin_x;  // where the face is in it: centred
+  int origin_y;
+  int regs_x;  // where the register window is made, on the root
   int regs_y;
   int bits_y;            // and the bit window, below it (same x)
   int tape_x;            // and the tape, right of the register window (at regs_y)
@@ -115,20 +141,21 @@ struct LastPress {
 // desktop properties, by AtomId (properties.cpp), interned together in one
 // round trip.
 enum AtomId : int {
-  ATOM_WM_PROTOCOLS,      // the protocols a window takes part in
-  ATOM_WM_DELETE_WINDOW,  // the close request, compared by the event translation
-  ATOM_WM_CHANGE_STATE,   // the type of OFF's request
-  ATOM_CLIPBOARD,         // the CLIPBOARD selection
-  ATOM_TARGETS,           // the list of targets an owner converts to
-  ATOM_UTF8_STRING,       // UTF-8 text
-  ATOM_TEXT,              // text in an encoding the owner chooses
-  ATOM_TIMESTAMP,         // the time ownership was taken
-  ATOM_PASTE_PROPERTY,    // the main window's property a paste arrives in
-  ATOM_INCR,              // the type of an offer sent in pieces
-  ATOM_NET_WM_NAME,       // the window's name in UTF-8
-  ATOM_NET_WM_ICON,       // the icon as ARGB images
-  ATOM_NET_WM_PID,        // the process
-  ATOM_NET_WM_USER_TIME,  // the last user action in a window; 0: do not focus it when mapped
+  ATOM_WM_PROTOCOLS,       // the protocols a window takes part in
+  ATOM_WM_DELETE_WINDOW,   // the close request, compared by the event translation
+  ATOM_WM_CHANGE_STATE,    // the type of OFF's request
+  ATOM_CLIPBOARD,          // the CLIPBOARD selection
+  ATOM_TARGETS,            // the list of targets an owner converts to
+  ATOM_UTF8_STRING,        // UTF-8 text
+  ATOM_TEXT,               // text in an encoding the owner chooses
+  ATOM_TIMESTAMP,          // the time ownership was taken
+  ATOM_PASTE_PROPERTY,     // the main window's property a paste arrives in
+  ATOM_INCR,               // the type of an offer sent in pieces
+  ATOM_NET_WM_NAME,        // the window's name in UTF-8
+  ATOM_NET_WM_ICON,        // the icon as ARGB images
+  ATOM_NET_WM_PID,         // the process
+  ATOM_NET_WM_USER_TIME,   // the last user action in a window; 0: do not focus it when mapped
+  ATOM_NET_FRAME_EXTENTS,  // the widths of the window manager's frame around a window
   ATOM_COUNT,
 };
 struct Atoms {
@@ -229,10 +256,18 @@ void set_desktop_icon(Window w);
 // before and after (windows.cpp).  The event loop calls it when idle.
 bool send_icons();
 
-// The event code of a key press from its key symbol, its modifier state and
-// the character XLookupString gave (0 for none); sets event_char for
-// EV_KEY (keys.cpp).
-int translate_key(unsigned long symbol, unsigned state, char text);
+// A key press looked up twice: in the keyboard's current group and in its
+// first one (the same when that is the current one).  The texts are the
+// characters XLookupString gave, 0 for none.
+struct KeyLook {
+  unsigned long symbol = 0;
+  char text = 0;
+  unsigned long first_symbol = 0;
+  char first_text = 0;
+};
+// The event code of a looked-up key press with its modifier state; sets
+// event_char and event_first_char for EV_KEY (keys.cpp).
+int translate_key(const KeyLook& look, unsigned state);
 
 // Keeps the time of a key or button event, for the selections it may take
 // or ask for (selection.cpp).
@@ -284,6 +319,12 @@ void fold_exposures();
 
 // Whether a full repaint of the main window has been shown.
 bool face_shown();
+// Gives every drawing context the current factor's font and line width.
+void refont_contexts();
+// The main window has a new size (windows.cpp): the factor becomes the
+// largest at which the calculator fits, the face is centred in it, and the
+// companion windows follow the factor.  True when the factor changed.
+bool resize_main(int room_width, int room_height);
 // Makes the face pixmap (windows.cpp calls it when the main window exists).
 void create_face();
 

@@ -87,10 +87,8 @@ void make_window() {
 // no menu.  The texts are measured by the font's character width: the
 // normal font has cells of one width, and a font without them gets the
 // greatest width, which only cuts a long text sooner.
+// They are read again for every menu: the factor may have changed since.
 bool read_metrics() {
-  if (menu.ascent > 0) {
-    return true;
-  }
   const FontBounds& f = font_bounds(FONT_NORMAL);
   if (f.font_ascent <= 0 || f.advance <= 0) {
     return false;
@@ -388,8 +386,13 @@ int show_menu(int /*menu*/) {
   }
   place_menu();
   menu.highlighted = line_at(last_press.root_x, last_press.root_y);
-  XMoveResizeWindow(d, menu.window, menu.x, menu.y, static_cast<unsigned>(menu.width),
-                    static_cast<unsigned>(menu.height));
+  XWindowChanges place = {};
+  place.x = menu.x;
+  place.y = menu.y;
+  place.width = menu.width;
+  place.height = menu.height;
+  place.border_width = scaled(BORDER_WIDTH);
+  XConfigureWindow(d, menu.window, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &place);
   XMapRaised(d, menu.window);
   const int result = run_menu();
   close_menu();

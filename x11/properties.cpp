@@ -44,6 +44,7 @@ constexpr std::array<const char*, ATOM_COUNT> ATOM_NAMES = {
     "_NET_WM_ICON",      // ATOM_NET_WM_ICON
     "_NET_WM_PID",       // ATOM_NET_WM_PID
     "_NET_WM_USER_TIME", // ATOM_NET_WM_USER_TIME
+    "_NET_FRAME_EXTENTS", // ATOM_NET_FRAME_EXTENTS
 };
 // clang-format on
 static_assert(ATOM_NAMES.back() != nullptr, "a name for every atom");
@@ -112,8 +113,8 @@ const char* window_name(Window w) {
 
 void set_desktop_icon(Window w) {
   XChangeProperty(connection.display, w, atom(ATOM_NET_WM_ICON), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(NET_ICON.data()),
-                  static_cast<int>(NET_ICON.size()));
+                  reinterpret_cast<const unsigned char*>(net_icon_words().data()),
+                  static_cast<int>(net_icon_words().size()));
 }
 
 }  // namespace abacor::xlayer

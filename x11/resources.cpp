@@ -121,8 +121,10 @@ const char* program_resource(const char* name) {
 
 bool resource_on(const char* name) {
   const char* value = xlayer::program_resource(name);
+  // The values that Xt's boolean resources take for on; anything else
+  // (off, false, no, 0) is off.
   return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
-                              strcasecmp(value, "yes") == 0);
+                              strcasecmp(value, "yes") == 0 || std::strcmp(value, "1") == 0);
 }
 
 }  // namespace abacor

@@ -26,14 +26,22 @@ namespace abacor::xlayer {
 
 namespace {
 
-// The families of the three text fonts, by font selector.  The scale-1 fonts
-// are "6x10", "fixed" (a 6 x 13 cell) and "helvetica-bold-14".
+// The text roles and their fonts, by font selector: the family each is
+// looked for in at another factor, the scale-1 font's pixel size and
+// average width (tenths of a pixel), and the outline fonts that may stand
+// in for it.  The scale-1 fonts are "6x10", "fixed" (a 6 x 13 cell) and
+// "helvetica-bold-14".  The cell fonts take no outline font: the display
+// value and the panel are laid out in cells of 6 x 13, which no stock
+// outline font keeps (a Courier's cell is 0.6 of its size, and its digits
+// are shorter than fixed's), so past their bitmaps the server enlarges the
+// scale-1 font, in proportion both ways.
 // clang-format off
 constexpr std::array<FontFace, FONT_COUNT> FACES = {{
-  // pattern                                               pixels  width
-  {"-misc-fixed-medium-r-*-*-*-*-*-*-c-*-iso8859-1",       10,     60},  // FONT_SMALL
-  {"-misc-fixed-medium-r-*-*-*-*-*-*-c-*-iso8859-1",       13,     60},  // FONT_NORMAL
-  {"-*-helvetica-bold-r-normal-*-*-*-*-*-p-*-iso8859-1",   14,     82},  // FONT_BIG
+  // bitmap family                                         pixels width outline fonts
+  {"-misc-fixed-medium-r-*-*-*-*-*-*-c-*-iso8859-1",       10,    60,   nullptr},  // FONT_SMALL: the panel
+  {"-misc-fixed-medium-r-*-*-*-*-*-*-c-*-iso8859-1",       13,    60,   nullptr},  // FONT_NORMAL: display value, longer captions, menus, companions
+  {"-*-helvetica-bold-r-normal-*-*-*-*-*-p-*-iso8859-1",   14,    82,             // FONT_BIG: one-character captions
+   "-*-*-bold-r-normal--*-*-*-*-p-*-iso8859-1"},
 }};
 // clang-format on
 
@@ -54,13 +62,23 @@ constexpr int GLYPH_ORIGIN = 16;
 // largest cursor picture.
 constexpr std::size_t MAX_RUNS = GLYPH_SQUARE * GLYPH_SQUARE / 2;
 
+// The server's fonts for each face, listed once when a factor other than 1
+// is first wanted and kept for the run: each new factor chooses from them.
+struct Lists {
+  bool asked;                                                       // the lists were asked for
+  bool read;                                                        // and their answers read
+  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> bitmaps;          // by face
+  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> outlines;         // by face with outline fonts
+  std::array<xcb_list_fonts_reply_t*, FONT_COUNT> bitmap_answers;   // kept
+  std::array<xcb_list_fonts_reply_t*, FONT_COUNT> outline_answers;  // kept; null: none
+};
+
 // The requests of ask_scale_questions in flight, until read_scale_answers.
 struct ScaleQuestions {
-  bool asked;                                             // above scale 1
-  std::array<xcb_list_fonts_cookie_t, FONT_COUNT> fonts;  // one list per face
-  xcb_query_best_size_cookie_t best_cursor;               // for the largest cursor wanted
-  xcb_query_text_extents_cookie_t arrow_extents;          // of the arrow's mask glyph
-  xcb_get_image_cookie_t arrow_image;                     // both glyphs, side by side
+  bool asked;                                     // above scale 1
+  xcb_query_best_size_cookie_t best_cursor;       // for the largest cursor wanted
+  xcb_query_text_extents_cookie_t arrow_extents;  // of the arrow's mask glyph
+  xcb_get_image_cookie_t arrow_image;             // both glyphs, side by side
 };
 
 // The arrow's picture as the cursor font has it: the mask glyph's box, as the
@@ -75,7 +93,8 @@ struct ArrowPicture {
   std::array<std::array<bool, GLYPH_SQUARE>, GLYPH_SQUARE> mask;
 };
 
-// What the answers gave (filled once by read_scale_answers).
+// What the answers gave (filled once by read_scale_answers; the fonts by
+// pick_scaled_fonts for each new factor).
 struct ScaledSetup {
   std::array<char[FONT_NAME_SIZE], FONT_COUNT> font_names;  // empty: the scale-1 font
   std::array<int, FONT_COUNT> cell_widths;                  // of the chosen fonts; 0 when not known
@@ -84,6 +103,7 @@ struct ScaledSetup {
   ArrowPicture arrow;
 };
 
+Lists lists = {};
 ScaleQuestions scale_questions = {};
 ScaledSetup setup = {};
 
@@ -97,29 +117,65 @@ xcb_window_t root_window() {
   return static_cast<xcb_window_t>(RootWindow(connection.display, connection.screen));
 }
 
-void choose_fonts() {
-  for (std::size_t f = 0; f < FACES.size(); ++f) {
-    xcb_list_fonts_reply_t* reply = xcb_list_fonts_reply(xcb(), scale_questions.fonts[f], nullptr);
-    FontPick pick = start_font_pick(FACES[f], scale.factor);
-    if (reply != nullptr) {
-      for (xcb_str_iterator_t name = xcb_list_fonts_names_iterator(reply); name.rem > 0;
-           xcb_str_next(&name)) {
-        consider_font(pick, {xcb_str_name(name.data),
-                             static_cast<std::size_t>(xcb_str_name_length(name.data))});
-      }
+// The first face whose bitmap family is face f's: its list serves both.
+std::size_t same_list(std::size_t f) {
+  for (std::size_t g = 0; g < f; ++g) {
+    if (std::strcmp(FACES[g].pattern, FACES[f].pattern) == 0) {
+      return g;
     }
-    if (!picked_font(pick, setup.font_names[f])) {
-      setup.font_names[f][0] = '\0';
-    }
-    setup.cell_widths[f] = picked_cell_width(pick);
-    // The library allocated the answer; this happens once at start-up.
-    std::free(reply);
   }
-  // Without a Helvetica the captions are drawn in the scaled "fixed", as at
-  // scale 1 they fall back to "fixed".
-  if (setup.font_names[FONT_BIG][0] == '\0' && setup.font_names[FONT_NORMAL][0] != '\0') {
-    std::memcpy(setup.font_names[FONT_BIG], setup.font_names[FONT_NORMAL], FONT_NAME_SIZE);
-    setup.cell_widths[FONT_BIG] = setup.cell_widths[FONT_NORMAL];
+  return f;
+}
+
+void ask_font_lists() {
+  if (lists.asked) {
+    return;
+  }
+  lists.asked = true;
+  xcb_connection_t* c = xcb();
+  const auto ask = [c](const char* pattern) {
+    return xcb_list_fonts(c, MAX_LISTED_FONTS, static_cast<std::uint16_t>(std::strlen(pattern)),
+                          pattern);
+  };
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    // Faces of one family share its list (see same_list).
+    if (same_list(f) != f) {
+      continue;
+    }
+    lists.bitmaps[f] = ask(FACES[f].pattern);
+    if (FACES[f].outline_pattern != nullptr) {
+      lists.outlines[f] = ask(FACES[f].outline_pattern);
+    }
+  }
+}
+
+// The answers are allocated by the library, once a run, and kept.
+void read_font_lists() {
+  ask_font_lists();
+  if (lists.read) {
+    return;
+  }
+  lists.read = true;
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    if (same_list(f) != f) {
+      continue;
+    }
+    lists.bitmap_answers[f] = xcb_list_fonts_reply(xcb(), lists.bitmaps[f], nullptr);
+    if (FACES[f].outline_pattern != nullptr) {
+      lists.outline_answers[f] = xcb_list_fonts_reply(xcb(), lists.outlines[f], nullptr);
+    }
+  }
+}
+
+template <typename Consider>
+void each_name(const xcb_list_fonts_reply_t* reply, Consider consider) {
+  if (reply == nullptr) {
+    return;
+  }
+  for (xcb_str_iterator_t name = xcb_list_fonts_names_iterator(reply); name.rem > 0;
+       xcb_str_next(&name)) {
+    consider(std::string_view{xcb_str_name(name.data),
+                              static_cast<std::size_t>(xcb_str_name_length(name.data))});
   }
 }
 
@@ -202,8 +258,8 @@ void read_arrow() {
 }
 
 bool cursor_fits(int width, int height) {
-  return width * scale.factor <= setup.best_cursor_width &&
-         height * scale.factor <= setup.best_cursor_height;
+  return width * whole_factor() <= setup.best_cursor_width &&
+         height * whole_factor() <= setup.best_cursor_height;
 }
 
 // A one-bit pixmap of a width x height picture enlarged by factor, drawn as
@@ -262,6 +318,31 @@ Cursor make_cursor(xcb_pixmap_t source, xcb_pixmap_t mask, int hot_x, int hot_y,
 
 }  // namespace
 
+bool geometry_size(int& width, int& height) {
+  int x = 0;
+  int y = 0;
+  unsigned w = 0;
+  unsigned h = 0;
+  const int mask = XParseGeometry(geometry, &x, &y, &w, &h);
+  if ((mask & (WidthValue | HeightValue)) == 0) {
+    return false;
+  }
+  // A side not given keeps the calculator's shape; the arithmetic is wide
+  // enough for any size XParseGeometry gives.
+  const long long given_w = (mask & WidthValue) != 0 ? w : 0;
+  const long long given_h = (mask & HeightValue) != 0 ? h : 0;
+  long long ww = given_w != 0 ? given_w : given_h * MAIN_WIDTH / MAIN_HEIGHT;
+  long long hh = given_h != 0 ? given_h : given_w * MAIN_HEIGHT / MAIN_WIDTH;
+  if (ww < MAIN_WIDTH || hh < MAIN_HEIGHT) {
+    ww = MAIN_WIDTH;
+    hh = MAIN_HEIGHT;
+  }
+  constexpr long long LARGEST = 32767;
+  width = static_cast<int>(std::min(ww, LARGEST));
+  height = static_cast<int>(std::min(hh, LARGEST));
+  return true;
+}
+
 void read_scale() {
   const ScaleSource source =
       scale_from_resources(program_resource("Scale"), shared_resource("Xft.dpi", "Xft.Dpi"));
@@ -271,26 +352,39 @@ void read_scale() {
   if (source.dpi_refused) {
     std::fprintf(stderr, "%s: Xft.dpi should be a positive number\n", program_name);
   }
-  scale.factor = source.factor;
+  scale.steps = source.steps;
+  // A size asked for gives the factor that fits it.
+  int room_width = 0;
+  int room_height = 0;
+  if (geometry_size(room_width, room_height)) {
+    scale.steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, room_width, room_height);
+  }
+  window_scale = scale.steps;
+}
+
+void use_kept_scale() {
+  int width = 0;
+  int height = 0;
+  if (kept_window_scale >= ONE && kept_window_scale <= MAX_STEPS && !geometry_size(width, height)) {
+    scale.steps = kept_window_scale;
+    window_scale = scale.steps;
+  }
 }
 
 void ask_scale_questions() {
-  if (scale.factor == 1) {
+  if (unscaled_drawing()) {
     return;
   }
   xcb_connection_t* c = xcb();
   scale_questions.asked = true;
-  for (std::size_t f = 0; f < FACES.size(); ++f) {
-    scale_questions.fonts[f] =
-        xcb_list_fonts(c, MAX_LISTED_FONTS,
-                       static_cast<std::uint16_t>(std::strlen(FACES[f].pattern)), FACES[f].pattern);
-  }
+  ask_font_lists();
   // The server answers with the largest cursor it shows up to the size asked
   // for, which is the largest either picture can be.
   constexpr int LARGEST = std::max(GLYPH_SQUARE, CURSOR_SIZE);
-  scale_questions.best_cursor = xcb_query_best_size(
-      c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
-      static_cast<std::uint16_t>(scaled(LARGEST)), static_cast<std::uint16_t>(scaled(LARGEST)));
+  scale_questions.best_cursor =
+      xcb_query_best_size(c, XCB_QUERY_SHAPE_OF_LARGEST_CURSOR, root_window(),
+                          static_cast<std::uint16_t>(LARGEST * whole_factor()),
+                          static_cast<std::uint16_t>(LARGEST * whole_factor()));
   const xcb_font_t cursor_font = xcb_generate_id(c);
   xcb_open_font(c, cursor_font, 6, "cursor");
   const xcb_char2b_t mask_glyph = {0, ARROW_MASK_GLYPH};
@@ -304,7 +398,6 @@ void read_scale_answers() {
     return;
   }
   scale_questions.asked = false;
-  choose_fonts();
   xcb_query_best_size_reply_t* best =
       xcb_query_best_size_reply(xcb(), scale_questions.best_cursor, nullptr);
   if (best != nullptr) {
@@ -315,22 +408,44 @@ void read_scale_answers() {
   read_arrow();
 }
 
-const char* scaled_font_name(int font) {
-  const char* name = setup.font_names[static_cast<std::size_t>(font)];
-  return scale.factor > 1 && name[0] != '\0' ? name : nullptr;
+void pick_scaled_fonts() {
+  read_font_lists();
+  for (std::size_t f = 0; f < FACES.size(); ++f) {
+    FontPick pick = start_font_pick(FACES[f], scale.steps);
+    each_name(lists.bitmap_answers[same_list(f)],
+              [&pick](std::string_view name) { consider_font(pick, name); });
+    each_name(lists.outline_answers[f],
+              [&pick](std::string_view name) { consider_outline(pick, name); });
+    if (!picked_font(pick, setup.font_names[f])) {
+      setup.font_names[f][0] = '\0';
+    }
+    setup.cell_widths[f] = picked_cell_width(pick);
+  }
+  // Without a Helvetica the captions are drawn in the scaled "fixed", as at
+  // scale 1 they fall back to "fixed".
+  if (setup.font_names[FONT_BIG][0] == '\0' && setup.font_names[FONT_NORMAL][0] != '\0') {
+    std::memcpy(setup.font_names[FONT_BIG], setup.font_names[FONT_NORMAL], FONT_NAME_SIZE);
+    setup.cell_widths[FONT_BIG] = setup.cell_widths[FONT_NORMAL];
+  }
 }
 
+const char* scaled_font_name(int font) {
+  const char* name = setup.font_names[static_cast<std::size_t>(font)];
+  return !unscaled_drawing() && name[0] != '\0' ? name : nullptr;
+}
+
+int scaled_cell_width(int font) { return setup.cell_widths[static_cast<std::size_t>(font)]; }
+
 int display_text_x(int x, int font, int length) {
-  if (scale.factor == 1) {
+  if (unscaled_drawing()) {
     return x;
   }
-  return right_aligned_x(x, length, char_width, scale.factor,
-                         setup.cell_widths[static_cast<std::size_t>(font)]);
+  return right_aligned_x(x, length, char_width, scale.steps, font_cell_width(font));
 }
 
 Cursor make_scaled_arrow_cursor() {
   const ArrowPicture& a = setup.arrow;
-  if (scale.factor == 1 || !a.read || !cursor_fits(a.width, a.height)) {
+  if (whole_factor() == 1 || !a.read || !cursor_fits(a.width, a.height)) {
     return 0;
   }
   const auto pixel = [](const auto& rows) {
@@ -338,14 +453,14 @@ Cursor make_scaled_arrow_cursor() {
       return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
     };
   };
-  const int f = scale.factor;
+  const int f = whole_factor();
   return make_cursor(enlarged_bitmap(a.width, a.height, f, pixel(a.source)),
                      enlarged_bitmap(a.width, a.height, f, pixel(a.mask)), -a.left, -a.top, f);
 }
 
 Cursor make_help_cursor() {
   // The stored size where the server shows no larger cursor.
-  const int f = scale.factor > 1 && cursor_fits(CURSOR_SIZE, CURSOR_SIZE) ? scale.factor : 1;
+  const int f = cursor_fits(CURSOR_SIZE, CURSOR_SIZE) ? whole_factor() : 1;
   // The question mark is its own mask: drawn black, transparent elsewhere.
   const auto pixel = [](int x, int y) {
     return word_bitmap_pixel(HELP_CURSOR.data(), CURSOR_SIZE, x, y);
@@ -358,7 +473,7 @@ const char* scaled_mono_icon_bits() {
   const auto pixel = [](int x, int y) {
     return word_bitmap_pixel(MONO_ICON.data(), ICON_SIZE, x, y);
   };
-  enlarged_x_bitmap(ICON_SIZE, ICON_SIZE, scale.factor, pixel, mono_icon_bits,
+  enlarged_x_bitmap(ICON_SIZE, ICON_SIZE, whole_factor(), pixel, mono_icon_bits,
                     sizeof mono_icon_bits);
   return mono_icon_bits;
 }

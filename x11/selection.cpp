@@ -241,7 +241,7 @@ int read_paste() {
 
 // A piece of an answer in pieces has arrived in the property.  It is only
 // measured and deleted, which asks the owner for the next: the whole is
-// longer than anything the display holds.  The empty piece ends the
+// longer than any paste the program takes.  The empty piece ends the
 // transfer, and the paste is refused.
 int follow_piece(const XPropertyEvent& event) {
   const Atom property = atom(ATOM_PASTE_PROPERTY);

@@ -77,6 +77,8 @@ enum EventCode : int {
   EV_HIDE_REGS = 131,
   EV_HIDE_BITS = 132,
   EV_HIDE_TAPE = 133,
+  EV_TAPE_POINTER_IN = 134,   // the pointer entered the tape window
+  EV_TAPE_POINTER_OUT = 135,  // the pointer left the tape window
 };
 
 // Selection selectors: the two selections the calculator copies to and
@@ -86,7 +88,8 @@ enum SelectionId : int {
   SELECTION_CLIPBOARD = 1,  // what was last copied explicitly
 };
 
-// Fixed sizes of the two windows, in pixels.
+// The sizes of the two windows at scale 1, in pixels; the layer draws them
+// at its factor.
 constexpr int MAIN_WIDTH = 309;
 constexpr int MAIN_HEIGHT = 387;
 constexpr int REGS_WIDTH = 309;
@@ -114,6 +117,9 @@ constexpr int DISPLAY_SHIFT = 100;
 extern int colour_display;
 extern int char_width;
 extern int event_char;
+// The character of the same key in the keyboard's first group, taken when
+// event_char names no button (the same value when the group is the first).
+extern int event_first_char;
 // The value event_char holds for a typed character: its code as a signed
 // 8-bit number, -128 to 127, whatever the signedness of char.
 constexpr int event_char_value(char c) {
@@ -128,6 +134,12 @@ extern int pasted_length;
 // The "DecimalComma" resource is on: a pasted text has ',' for its point
 // and '.' between its thousands.  Fixed at start-up.
 extern bool decimal_comma;
+// The factor the main window is drawn at, in eighths of scale 1 (8 is
+// scale 1); the layer changes it when a resize changes the factor.
+extern int window_scale;
+// A factor kept from an earlier run, in eighths, for load_fonts to start
+// at; 0 when none.  A size in the geometry wins over it.
+extern int kept_window_scale;
 
 // The options the layer starts with, defined in x11/window_data.cpp and set
 // by the command line (startup/options.cpp) before init_window_system.

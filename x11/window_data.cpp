@@ -17,6 +17,9 @@ int char_width = 6;
 // or mouse-button event, relative to the main window (to the bit window for
 // EV_BITS_DOWN and EV_BITS_UP).
 int event_char = 0;
+// The same key's character in the keyboard's first group, for layouts whose
+// letters are not Latin; 0 when the layer gives none.
+int event_first_char = 0;
 int pointer_x = 0;
 int pointer_y = 0;
 
@@ -30,6 +33,11 @@ int pasted_length = -1;
 // The "DecimalComma" resource is on: a pasted text has ',' for its point
 // and '.' between its thousands.  Fixed at start-up.
 bool decimal_comma = false;
+
+// The main window's factor in eighths of scale 1, and one kept from an
+// earlier run (0: none), which start-up sets before load_fonts.
+int window_scale = 8;
+int kept_window_scale = 0;
 
 // The options the layer starts with, which the command line sets before
 // init_window_system (see x11/window.h).

@@ -49,8 +49,10 @@ constexpr long REGS_EVENTS = ExposureMask | StructureNotifyMask | KeyPressMask;
 constexpr long BITS_EVENTS =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
 // Keys typed in the tape act as in the main window; its presses copy, enter
-// and scroll.
-constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
+// and scroll, and it is told when the pointer comes and goes, so that new
+// lines leave the lines under the pointer where they are.
+constexpr long TAPE_EVENTS = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask |
+                             EnterWindowMask | LeaveWindowMask;
 
 // The images in X bitmap order, for XCreatePixmapFromBitmapData.
 constexpr auto MONO_ICON_BITS = x_bitmap(MONO_ICON);
@@ -62,21 +64,22 @@ alignas(8) char colour_icon_data[ICON_SIZE * ICON_SIZE * 4 * MAX_SCALE * MAX_SCA
 
 Pixmap make_mono_icon() {
   Display* d = connection.display;
-  const char* bits = scale.factor == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
-  return XCreatePixmapFromBitmapData(
-      d, RootWindow(d, connection.screen), const_cast<char*>(bits),
-      static_cast<unsigned>(scaled(ICON_SIZE)), static_cast<unsigned>(scaled(ICON_SIZE)),
-      connection.black_pixel, connection.white_pixel, static_cast<unsigned>(connection.depth));
+  const char* bits = whole_factor() == 1 ? MONO_ICON_BITS.data() : scaled_mono_icon_bits();
+  const auto size = static_cast<unsigned>(ICON_SIZE * whole_factor());
+  return XCreatePixmapFromBitmapData(d, RootWindow(d, connection.screen), const_cast<char*>(bits),
+                                     size, size, connection.black_pixel, connection.white_pixel,
+                                     static_cast<unsigned>(connection.depth));
 }
 
 // The image holds full pixel values written with XPutPixel, so the icon is
-// right whatever the depth; one byte a pixel would only fit depth 8.  Above
-// scale 1 each stored pixel becomes a block of N x N.
+// right whatever the depth; one byte a pixel would only fit depth 8.  Each
+// stored pixel becomes a block of N x N, N the whole part of the factor.
 Pixmap make_colour_icon() {
   Display* d = connection.display;
   const int s = connection.screen;
-  const int size = scaled(ICON_SIZE);
-  const auto width = static_cast<unsigned>(scaled(COLOUR_ICON_WIDTH));
+  const int n = whole_factor();
+  const int size = ICON_SIZE * n;
+  const auto width = static_cast<unsigned>(COLOUR_ICON_WIDTH * n);
   // Only the icon's own columns: the stored rows are square.
   XImage* image =
       XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(connection.depth), ZPixmap, 0,
@@ -90,8 +93,8 @@ Pixmap make_colour_icon() {
   if (fits) {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < static_cast<int>(width); ++x) {
-        const int icon_x = unscaled(x);
-        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(unscaled(y)) * ICON_SIZE / 2 +
+        const int icon_x = x / n;
+        const unsigned word = COLOUR_ICON[static_cast<std::size_t>(y / n) * ICON_SIZE / 2 +
                                           static_cast<std::size_t>(icon_x / 2)];
         XPutPixel(image, x, y, palette.pixels[icon_x % 2 == 0 ? word >> 8 : word & 0xFFU]);
       }
@@ -117,19 +120,20 @@ int protocol_position(long long position) {
 }
 
 // One axis of the main window's position: the offset, counted from the far
-// edge of the screen when it is negative.
+// edge of the screen when it is negative, to the window's outer edge (its
+// size in its pixels).
 int axis_position(int offset, bool negative, int screen_size, int window_size) {
   long long position = offset;
   if (negative) {
-    position += screen_size - scaled(window_size) - 2 * scaled(BORDER_WIDTH);
+    position += screen_size - window_size - 2 * scaled(BORDER_WIDTH);
   }
   return protocol_position(position);
 }
 
-// The main window's position from the geometry text; only the position of a
-// geometry is used, the size is fixed.  The position is in the screen's
-// pixels at every scale; a negative offset counts the window's scaled size.
-// The arithmetic is wide enough for any int that XParseGeometry gives.
+// The main window's place and size from the geometry text.  A size is the
+// window's (see geometry_size); the position is in the screen's pixels at
+// every scale, and a negative offset counts the window's size.  The
+// arithmetic is wide enough for any int that XParseGeometry gives.
 void place_from_geometry(XSizeHints& hints) {
   if (geometry[0] == '\0') {
     return;
@@ -140,6 +144,9 @@ void place_from_geometry(XSizeHints& hints) {
   unsigned width = 0;
   unsigned height = 0;
   const int mask = XParseGeometry(geometry, &x, &y, &width, &height);
+  if (geometry_size(hints.width, hints.height)) {
+    hints.flags |= USSize;
+  }
   // A negative offset counts from the right or bottom edge to the window's
   // outer edge, its border included, as Xlib's XWMGeometry counts it.  The
   // window gravity tells the window manager which corner the offsets hold:
@@ -156,12 +163,12 @@ void place_from_geometry(XSizeHints& hints) {
   if ((mask & XValue) != 0) {
     hints.flags |= USPosition;
     hints.x =
-        axis_position(x, (mask & XNegative) != 0, DisplayWidth(d, connection.screen), MAIN_WIDTH);
+        axis_position(x, (mask & XNegative) != 0, DisplayWidth(d, connection.screen), hints.width);
   }
   if ((mask & YValue) != 0) {
     hints.flags |= USPosition;
-    hints.y =
-        axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen), MAIN_HEIGHT);
+    hints.y = axis_position(y, (mask & YNegative) != 0, DisplayHeight(d, connection.screen),
+                            hints.height);
   }
 }
 
@@ -264,20 +271,23 @@ void give_icons() {
 }
 
 // A companion window is a window of its own to the window manager: a fixed
-// size, a name that tells it from the main window, and the main window as
-// its owner and group, so that it stays and is iconified with it.  It may
-// take the focus, and its keys act as the main window's; but showing it must
-// not take the focus from the main window, which a user time of 0 asks of
-// the window manager before the window is first mapped.
-void set_companion_properties(Window w, const Place& place) {
-  Display* d = connection.display;
+// size (the main window's factor), a name that tells it from the main window, and the main window
+// as its owner and group, so that it stays and is iconified with it.  It may take the focus, and
+// its keys act as the main window's; but showing it must not take the focus from the main window,
+// which a user time of 0 asks of the window manager before the window is first mapped.
+void set_companion_size(Window w, const Place& place) {
   XSizeHints size = {};
   size.flags = PPosition | PSize | PMinSize | PMaxSize;
   size.x = place.x;
   size.y = place.y;
   size.width = size.min_width = size.max_width = scaled(place.width);
   size.height = size.min_height = size.max_height = scaled(place.height);
-  XSetWMNormalHints(d, w, &size);
+  XSetWMNormalHints(connection.display, w, &size);
+}
+
+void set_companion_properties(Window w, const Place& place) {
+  Display* d = connection.display;
+  set_companion_size(w, place);
   XStoreName(d, w, window_name(w));
   XSetTransientForHint(d, w, windows.main_window);
   XWMHints hints = {};
@@ -290,11 +300,113 @@ void set_companion_properties(Window w, const Place& place) {
                   reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
+// The main window's outer box on the root as it is now, read from the
+// server: the window manager's frame around it when it has one (the frame's
+// widths as the window manager announces them), else its border.
+struct Outer {
+  int left;
+  int top;
+  int right;  // exclusive
+  int bottom;
+  std::array<long, 4> frame;  // the frame's widths: left, right, top, bottom
+};
+
+Outer main_outer() {
+  Display* d = connection.display;
+  Outer o = {};
+  // Before the first frame the window is where it was made: a companion
+  // shown at start-up asks the server nothing.
+  if (!face_shown()) {
+    const int border = scaled(BORDER_WIDTH);
+    o.frame = {border, border, border, border};
+    o.left = windows.main_x;
+    o.top = windows.main_y;
+    o.right = o.left + windows.main_width + 2 * border;
+    o.bottom = o.top + windows.main_height + 2 * border;
+    return o;
+  }
+  // The window's outer corner on the root, its border included: the corner
+  // itself is inside the protocol's range, where its inside may not be.
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(d, windows.main_window, &root, &x, &y, &width, &height, &border, &depth);
+  Window child = 0;
+  const int b = static_cast<int>(border);
+  XTranslateCoordinates(d, windows.main_window, root, -b, -b, &x, &y, &child);
+  o.frame = {0, 0, 0, 0};
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, windows.main_window, atom(ATOM_NET_FRAME_EXTENTS), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* widths = reinterpret_cast<const long*>(data);
+    std::copy_n(widths, 4, o.frame.begin());
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  // A companion's own frame is taken to be as wide as this one, its border
+  // as wide as the main window's.
+  o.left = x - static_cast<int>(o.frame[0]);
+  o.top = y - static_cast<int>(o.frame[2]);
+  o.right = x + static_cast<int>(width) + 2 * b + static_cast<int>(o.frame[1]);
+  o.bottom = y + static_cast<int>(height) + 2 * b + static_cast<int>(o.frame[3]);
+  o.frame[0] += b;
+  o.frame[1] += b;
+  return o;
+}
+
+// The room left between the main window's frame and a companion's, as at
+// scale 1 (the register window's offset less the main window's width and
+// borders).
+constexpr int COMPANION_GAP = REGS_X_OFFSET - MAIN_WIDTH - 2 * BORDER_WIDTH;
+
+// Where a companion goes beside the main window as it is now: in the first
+// column beside it (the tape in the second, beyond the register window) on
+// the right when the screen has room there, else on the left; where neither
+// side has room, on the right.  The bit window goes below the register
+// window.  The place is the companion's outer corner, which the window
+// manager's frame takes.
+Place place_beside(int selector, int width, int height) {
+  Display* d = connection.display;
+  const Outer o = main_outer();
+  const int screen_width = DisplayWidth(d, connection.screen);
+  const int gap = scaled(COMPANION_GAP);
+  const int outer_width = scaled(width) + static_cast<int>(o.frame[0] + o.frame[1]);
+  const auto fits = [&](int x) { return x >= 0 && x + outer_width <= screen_width; };
+  const auto right_of = [&](int column) { return o.right + gap + column * (outer_width + gap); };
+  const auto left_of = [&](int column) { return o.left - (column + 1) * (outer_width + gap); };
+  const int column = selector == WIN_TAPE ? 1 : 0;
+  int x = right_of(column);
+  if (!fits(x)) {
+    if (fits(left_of(column))) {
+      x = left_of(column);
+    } else if (column == 1 && fits(left_of(0))) {
+      x = left_of(0);
+    }
+  }
+  int y = o.top;
+  if (selector == WIN_BITS) {
+    y += scaled(BITS_Y_OFFSET);
+  }
+  return {protocol_position(x), protocol_position(y), width, height};
+}
+
 // Shows or hides a companion window.  Before its first showing it is given
 // its protocols (it can be closed too, which only hides it), the main
-// window's desktop properties and icon, and its own description.
-void show_companion(const Companion& c, bool shown) {
+// window's desktop properties and icon, and its own description.  Each
+// showing puts it beside the main window where that is now.
+void show_companion(int selector, bool shown) {
   Display* d = connection.display;
+  Companion c = companion(selector);
   // What the server said before this request is out of date.
   c.mapping = {.mapped = shown && c.window != 0, .since = NextRequest(d)};
   if (!shown) {
@@ -303,9 +415,21 @@ void show_companion(const Companion& c, bool shown) {
     }
     return;
   }
+  c.place = place_beside(selector, c.place.width, c.place.height);
   if (c.window == 0) {
     make_companion(c);
     XSelectInput(d, c.window, c.events);
+  } else {
+    XWindowChanges change = {};
+    change.x = c.place.x;
+    change.y = c.place.y;
+    change.width = scaled(c.place.width);
+    change.height = scaled(c.place.height);
+    change.border_width = scaled(BORDER_WIDTH);
+    XConfigureWindow(d, c.window, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &change);
+  }
+  if (c.described) {
+    set_companion_size(c.window, c.place);
   }
   if (!c.described) {
     c.described = true;
@@ -346,6 +470,40 @@ void create_normal_cursor() {
 // Made on first use: the help pointer is wanted only when ? is pressed.
 void create_help_cursor() { windows.help_cursor = make_help_cursor(); }
 
+bool resize_main(int room_width, int room_height) {
+  windows.main_width = room_width;
+  windows.main_height = room_height;
+  const int steps = fitting_steps(MAIN_WIDTH, MAIN_HEIGHT, room_width, room_height);
+  const bool changed = steps != scale.steps;
+  if (changed) {
+    scale.steps = steps;
+    window_scale = steps;
+    make_fonts();
+    refont_contexts();
+    create_face();
+    XSetWindowBorderWidth(connection.display, windows.main_window,
+                          static_cast<unsigned>(scaled(BORDER_WIDTH)));
+    // The companions follow; a shown one is exposed whole by its new size.
+    for (const int selector : COMPANIONS) {
+      const Companion c = companion(selector);
+      if (c.window == 0) {
+        continue;
+      }
+      if (c.described) {
+        set_companion_size(c.window, c.place);
+      }
+      XWindowChanges change = {};
+      change.width = scaled(c.place.width);
+      change.height = scaled(c.place.height);
+      change.border_width = scaled(BORDER_WIDTH);
+      XConfigureWindow(connection.display, c.window, CWWidth | CWHeight | CWBorderWidth, &change);
+    }
+  }
+  windows.origin_x = std::max(0, (room_width - scaled(MAIN_WIDTH)) / 2);
+  windows.origin_y = std::max(0, (room_height - scaled(MAIN_HEIGHT)) / 2);
+  return changed;
+}
+
 void note_companion_mapping(Window window, bool mapped, unsigned long serial) {
   for (const int selector : COMPANIONS) {
     const Companion c = companion(selector);
@@ -369,19 +527,30 @@ void create_windows(int argc, char** argv) {
   using namespace xlayer;
   load_colours();
 
+  // Any size from scale 1's up, of the calculator's shape, so that a window
+  // manager keeps the shape while the user resizes it.
   XSizeHints hints = {};
-  hints.flags = PPosition | PSize | PMinSize | PMaxSize;
-  hints.width = hints.min_width = hints.max_width = scaled(MAIN_WIDTH);
-  hints.height = hints.min_height = hints.max_height = scaled(MAIN_HEIGHT);
+  hints.flags = PPosition | PSize | PMinSize | PAspect | PBaseSize;
+  hints.width = scaled(MAIN_WIDTH);
+  hints.height = scaled(MAIN_HEIGHT);
+  hints.min_width = hints.base_width = MAIN_WIDTH;
+  hints.min_height = hints.base_height = MAIN_HEIGHT;
+  hints.min_aspect.x = hints.max_aspect.x = MAIN_WIDTH;
+  hints.min_aspect.y = hints.max_aspect.y = MAIN_HEIGHT;
   place_from_geometry(hints);
 
   Display* d = connection.display;
   const Window root = RootWindow(d, connection.screen);
   const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
-  windows.main_window =
-      XCreateSimpleWindow(d, root, hints.x, hints.y, static_cast<unsigned>(scaled(MAIN_WIDTH)),
-                          static_cast<unsigned>(scaled(MAIN_HEIGHT)), border,
-                          connection.black_pixel, connection.white_pixel);
+  windows.main_window = XCreateSimpleWindow(
+      d, root, hints.x, hints.y, static_cast<unsigned>(hints.width),
+      static_cast<unsigned>(hints.height), border, connection.black_pixel, connection.white_pixel);
+  windows.main_x = hints.x;
+  windows.main_y = hints.y;
+  windows.main_width = hints.width;
+  windows.main_height = hints.height;
+  windows.origin_x = (hints.width - scaled(MAIN_WIDTH)) / 2;
+  windows.origin_y = (hints.height - scaled(MAIN_HEIGHT)) / 2;
   // Beside the main window, as far as the protocol's range allows.
   windows.regs_x = protocol_position(static_cast<long long>(hints.x) + scaled(REGS_X_OFFSET));
   windows.regs_y = hints.y;
@@ -394,12 +563,10 @@ void create_windows(int argc, char** argv) {
   // the atom once more and wait, since Xlib did not intern it itself.
   intern_atoms();
   XSetStandardProperties(d, windows.main_window, MAIN_WINDOW_NAME, nullptr, None, argv, argc,
-                         &hints);
+                         nullptr);
   // XSetStandardProperties writes the size hints of the oldest conventions,
-  // which have no window gravity.
-  if ((hints.flags & PWinGravity) != 0) {
-    XSetWMNormalHints(d, windows.main_window, &hints);
-  }
+  // which have no window gravity, aspect or base size.
+  XSetWMNormalHints(d, windows.main_window, &hints);
   set_protocols(windows.main_window);
   if (start_iconic) {
     give_icons();
@@ -432,7 +599,7 @@ void map_main_window() {
 void show_window(int window, int shown) {
   using namespace xlayer;
   if (window == WIN_REGS || window == WIN_BITS || window == WIN_TAPE) {
-    show_companion(companion(window), shown != 0);
+    show_companion(window, shown != 0);
   }
 }
 

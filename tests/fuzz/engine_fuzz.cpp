@@ -1,11 +1,11 @@
 // The whole engine and display on arbitrary streams of events over the
 // recording layer: typed keys of every byte value, mouse presses and releases
-// anywhere, menu choices, crossings, copies and pastes of any text, repaints,
-// the bit window, undo, redo and the tape.  The first byte chooses colour or
-// monochrome and the accuracy, the next defines up to three user functions
-// from the bytes after it; the rest is events.  After every event the state's
-// invariants are checked, and a button is drawn pressed exactly while its
-// press is held.
+// anywhere, menu choices, crossings (the tape's too), copies and pastes of any
+// text, repaints, the bit window, undo, redo and the tape.  The first byte
+// chooses colour or monochrome and the accuracy, the next defines up to three
+// user functions from the bytes after it; the rest is events.  After every
+// event the state's invariants are checked, and a button is drawn pressed
+// exactly while its press is held.
 #include <array>
 #include <cstdint>
 
@@ -121,13 +121,14 @@ int next_event(fuzz::Input& in) {
       }
       constexpr int CROSSINGS_AND_COPIES[] = {EV_LEAVE, EV_ENTER, EV_COPY, EV_PASTE_CLIPBOARD};
       // Undo, redo and the tape: its window shown or hidden, clicks on its
-      // lines and the wheel.
-      constexpr int HISTORY[] = {EV_UNDO,       EV_REDO,      EV_TAPE_TOGGLE,  EV_TAPE_COPY,
-                                 EV_TAPE_ENTER, EV_TAPE_BACK, EV_TAPE_FORWARD, EV_UNDO};
+      // lines, the wheel and the pointer coming and going.
+      constexpr int HISTORY[] = {
+          EV_UNDO,      EV_REDO,         EV_TAPE_TOGGLE, EV_TAPE_COPY,       EV_TAPE_ENTER,
+          EV_TAPE_BACK, EV_TAPE_FORWARD, EV_UNDO,        EV_TAPE_POINTER_IN, EV_TAPE_POINTER_OUT};
       if (kind / 16 < 8) {
         return CROSSINGS_AND_COPIES[kind / 16 % 4];
       }
-      const int code = HISTORY[in.byte() % 8];
+      const int code = HISTORY[in.byte() % 10];
       pointer_from(in);
       return code;
     }

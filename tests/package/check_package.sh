@@ -68,7 +68,8 @@ dpkg -x "$deb" "$root"
 [ "$(ls "$root")" = usr ] || fail "the package installs outside /usr: $(ls "$root")"
 for file in /usr/bin/abacor /usr/share/abacor/abacor.help /usr/share/man/man1/abacor.1.gz \
   /usr/share/applications/abacor.desktop /usr/share/metainfo/abacor.metainfo.xml \
-  /usr/share/icons/hicolor/64x64/apps/abacor.png /usr/share/doc/abacor/copyright \
+  /usr/share/icons/hicolor/64x64/apps/abacor.png /usr/share/icons/hicolor/scalable/apps/abacor.svg \
+  /usr/share/doc/abacor/copyright \
   /usr/share/doc/abacor/examples/abacorrc.sample; do
   [ -f "$root$file" ] || fail "the package has no $file"
 done

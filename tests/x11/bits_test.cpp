@@ -392,11 +392,30 @@ TEST_P(BitsResourceTest, ShowsTheWindowAtStartUp) {
 INSTANTIATE_TEST_SUITE_P(Values, BitsResourceTest,
                          ::testing::Values(ResourceCase{"on", true}, ResourceCase{"TRUE", true},
                                            ResourceCase{"Yes", true}, ResourceCase{"off", false},
-                                           ResourceCase{"1", false}),
+                                           ResourceCase{"1", true}, ResourceCase{"0", false},
+                                           ResourceCase{"FALSE", false}, ResourceCase{"No", false}),
                          [](const auto& test) {
                            return std::string(test.param.value) +
                                   (test.param.shown ? "Shows" : "Hides");
                          });
+
+// The tape writes a flipped bit as a line of its own with the value it
+// gave, and STO with the value stored, the numbers on one column of points.
+TEST_F(BitsTest, AFlippedBitAndAStoreWriteTheirValuesOnTheTape) {
+  load_resources("abacor.Tape: on\n");
+  start_shown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_for_tape_window(true));
+  type(
+      "42.5s3"
+      "1");
+  click_bit(31);
+  ASSERT_TRUE(wait_for_display("2147483649.00"));
+  type("+1=");
+  EXPECT_TRUE(
+      wait_for_image(tape_window, expected_tape({"STO 3  42.50", "bit 31  2147483649.00",
+                                                 "2147483649.00 +", "1.00 =", "2147483650.00"})));
+}
 
 TEST_F(BitsTest, TheWindowCarriesTheClassNameProtocolsAndSize) {
   start_shown();

@@ -97,7 +97,7 @@ TEST_P(HighScaleTest, EveryTextIsNTimesItsHeightAndTheStartScreenMatchesTheGolde
   start({.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
   const Box value = scaled_box({0, 0, 309, 18}, n);
   ASSERT_TRUE(wait_for([&] { return black_box(capture(main_window), value).height > 0; }));
-  EXPECT_TRUE(matches_golden("start_screen_scale" + std::to_string(n)));
+  EXPECT_TRUE(matches_golden("start_screen_scale" + std::to_string(n) + "_text"));
   EXPECT_EQ(program_errors(), "");
 }
 

@@ -74,6 +74,33 @@ class HistoryTest : public XServerTest {
     release(button);
   }
 
+  // The tape as the program draws it: lines on the rows from first_row on
+  // (the newest at the bottom when they end on the last), the line at
+  // inverted white on black across the window, and the mark of newer lines
+  // below when marked.
+  RgbImage tape_picture(const std::vector<std::string>& lines, int first_row, int inverted,
+                        bool marked) {
+    std::vector<FillSpec> fills;
+    std::vector<TextSpec> texts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int row = first_row + static_cast<int>(i);
+      Rgb colour = PALETTE[13];
+      if (static_cast<int>(i) == inverted) {
+        fills.push_back({0, tape_baseline(row) - 12, 309, 15, PALETTE[13]});
+        colour = PALETTE[0];
+      }
+      texts.push_back(
+          {tape_line_left(lines[i]), tape_baseline(row), fonts.normal, colour, lines[i]});
+    }
+    if (marked) {
+      // A triangle pointing down in the corner, under the last row.
+      for (int row = 0; row < 5; ++row) {
+        fills.push_back({297 - (4 - row), 380 + row, 2 * (4 - row) + 1, 1, PALETTE[13]});
+      }
+    }
+    return draw_expected(309, 387, fills, texts);
+  }
+
   std::string home_;
 };
 
@@ -224,7 +251,7 @@ TEST_F(HistoryTest, CtrlPShowsTheTapesLinesInEachBaseAndNotation) {
   const TapeCase cases[] = {
     {"12+3=",          {"12.00 +", "3.00 =", "15.00"}},
     {"2S",             {"SQRT 2.00 = 1.41"}},
-    {"42s5r5",         {"STO 5", "RCL 5  42.00"}},
+    {"42s5r5",         {"STO 5  42.00", "RCL 5  42.00"}},
     {"255H+1=",        {"ff.00 +", "1.00 =", "100.00"}},
     {"\x0e" "1500+1=", {"1.50e+03 +", "1.00e+00 =", "1.50e+03"}},
     {"5/0=",           {"5.00 /", "0.00 =", "div: OVERFLOW error"}},
@@ -269,8 +296,10 @@ TEST_F(HistoryTest, TheTapeResourceShowsItAndItsClicksCopyAndEnterANumber) {
   }
 
   // A middle click on the 12.00 line enters it; the sum goes on from it.
+  // The "1.41 +" that came meanwhile moved nothing: the pointer is in the
+  // tape.
   type("+");
-  click_tape(40, tape_baseline(TAPE_ROWS - 5) - 4, 2);  // "1.41 +" came after it
+  click_tape(40, tape_baseline(TAPE_ROWS - 4) - 4, 2);
   ASSERT_TRUE(wait_for_display("12.00"));
   type("=");
   EXPECT_TRUE(wait_for_display("13.41"));
@@ -288,6 +317,59 @@ TEST_F(HistoryTest, TheTapeResourceShowsItAndItsClicksCopyAndEnterANumber) {
   XSendEvent(display, tape_window, False, NoEventMask, &close);
   EXPECT_TRUE(wait_for_tape_window(false));
   EXPECT_EQ(wait_exit(300), -1) << "the program ended";
+}
+
+TEST_F(HistoryTest, AClickedLineIsShownInvertedUntilTheNextKey) {
+  start_with("abacor.Tape: on\n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_for_tape_window(true));
+  type("12+3=");
+  const std::vector<std::string> lines = {"12.00 +", "3.00 =", "15.00"};
+  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  click_tape(40, tape_baseline(TAPE_ROWS - 2) - 4, 1);
+  EXPECT_TRUE(wait_for_image(tape_window, tape_picture(lines, TAPE_ROWS - 3, 1, false)));
+  // A key ends it; the pointer is still in the tape, which holds its lines.
+  type("4");
+  ASSERT_TRUE(wait_for_display("4"));
+  EXPECT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+}
+
+// What went wrong before: a line clicked while a new one comes in must be
+// the line aimed at.
+TEST_F(HistoryTest, NewLinesLeaveTheLinesUnderThePointerWhereTheyAre) {
+  start_with("abacor.Tape: on\n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_for_tape_window(true));
+  type("7.25+100=");
+  const std::vector<std::string> lines = {"7.25 +", "100.00 =", "107.25"};
+  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  // The pointer in the tape, then new lines: nothing moves, the mark tells
+  // of newer lines.
+  int x = 0;
+  int y = 0;
+  root_position(tape_window, x, y);
+  move_to_root(x + 40, y + tape_baseline(TAPE_ROWS - 3) - 4);
+  type("x2=");
+  ASSERT_TRUE(wait_for_display("214.50"));
+  EXPECT_TRUE(wait_for_image(tape_window, tape_picture(lines, TAPE_ROWS - 3, -1, true)));
+  // The click takes the line under the pointer.
+  type("+");
+  click_tape(40, tape_baseline(TAPE_ROWS - 3) - 4, 2);
+  ASSERT_TRUE(wait_for_display("7.25"));
+  type("=");
+  EXPECT_TRUE(wait_for_display("221.75"));
+  // The wheel down to the end shows the newest lines, without the mark.
+  const std::vector<std::string> all = {"7.25 +", "100.00 =", "107.25", "107.25 X", "2.00 =",
+                                        "214.50", "214.50 +", "7.25 =", "221.75"};
+  for (int i = 0; i < 6; ++i) click_tape(40, 100, 5);
+  EXPECT_TRUE(wait_for_image(tape_window, expected_tape(all)));
+  // Once the pointer has left, the view follows the newest line again.
+  type("+1=");
+  ASSERT_TRUE(wait_for_display("222.75"));
+  move_to_root(x - 30, y + 100);
+  std::vector<std::string> newest = all;
+  newest.insert(newest.end(), {"221.75 +", "1.00 =", "222.75"});
+  EXPECT_TRUE(wait_for_image(tape_window, expected_tape(newest)));
 }
 
 TEST_F(HistoryTest, ATapeDestroyedByAnotherProgramComesBackWithItsLinesOnCtrlP) {

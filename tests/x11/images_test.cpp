@@ -67,17 +67,18 @@ TEST(StoredImages, TheSquareIconIsTheColourIconCentredOnTransparency) {
 // at 64 the pixels are the square itself.  (The smaller sizes are compared
 // with the installed icons in desktop_test.cpp.)
 TEST(StoredImages, TheDesktopIconPropertyHoldsTheFourSizesInOrder) {
+  const NetIcon& icon = net_icon_words();
   std::size_t at = 0;
   for (const int size : {16, 32, 48, 64}) {
-    ASSERT_EQ(NET_ICON[at], static_cast<unsigned long>(size));
-    ASSERT_EQ(NET_ICON[at + 1], static_cast<unsigned long>(size));
+    ASSERT_EQ(icon[at], static_cast<unsigned long>(size));
+    ASSERT_EQ(icon[at + 1], static_cast<unsigned long>(size));
     at += 2 + static_cast<std::size_t>(size * size);
   }
-  EXPECT_EQ(at, NET_ICON.size());
-  const std::size_t square = NET_ICON.size() - static_cast<std::size_t>(ICON_SIZE) * ICON_SIZE;
+  EXPECT_EQ(at, icon.size());
+  const std::size_t square = icon.size() - static_cast<std::size_t>(ICON_SIZE) * ICON_SIZE;
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < ICON_SIZE; ++x) {
-      ASSERT_EQ(NET_ICON[square + static_cast<std::size_t>(y * ICON_SIZE + x)], icon_argb(x, y))
+      ASSERT_EQ(icon[square + static_cast<std::size_t>(y * ICON_SIZE + x)], icon_argb(x, y))
           << "at " << x << "," << y;
     }
   }

@@ -1,7 +1,7 @@
-// Registers and the tape kept between runs with the resource "Keep": two
-// runs of the real program, the files they leave, kept files that are
-// broken in each way that matters, and strace's record that without "Keep"
-// no file is made, written or looked for.
+// Registers, the tape and the window's factor kept between runs with the
+// resource "Keep": two runs of the real program, the files they leave, kept
+// files that are broken in each way that matters, and strace's record that
+// without "Keep" no file is made, written or looked for.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -84,9 +84,13 @@ class KeepTest : public XServerTest {
   void SetUp() override {
     XServerTest::SetUp();
     if (HasFatalFailure()) return;
-    home_ = program_home() + "/keep" + display_name.substr(1);
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+    // The home is a folder of its own under /tmp, not under the build
+    // folder: a checkout in a folder that only its owner may enter (root's
+    // /root) must not stop the run as nobody from reaching it.
+    char made[] = "/tmp/abacor-keep-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    home_ = made;
+    ASSERT_EQ(chmod(home_.c_str(), 0755), 0);
     state_ = home_ + "/state";
     folder_ = state_ + "/abacor";
   }
@@ -110,9 +114,15 @@ class KeepTest : public XServerTest {
     std::vector<std::string> env = {"HOME=" + home_, "XDG_STATE_HOME=" + state_};
     env.insert(env.end(), environment.begin(), environment.end());
     if (as_nobody) {
+      // Nor may the program's own place be out of nobody's reach: it runs
+      // from a copy in the home.
+      const std::string program = home_ + "/abacor";
+      std::filesystem::copy_file(ABACOR_PROGRAM_PATH, program,
+                                 std::filesystem::copy_options::overwrite_existing);
+      chmod(program.c_str(), 0755);
       start({.program = "/usr/bin/setpriv",
              .args = {"--reuid=" + std::to_string(NOBODY), "--regid=" + std::to_string(NOBODY),
-                      "--clear-groups", ABACOR_PROGRAM_PATH},
+                      "--clear-groups", program},
              .environment = env});
     } else {
       start({.environment = env});
@@ -159,13 +169,12 @@ TEST_F(KeepTest, RegistersAndTapeComeBackInTheNextRun) {
     ASSERT_EQ(stat((folder_ + "/" + name).c_str(), &info), 0) << name;
     EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
   }
-  // No new file is left behind (the lock file stays), and register 5's
-  // line gives 0.1 back.
+  // No new file is left behind (the lock file stays), and each register's
+  // line has the shortest digits that give its value back (0.1, not
+  // 0.10000000000000001).
   EXPECT_EQ(entries(folder_), (std::set<std::string>{"lock", "registers", "tape"}));
-  const std::string registers = read_all(folder_ + "/registers");
-  const auto at = registers.find("r5 ");
-  ASSERT_NE(at, std::string::npos) << registers;
-  EXPECT_EQ(std::strtod(registers.c_str() + at + 3, nullptr), 0.1) << registers;
+  EXPECT_EQ(read_all(folder_ + "/registers"),
+            "r0 0\nr1 0\nr2 0\nr3 0\nr4 0\nr5 0.1\nr6 0\nr7 0\nr8 0\nr9 0\n");
 
   // A preset register in .abacorrc is overridden by the kept one.
   std::ofstream(home_ + "/.abacorrc") << "r5 7\nr6 8\n";
@@ -173,7 +182,8 @@ TEST_F(KeepTest, RegistersAndTapeComeBackInTheNextRun) {
   run();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(wait_for_tape_window(true));
-  EXPECT_TRUE(wait_for_image(tape_window, expected_tape({"STO 5", "12.00 +", "3.00 =", "15.00"})));
+  EXPECT_TRUE(
+      wait_for_image(tape_window, expected_tape({"STO 5  0.10", "12.00 +", "3.00 =", "15.00"})));
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
   std::vector<std::string> regs(10, "0.00");
@@ -184,6 +194,68 @@ TEST_F(KeepTest, RegistersAndTapeComeBackInTheNextRun) {
   type("\x1a");
   EXPECT_TRUE(wait_for([&] { return bells == 1; }));
   EXPECT_EQ(program_errors().find("cannot keep"), std::string::npos) << program_errors();
+}
+
+TEST_F(KeepTest, RegistersAreKeptWithTheShortestDigitsThatGiveThemBack) {
+  const struct {
+    const char* keys;
+    const char* line;
+  } cases[] = {
+      {"3.14159s1", "r1 3.14159\n"},               // typed: what was typed
+      {"1/3=s2", "r2 0.3333333333333333\n"},       // sixteen digits are enough
+      {"0.1+0.2=s3", "r3 0.30000000000000004\n"},  // seventeen are needed
+      {"1/1024=s4", "r4 0.0009765625\n"},          // exact, shorter than seventeen
+  };
+  load_resources("abacor.Keep: on\n");
+  run();
+  if (HasFatalFailure()) return;
+  for (const auto& c : cases) {
+    type(c.keys);
+  }
+  type("12");
+  ASSERT_TRUE(wait_for_display("12"));
+  quit();
+  if (HasFatalFailure()) return;
+  const std::string registers = read_all(folder_ + "/registers");
+  for (const auto& c : cases) {
+    EXPECT_NE(registers.find(c.line), std::string::npos) << c.keys << "\n" << registers;
+  }
+}
+
+// The factor a resize chose is kept once it changes, and the next run
+// starts at it; a kept factor that is not one is not used.
+TEST_F(KeepTest, TheFactorChosenByResizingComesBackInTheNextRun) {
+  load_resources("abacor.Keep: on\n");
+  run();
+  if (HasFatalFailure()) return;
+  const std::string kept = folder_ + "/scale";
+  type("12");
+  ASSERT_TRUE(wait_for_display("12"));
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "kept before the factor changed";
+  XResizeWindow(display, main_window, 464, 581);
+  XSync(display, False);
+  EXPECT_TRUE(wait_for([&] { return read_all(kept) == "eighths 12\n"; })) << read_all(kept);
+  quit();
+  if (HasFatalFailure()) return;
+
+  const std::vector<std::string> env = {"HOME=" + home_, "XDG_STATE_HOME=" + state_};
+  for (const auto& [contents, steps] : std::vector<std::pair<std::string, int>>{
+           {"eighths 12\n", 12}, {"eighths 99\n", 8}, {"eighths 12", 8}, {"twelve\n", 8}}) {
+    std::ofstream(kept) << contents;
+    main_window = 0;
+    main_mapped = false;
+    errors.clear();
+    scale_steps = steps;
+    start({.environment = env});
+    if (HasFatalFailure()) return;
+    Geometry g;
+    ASSERT_TRUE(geometry_of(main_window, g));
+    EXPECT_EQ(g.width, static_cast<unsigned>(at_scale(309))) << contents;
+    EXPECT_EQ(g.height, static_cast<unsigned>(at_scale(387))) << contents;
+    type("q");
+    ASSERT_EQ(wait_exit(), 0);
+  }
+  scale_steps = 0;
 }
 
 TEST_F(KeepTest, BrokenKeptFilesAreReadAsFarAsTheyAreSound) {
@@ -457,7 +529,7 @@ TEST_F(KeepTest, WritesGoToTheFolderOpenedAtTheStartEvenAfterItIsSwapped) {
   quit();
   if (HasFatalFailure()) return;
   EXPECT_EQ(entries(elsewhere), std::set<std::string>{});
-  EXPECT_EQ(tape_texts(moved + "/tape"), (std::vector<std::string>{"STO 1", "STO 2"}));
+  EXPECT_EQ(tape_texts(moved + "/tape"), (std::vector<std::string>{"STO 1  5.00", "STO 2  6.00"}));
 }
 
 // A value that is not finite comes back as it was: 1e308 doubled is an
@@ -526,7 +598,8 @@ TEST_F(KeepTest, AFullDiskLosesNothingOnceThereIsRoomAgain) {
   EXPECT_EQ(kept_register(folder_ + "/registers", 1), "5");
   EXPECT_EQ(kept_register(folder_ + "/registers", 2), "6");
   EXPECT_EQ(kept_register(folder_ + "/registers", 3), "7");
-  EXPECT_EQ(tape_texts(folder_ + "/tape"), (std::vector<std::string>{"STO 1", "STO 2", "STO 3"}));
+  EXPECT_EQ(tape_texts(folder_ + "/tape"),
+            (std::vector<std::string>{"STO 1  5.00", "STO 2  6.00", "STO 3  7.00"}));
   EXPECT_EQ(bells, 1);
   quit();
   if (HasFatalFailure()) return;
@@ -560,7 +633,8 @@ TEST_F(KeepTest, ATapeThatCannotBeWrittenStopsNoRegisterAndIsWrittenAtTheExit) {
   quit();
   if (HasFatalFailure()) return;
   EXPECT_EQ(bells, 1);
-  EXPECT_EQ(tape_texts(folder_ + "/tape"), (std::vector<std::string>{"STO 1", "STO 2"}));
+  EXPECT_EQ(tape_texts(folder_ + "/tape"),
+            (std::vector<std::string>{"STO 1  5.00", "STO 2  6.00"}));
   const std::string said = program_errors();
   EXPECT_NE(said.find("tape: "), std::string::npos) << said;
 }
@@ -631,7 +705,7 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   type("\x1a");  // undo: register 4 and its line leave the file again
   ASSERT_TRUE(wait_for([&] { return kept_register(registers, 4) == "0"; }));
   // The tape is written after the registers.
-  EXPECT_TRUE(wait_for([&] { return tape_texts(tape) == std::vector<std::string>{"STO 1"}; }))
+  EXPECT_TRUE(wait_for([&] { return tape_texts(tape) == std::vector<std::string>{"STO 1  5.00"}; }))
       << read_all(tape);
 
   run();  // B, beside A
@@ -650,7 +724,8 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
       << read_all(registers) << program_errors();
   EXPECT_EQ(kept_register(registers, 2), "7") << "A's write lost B's store";
   EXPECT_TRUE(wait_for([&] {
-    return tape_texts(tape) == std::vector<std::string>{"STO 1", "STO 2", "STO 3"};
+    return tape_texts(tape) ==
+           std::vector<std::string>{"STO 1  5.00", "STO 2  7.00", "STO 3  3.00"};
   })) << read_all(tape);
 
   become(b);
@@ -662,8 +737,8 @@ TEST_F(KeepTest, TwoCalculatorsShareTheKeptState) {
   become(a);
   quit();
   if (HasFatalFailure()) return;
-  EXPECT_EQ(tape_texts(tape),
-            (std::vector<std::string>{"STO 1", "STO 2", "STO 3", "1.00 +", "2.00 =", "3.00"}));
+  EXPECT_EQ(tape_texts(tape), (std::vector<std::string>{"STO 1  5.00", "STO 2  7.00", "STO 3  3.00",
+                                                        "1.00 +", "2.00 =", "3.00"}));
   for (const auto& [r, value] : {std::pair{1, "5"}, {2, "7"}, {3, "3"}, {4, "0"}}) {
     EXPECT_EQ(kept_register(registers, r), value) << "register " << r;
   }

@@ -1,6 +1,7 @@
 // The keyboard people have, through real key events: every keypad key in
 // both NumLock states, the keypad's decimal key of layouts with a decimal
-// comma, Escape as clr, and the copy and paste keys.
+// comma, Escape as clr, the copy and paste keys, the letter keys of a
+// layout that is not Latin, and the main keyboard's comma.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -200,9 +201,11 @@ class GermanKeyboardTest : public KeyboardTest {
     // The server's own map, put back exactly afterwards.
     saved_map = program_home() + "/keymap-" + std::to_string(getpid()) + ".xkb";
     ASSERT_EQ(xkb({ABACOR_XKBCOMP_PATH, display_name, saved_map}).status, 0);
-    const auto layout = xkb({ABACOR_SETXKBMAP_PATH, "-display", display_name, "de"});
-    ASSERT_EQ(layout.status, 0) << layout.err;
+    const auto set = xkb({ABACOR_SETXKBMAP_PATH, "-display", display_name, layout()});
+    ASSERT_EQ(set.status, 0) << set.err;
   }
+
+  virtual const char* layout() { return "de"; }
 
   void TearDown() override {
     if (display != nullptr && !saved_map.empty()) {
@@ -236,6 +239,123 @@ TEST_P(GermanKeyboardTest, TheKeypadsDecimalKeyEntersThePoint) {
 
 INSTANTIATE_TEST_SUITE_P(NumLock, GermanKeyboardTest, ::testing::Values(false, true),
                          [](const auto& test) { return test.param ? "On" : "Off"; });
+
+// A Latin and a Cyrillic layout, as a Russian user has them, with the
+// Cyrillic group switched on: the letters give Cyrillic key symbols, which
+// name no button.
+class RussianKeyboardTest : public GermanKeyboardTest {
+ protected:
+  const char* layout() override { return "us,ru"; }
+
+  void SetUp() override {
+    GermanKeyboardTest::SetUp();
+    if (HasFatalFailure()) return;
+    XkbLockGroup(display, XkbUseCoreKbd, 1);
+    XSync(display, False);
+    ASSERT_TRUE(wait_for([&] {
+      XkbStateRec state = {};
+      XkbGetState(display, XkbUseCoreKbd, &state);
+      return state.group == 1;
+    })) << "the second group did not take";
+    // The test types on the Latin group's keys, which now give Cyrillic.
+    const KeyCode s = XKeysymToKeycode(display, XK_s);
+    ASSERT_EQ(XkbKeycodeToKeysym(display, s, 1, 0), XK_Cyrillic_yeru);
+  }
+
+  void TearDown() override {
+    if (display != nullptr) {
+      XkbLockGroup(display, XkbUseCoreKbd, 0);
+      XSync(display, False);
+    }
+    GermanKeyboardTest::TearDown();
+  }
+};
+
+TEST_P(RussianKeyboardTest, TheLetterKeysAreTheirLatinButtons) {
+  // Each case starts from clr; register 5 is kept from the first on.
+  const struct {
+    const char* keys;
+    const char* display;
+  } cases[] = {
+      {"42s5"
+       "1+r5=",
+       "43.00"},           // STO and RCL, on Cyrillic letters
+      {"6^3=", "5.00"},    // Shift+6 is ':' here, which no button has
+      {"65537]", "1.00"},  // &16: the key of ] is a Cyrillic letter
+      {"1.5+1=", "2.50"},  // the point's key is a Cyrillic letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    tap_keysym(XK_Escape);
+    ASSERT_TRUE(wait_for_display("0.00"));
+    type(c.keys);
+    EXPECT_TRUE(wait_for_display(c.display));
+  }
+  // What the current group gives keeps its meaning where a button has it:
+  // the Latin slash's key is the Cyrillic layout's point.
+  tap_keysym(XK_Escape);
+  ASSERT_TRUE(wait_for_display("0.00"));
+  type("1");
+  tap_keycode(XKeysymToKeycode(display, XK_slash));
+  type("5");
+  EXPECT_TRUE(wait_for_display("1.5"));
+  // The keypad's keys, as ever.
+  tap_keysym(XK_Escape);
+  ASSERT_TRUE(wait_for_display("0.00"));
+  type_on_keypad("12.5+1\r");
+  EXPECT_TRUE(wait_for_display("13.50"));
+  // The shortcuts too: Ctrl+Z on the key of Z undoes, Ctrl+B on the key of
+  // B shows the bit window.
+  type("12+3=");
+  ASSERT_TRUE(wait_for_display("15.00"));
+  type("\x1a");
+  EXPECT_TRUE(wait_for_display("3"));
+  type("\x02");
+  EXPECT_TRUE(wait_for_bit_window(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(NumLock, RussianKeyboardTest, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "On" : "Off"; });
+
+// The main keyboard's comma: the point with the "DecimalComma" resource
+// (and the period key still is), else refused with the bell.
+struct CommaKeyCase {
+  const char* resources;
+  const char* keys;
+  const char* display;
+  int bells;
+};
+
+class CommaKeyTest : public XServerTest, public ::testing::WithParamInterface<CommaKeyCase> {
+ protected:
+  void TearDown() override {
+    if (display != nullptr) {
+      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+      XSync(display, False);
+    }
+    XServerTest::TearDown();
+  }
+};
+
+TEST_P(CommaKeyTest, TheCommaIsThePointOrRefused) {
+  load_resources(GetParam().resources);
+  start();
+  ASSERT_TRUE(wait_for_start_screen());
+  watch_bells();
+  type(GetParam().keys);
+  EXPECT_TRUE(wait_for_display(GetParam().display));
+  // The server rang any bell before it drew the result.
+  EXPECT_TRUE(wait_for([&] { return bells >= GetParam().bells; }));
+  EXPECT_EQ(bells, GetParam().bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, CommaKeyTest,
+    ::testing::Values(CommaKeyCase{"abacor.DecimalComma: on\n", "1,5+1=", "2.50", 0},
+                      CommaKeyCase{"abacor.DecimalComma: on\n", "1.5+1=", "2.50", 0},
+                      CommaKeyCase{"", "1,5+1=", "16.00", 1},
+                      CommaKeyCase{"abacor.DecimalComma: off\n", "1,5+1=", "16.00", 1}),
+    [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 INSTANTIATE_TEST_SUITE_P(NumLock, KeyboardTest, ::testing::Values(false, true),
                          [](const auto& test) { return test.param ? "On" : "Off"; });

@@ -694,7 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResourceCase{"abacor.Menus: on\n", true}, ResourceCase{"abacor.Menus: TRUE\n", true},
         ResourceCase{"abacor.Menus: Yes\n", true}, ResourceCase{"abacor.Menus: off\n", false},
-        ResourceCase{"abacor.Menus: 1\n", false}, ResourceCase{"abacor.Geometry: +0+0\n", false},
+        ResourceCase{"abacor.Menus: 1\n", true}, ResourceCase{"abacor.Menus: 0\n", false},
+        ResourceCase{"abacor.Menus: NO\n", false}, ResourceCase{"abacor.Geometry: +0+0\n", false},
         ResourceCase{"Abacor.Menus: on\n", true}, ResourceCase{"Abacor*Menus: yes\n", true},
         ResourceCase{"*Menus: true\n", true},
         ResourceCase{"Abacor.Menus: on\nabacor.Menus: off\n", false}),

@@ -29,10 +29,14 @@
 namespace abacor::xtest {
 namespace {
 
-// The fonts the program chooses at scale 2 on this server (misc and 75-dpi
-// fonts): 26 pixels of "fixed" are not there, so both fixed faces are the
-// 20-pixel 10x20; the captions' Helvetica is the 24-pixel one.
-ExpectedFonts fonts_at_two() { return {"10x20", 10, "10x20"}; }
+// The fonts the program chooses at scale 2 on this server (misc, 75-dpi and
+// outline fonts): no bitmap of 20 or 26 pixels has the proportions of 6x10
+// or 6x13 (10x20 is too narrow), so the server enlarges the scale-1 fonts;
+// the captions' Helvetica is an outline font at 28.
+ExpectedFonts fonts_at_two() {
+  return {"-misc-fixed-medium-r-semicondensed--26-0-75-75-c-120-iso8859-1", 12,
+          "-misc-fixed-medium-r-normal--20-0-75-75-c-120-iso8859-1"};
+}
 
 class ScaleTest : public XServerTest {
  protected:
@@ -95,13 +99,14 @@ TEST_F(ScaleTest, TheScaleResourceDoublesBothWindowsTheirHintsAndTheRegisterLine
   XSizeHints size = {};
   long supplied = 0;
   ASSERT_NE(XGetWMNormalHints(display, main_window, &size, &supplied), 0);
-  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PMaxSize);
+  // Its size at the factor; any size from scale 1's up, of its shape.
+  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PAspect | PBaseSize);
   EXPECT_EQ(size.width, 618);
-  EXPECT_EQ(size.min_width, 618);
-  EXPECT_EQ(size.max_width, 618);
+  EXPECT_EQ(size.min_width, 309);
   EXPECT_EQ(size.height, 774);
-  EXPECT_EQ(size.min_height, 774);
-  EXPECT_EQ(size.max_height, 774);
+  EXPECT_EQ(size.min_height, 387);
+  EXPECT_EQ(size.min_aspect.x * 387, size.min_aspect.y * 309);
+  EXPECT_EQ(size.max_aspect.x * 387, size.max_aspect.y * 309);
 
   // MEM: the register window, twice as large and twice as far to the right,
   // its lines at twice the places in the scaled font.
@@ -142,7 +147,7 @@ TEST_F(ScaleTest, StartScreenFromXftDpiMatchesTheGolden) {
   set_resources("Xft.dpi: 192\n");
   start_at(2, {.args = {"-h", ABACOR_SOURCE_DIR "/abacor.help"}});
   ASSERT_TRUE(wait_for_start_screen());
-  EXPECT_TRUE(matches_golden("start_screen_scale2"));
+  EXPECT_TRUE(matches_golden("start_screen_scale2_text"));
   EXPECT_EQ(program_errors(), "");
 }
 
@@ -161,7 +166,7 @@ TEST_F(ScaleTest, GoldenBitWindowAtScale2) {
   EXPECT_EQ(g.x, 648);
   EXPECT_EQ(g.y, 460);
   type("12345678C");
-  EXPECT_TRUE(window_matches_golden(bit_window, "bits_scale2"));
+  EXPECT_TRUE(window_matches_golden(bit_window, "bits_scale2_text"));
   // Bit 0 is the last cell of the lower row: 33 + 15 * 14 + 3 * 6 across,
   // 34 down, 13 x 18, all doubled.
   int x = 0;
@@ -265,9 +270,9 @@ TEST_F(ScaleTest, TheHelpScreenIsDrawnAtTheScale) {
   ASSERT_TRUE(wait_for_start_screen());
   type("?");
   const std::vector<TextSpec> texts = {
-      {10, 30, "10x20", PALETTE[13], "Two lines"},
-      {10, 60, "10x20", PALETTE[13], "of help."},
-      {10, 140, "10x20", PALETTE[13], "Click LEFT or press any valid key."}};
+      {10, 30, fonts.normal, PALETTE[13], "Two lines"},
+      {10, 60, fonts.normal, PALETTE[13], "of help."},
+      {10, 140, fonts.normal, PALETTE[13], "Click LEFT or press any valid key."}};
   EXPECT_TRUE(wait_for_image(main_window, draw_expected(618, 774, texts, PALETTE[5])));
 }
 
@@ -356,7 +361,7 @@ TEST_F(ScaleTest, AMenuAtTheScaleChoosesTheLineUnderThePointer) {
   ASSERT_TRUE(wait_for_start_screen());
   // A right press on RCL opens its menu with the pointer on the title; the
   // lines are the scaled font's height and a scaled pixel above and below.
-  XFontStruct* font = XLoadQueryFont(display, "10x20");
+  XFontStruct* font = XLoadQueryFont(display, fonts.normal.c_str());
   ASSERT_NE(font, nullptr);
   const int line_height = font->ascent + font->descent + 4;
   XFreeFont(display, font);
@@ -380,6 +385,7 @@ struct PlaceCase {
   const char* geometry;
   int x;
   int y;
+  int registers_x;  // where the register window goes
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
@@ -396,16 +402,22 @@ TEST_P(ScaledPlacementTest, TheGeometryIsInScreenPixelsAndCountsTheScaledSize) {
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
   ASSERT_TRUE(geometry_of(register_window, g));
-  EXPECT_EQ(g.x, GetParam().x + 648);
+  EXPECT_EQ(g.x, GetParam().registers_x);
   EXPECT_EQ(g.y, GetParam().y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, ScaledPlacementTest,
-    ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20},
-                      PlaceCase{"MinusZero", "-0-0", 1280 - 618 - 8, 1024 - 774 - 8},
-                      PlaceCase{"Minus", "-10-20", 1280 - 618 - 8 - 10, 1024 - 774 - 8 - 20}),
-    [](const auto& test) { return std::string(test.param.name); });
+// The register window beside the main window: on the right, 22 pixels from
+// its border, where the screen has room; else on the left where it has room
+// there.
+INSTANTIATE_TEST_SUITE_P(Geometry, ScaledPlacementTest,
+                         ::testing::Values(PlaceCase{"PlusOffsets", "+10+20", 10, 20, 10 + 648},
+                                           PlaceCase{"MinusZero", "-0-0", 1280 - 618 - 8,
+                                                     1024 - 774 - 8, 1280 - 618 - 8 - 648},
+                                           // Room on neither side: on the right.
+                                           PlaceCase{"Minus", "-10-20", 1280 - 618 - 8 - 10,
+                                                     1024 - 774 - 8 - 20,
+                                                     1280 - 618 - 8 - 10 + 648}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -428,24 +440,25 @@ TEST_P(ScaleValueTest, StartsAtTheFactorReportingARefusedValueOnce) {
   EXPECT_EQ(program_errors(), expected);
 }
 
-constexpr const char* BAD_SCALE = "Scale should be in the range 1-4";
+constexpr const char* BAD_SCALE = "Scale should be in the range 1-8";
 constexpr const char* BAD_DPI = "Xft.dpi should be a positive number";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Values, ScaleValueTest, ::testing::Values(
   RefusedCase{"ScaleZero",      "abacor.Scale: 0\n",    1, BAD_SCALE},
-  RefusedCase{"ScaleFive",      "abacor.Scale: 5\n",    1, BAD_SCALE},
+  RefusedCase{"ScaleNine",      "abacor.Scale: 9\n",    1, BAD_SCALE},
   RefusedCase{"ScaleMinusOne",  "abacor.Scale: -1\n",   1, BAD_SCALE},
   RefusedCase{"ScaleLetter",    "abacor.Scale: x\n",    1, BAD_SCALE},
-  RefusedCase{"ScaleFraction",  "abacor.Scale: 2.5\n",  1, BAD_SCALE},
+  RefusedCase{"ScaleBelowOne",  "abacor.Scale: 0.5\n",  1, BAD_SCALE},
+  RefusedCase{"ScaleExponent",  "abacor.Scale: 2e0\n",  1, BAD_SCALE},
   RefusedCase{"ScaleEmpty",     "abacor.Scale:\n",      1, BAD_SCALE},
   RefusedCase{"ScaleRefusedDpiGood", "abacor.Scale: 0\nXft.dpi: 192\n", 2, BAD_SCALE},
   RefusedCase{"DpiZero",        "Xft.dpi: 0\n",         1, BAD_DPI},
   RefusedCase{"DpiNegative",    "Xft.dpi: -192\n",      1, BAD_DPI},
   RefusedCase{"DpiHuge",        "Xft.dpi: 1e999\n",     1, BAD_DPI},
   RefusedCase{"DpiNotANumber",  "Xft.dpi: high\n",      1, BAD_DPI},
-  RefusedCase{"Dpi144",         "Xft.dpi: 144\n",       2, ""},
-  RefusedCase{"Dpi120",         "Xft.dpi: 120\n",       1, ""},
+  RefusedCase{"Dpi192",         "Xft.dpi: 192\n",       2, ""},
+  RefusedCase{"Dpi100",         "Xft.dpi: 100\n",       1, ""},
   RefusedCase{"ScaleOneBeatsDpi", "abacor.Scale: 1\nXft.dpi: 192\n", 1, ""},
   // Every form of the resource, by instance and by the class Abacor; the
   // instance's wins over the class's.

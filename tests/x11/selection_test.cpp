@@ -393,12 +393,56 @@ TEST_F(SelectionTest, BlanksAroundAPasteDoNotCountTowardsItsLength) {
     type("\x16");
     EXPECT_TRUE(wait_for_display(c.shown)) << c.shown;
   }
-  // A number that is itself too long stays refused.
+  // A number longer than a paste may be stays refused.
   watch_bells();
   type("\x7f");
   offer("clipboard", std::string(300, '1'));
   type("\x16");
   EXPECT_TRUE(wait_for([&] { return bells == 1; })) << bells << " bells";
+  EXPECT_TRUE(wait_for_display("0.00"));
+}
+
+// What other calculators put on the clipboard: a number longer than entry
+// holds, entered as its value in the display's notation, and the digit
+// groups and minus signs that they write.
+TEST_F(SelectionTest, PastesFromOtherCalculatorsAreEntered) {
+  const struct {
+    const char* offered;
+    const char* shown;
+    const char* then;        // keys typed after the paste
+    const char* then_shown;  // and what they show
+  } cases[] = {
+      {"176.366828571", "176.37", "+1=", "177.37"},  // 13 characters: a value
+      {"-1234567.89012", "-1234567.89", "x2=", "-2469135.78"},
+      {"176.366 828 6", "176.3668286", "", ""},
+      {"12 345", "12345", "", ""},
+      {"1\u2009234.5", "1234.5", "", ""},
+      {"1\u202f234", "1234", "", ""},
+      {"1'234.5", "1234.5", "", ""},
+      {"\u221212", "-12.00", "+20=", "8.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered);
+    type("\x7f");
+    ASSERT_TRUE(wait_for_display("0.00"));
+    offer("clipboard", c.offered);
+    type("\x16");
+    EXPECT_TRUE(wait_for_display(c.shown));
+    if (c.then[0] != '\0') {
+      type(c.then);
+      EXPECT_TRUE(wait_for_display(c.then_shown));
+    }
+  }
+  // Marks that do not group are refused, as a comma that does not.
+  type("\x7f");
+  watch_bells();
+  int expected_bells = 0;
+  for (const char* text : {"12 34", "1'2345", "1 234,567", "\u2212\u22125"}) {
+    offer("clipboard", text);
+    type("\x16");
+    ++expected_bells;
+    EXPECT_TRUE(wait_for([&] { return bells == expected_bells; })) << text;
+  }
   EXPECT_TRUE(wait_for_display("0.00"));
 }
 
@@ -478,7 +522,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommaCase{"Abacor*DecimalComma: yes\n", true},
                       CommaCase{"*DecimalComma: on\n", true},
                       CommaCase{"Abacor.DecimalComma: on\nabacor.DecimalComma: off\n", false},
-                      CommaCase{"abacor.DecimalComma: 1\n", false},
+                      CommaCase{"abacor.DecimalComma: 1\n", true},
+                      CommaCase{"abacor.DecimalComma: 0\n", false},
                       CommaCase{"abacor.Menus: on\n", false}),
     [](const auto& test) { return "Case" + std::to_string(test.index); });
 

@@ -2,7 +2,9 @@
 // a screen of a desktop's size and stopped by its process id.  The register
 // window is shown without taking the focus and passes on the keys typed
 // into it; a geometry at a screen corner keeps the whole frame on the
-// screen.
+// screen.  Resized by the window manager (xdotool), the window is drawn at
+// the factor that fits, maximized too; the register window opens beside the
+// main window where it has been moved.
 // clang-format off
 #include "tests/x11/x_client.h"  // first: it puts GoogleTest before Xlib
 // clang-format on
@@ -14,7 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
+
+#include "tests/subprocess.h"
+#include "tests/x11/text_boxes.h"
+#include "x11/scale.h"
 
 namespace abacor::xtest {
 namespace {
@@ -116,6 +123,40 @@ class WindowManagerTest : public XServerTest {
     wait_for([] { return false; }, 300);
   }
 
+  // Asks the window manager, as a user's tool does, to resize or move the
+  // main window, and waits until the window has the size.
+  void xdotool(const std::vector<std::string>& args) {
+    const auto run = abacor::testing::run_program(
+        ABACOR_XDOTOOL_PATH, args,
+        {.input = "", .directory = "", .environment = {"DISPLAY=" + display_name}});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  bool wait_for_size(unsigned width, unsigned height) {
+    return wait_for([&] {
+      Geometry g;
+      return geometry_of(main_window, g) && g.width == width && g.height == height;
+    });
+  }
+
+  // The main window's picture once it has settled, started at the factor
+  // by the Scale resource.
+  RgbImage start_picture(const std::string& factor, int steps) {
+    set_resources("abacor.Scale: " + factor + "\n");
+    scale_steps = steps;
+    start_managed({"-h", ABACOR_SOURCE_DIR "/abacor.help"});
+    // The first frame is there once the display's value is drawn.
+    const Box value = {xlayer::edge(200, steps), 0, xlayer::edge(109, steps),
+                       xlayer::edge(18, steps)};
+    EXPECT_TRUE(wait_for([&] { return black_box(capture(main_window), value).height > 0; }));
+    RgbImage picture = settled_capture(main_window);
+    type("q");
+    EXPECT_EQ(wait_exit(), 0) << program_errors();
+    main_window = 0;
+    main_mapped = false;
+    scale_steps = 0;
+    return picture;
+  }
+
   pid_t wm_pid = -1;
 };
 
@@ -167,6 +208,147 @@ TEST_F(WindowManagerTest, ShowingTheBitWindowAndTheTapeLeavesTheFocus) {
   EXPECT_EQ(focus(), main_window) << "showing the tape took the focus";
   type("56+1=");
   EXPECT_TRUE(wait_for_display("457.00"));
+}
+
+// Resized by the window manager to twice the scale-1 size, the window shows
+// the picture of a start at scale 2; back at scale 1's size, scale 1's; and
+// at twice again the same, from the fonts already had.
+TEST_F(WindowManagerTest, ResizedByTheWindowManagerTheWindowIsDrawnAtTheFactorThatFits) {
+  const RgbImage two = start_picture("2", 16);
+  if (HasFatalFailure()) return;
+  set_resources("abacor.Scale: 1\n");
+  start_managed({"-h", ABACOR_SOURCE_DIR "/abacor.help"});
+  ASSERT_TRUE(wait_for_start_screen());
+  const RgbImage one = settled_capture(main_window);
+  const std::string id = std::to_string(main_window);
+  for (int round = 0; round < 2; ++round) {
+    xdotool({"windowsize", id, "618", "774"});
+    ASSERT_TRUE(wait_for_size(618, 774)) << "round " << round;
+    EXPECT_TRUE(wait_for_image(main_window, two)) << "round " << round;
+    xdotool({"windowsize", id, "309", "387"});
+    ASSERT_TRUE(wait_for_size(309, 387)) << "round " << round;
+    EXPECT_TRUE(wait_for_image(main_window, one)) << "round " << round;
+  }
+  // Smaller than scale 1's size the window manager does not make it.
+  xdotool({"windowsize", id, "200", "250"});
+  settle();
+  Geometry g;
+  ASSERT_TRUE(geometry_of(main_window, g));
+  EXPECT_GE(g.width, 309u);
+  EXPECT_GE(g.height, 387u);
+  EXPECT_EQ(program_errors(), "");
+}
+
+// At one and a half times the scale-1 size, the picture of "Scale: 1.5".
+TEST_F(WindowManagerTest, ResizedToOneAndAHalfTimesTheWindowShowsTheScaleOneAndAHalfPicture) {
+  const RgbImage one_and_half = start_picture("1.5", 12);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(one_and_half.width, 464);
+  ASSERT_EQ(one_and_half.height, 581);
+
+  set_resources("abacor.Scale: 1\n");
+  start_managed({"-h", ABACOR_SOURCE_DIR "/abacor.help"});
+  ASSERT_TRUE(wait_for_start_screen());
+  xdotool({"windowsize", std::to_string(main_window), "464", "581"});
+  ASSERT_TRUE(wait_for_size(464, 581));
+  EXPECT_TRUE(wait_for_image(main_window, one_and_half));
+}
+
+// Maximized, the window fills the screen's height; the calculator is drawn
+// at the largest factor that fits, centred, the margins in its grey.
+TEST_F(WindowManagerTest, MaximizedTheCalculatorFillsTheWindowAtTheFactorThatFits) {
+  start_managed({"-h", ABACOR_SOURCE_DIR "/abacor.help"});
+  ASSERT_TRUE(wait_for_start_screen());
+  const RgbImage one = settled_capture(main_window);
+  const Box value_one = black_box(one, {0, 0, 309, 18});
+  ASSERT_GT(value_one.height, 0);
+  // What a pager or a title bar's button sends.
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = main_window;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(display, False);
+  Geometry g;
+  ASSERT_TRUE(wait_for([&] { return geometry_of(main_window, g) && g.height > 1000; }))
+      << "not maximized: " << g.width << " x " << g.height;
+  const int width = static_cast<int>(g.width);
+  const int height = static_cast<int>(g.height);
+  const int steps = xlayer::fitting_steps(309, 387, width, height);
+  EXPECT_GE(steps, 20);
+  const int face_width = xlayer::edge(309, steps);
+  const int face_height = xlayer::edge(387, steps);
+  const int origin_x = (width - face_width) / 2;
+  const int origin_y = (height - face_height) / 2;
+  RgbImage big;
+  Box value = {};
+  ASSERT_TRUE(wait_for([&] {
+    big = capture(main_window);
+    value = black_box(big, {origin_x, origin_y, face_width, xlayer::edge(18, steps)});
+    return big.width == width && value.height > 0;
+  }));
+  big = settled_capture(main_window);
+  value = black_box(big, {origin_x, origin_y, face_width, xlayer::edge(18, steps)});
+  // The display's value in proportion, within 10 %.
+  const double wanted = value_one.height * steps / 8.0;
+  EXPECT_LE(std::abs(value.height - wanted), 0.1 * wanted)
+      << value.height << " not about " << wanted;
+  // Left and right of the calculator, and where it starts: grey, then its
+  // white panel.
+  if (origin_x > 0) {
+    EXPECT_EQ(big.at(origin_x - 1, height / 2), PALETTE[10]);
+    EXPECT_EQ(big.at(origin_x + face_width, height / 2), PALETTE[10]);
+  }
+  EXPECT_EQ(big.at(origin_x, origin_y), PALETTE[0]);
+  EXPECT_EQ(program_errors(), "");
+}
+
+// The register window opens beside the main window where it is now: right
+// of it where the screen has room, left of it where it has not, its frame
+// clear of the main window's and at its top.
+TEST_F(WindowManagerTest, TheRegisterWindowOpensBesideTheMovedMainWindow) {
+  start_managed({"-h", ABACOR_SOURCE_DIR "/abacor.help"});
+  ASSERT_TRUE(wait_for_start_screen());
+  const std::string id = std::to_string(main_window);
+  struct Move {
+    int x;
+    int y;
+    bool right;  // the register window goes right of the main window
+  };
+  for (const Move& m : {Move{1400, 300, false}, Move{200, 500, true}, Move{900, 100, true}}) {
+    xdotool({"windowmove", id, std::to_string(m.x), std::to_string(m.y)});
+    ASSERT_TRUE(wait_for([&] {
+      const Geometry f = frame_of(main_window);
+      return std::abs(f.x - m.x) < 40 && std::abs(f.y - m.y) < 40;
+    })) << "not moved to "
+        << m.x << "," << m.y;
+    settle();
+    type("M");
+    ASSERT_TRUE(wait_for_register_window(true));
+    settle();
+    const Geometry main_frame = frame_of(main_window);
+    const Geometry regs_frame = frame_of(register_window);
+    const int main_right = main_frame.x + static_cast<int>(main_frame.width);
+    const int regs_right = regs_frame.x + static_cast<int>(regs_frame.width);
+    if (m.right) {
+      EXPECT_GE(regs_frame.x, main_right) << "at " << m.x;
+      EXPECT_LE(regs_frame.x, main_right + 30) << "at " << m.x;
+    } else {
+      EXPECT_LE(regs_right, main_frame.x) << "at " << m.x;
+      EXPECT_GE(regs_right, main_frame.x - 30) << "at " << m.x;
+    }
+    EXPECT_EQ(regs_frame.y, main_frame.y) << "at " << m.x;
+    EXPECT_LE(regs_right, DisplayWidth(display, DefaultScreen(display)));
+    type("M");
+    ASSERT_TRUE(wait_for_register_window(false));
+  }
 }
 
 struct CornerCase {

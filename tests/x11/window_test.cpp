@@ -51,11 +51,18 @@ TEST_F(WindowTest, TellsTheWindowManagerNameCommandHintsAndProtocols) {
   XSizeHints size = {};
   long supplied = 0;
   ASSERT_NE(XGetWMNormalHints(display, main_window, &size, &supplied), 0);
-  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PMaxSize);
+  // Any size from scale 1's up, of the calculator's shape.
+  EXPECT_EQ(size.flags, PPosition | PSize | PMinSize | PAspect | PBaseSize);
+  EXPECT_EQ(size.width, 309);
+  EXPECT_EQ(size.height, 387);
   EXPECT_EQ(size.min_width, 309);
-  EXPECT_EQ(size.max_width, 309);
   EXPECT_EQ(size.min_height, 387);
-  EXPECT_EQ(size.max_height, 387);
+  EXPECT_EQ(size.base_width, 309);
+  EXPECT_EQ(size.base_height, 387);
+  EXPECT_EQ(size.min_aspect.x, 309);
+  EXPECT_EQ(size.min_aspect.y, 387);
+  EXPECT_EQ(size.max_aspect.x, 309);
+  EXPECT_EQ(size.max_aspect.y, 387);
 
   // The icon pixmap joins the hints once the first frame is shown.
   ASSERT_TRUE(wait_for_icons());
@@ -194,12 +201,17 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   EXPECT_EQ(size.width, 309);
   EXPECT_EQ(size.height, 387);
 
-  // MEM shows the register window beside it.
+  // MEM shows the register window beside it: on the right where the
+  // screen has room, else on the left, else on the right after all.  The
+  // protocol's positions end at 32767.
+  const auto on_screen = [](int x) { return x >= 0 && x + 313 <= 1024; };
+  const int beside = on_screen(c.x + 324)   ? c.x + 324
+                     : on_screen(c.x - 324) ? c.x - 324
+                                            : std::min(c.x + 324, 32767);
   type("M");
   ASSERT_TRUE(wait_for_register_window(true));
   ASSERT_TRUE(geometry_of(register_window, g));
-  // The protocol's positions end at 32767.
-  EXPECT_EQ(g.x, std::min(c.x + 324, 32767));
+  EXPECT_EQ(g.x, beside);
   EXPECT_EQ(g.y, c.y);
   EXPECT_EQ(g.width, 309u);
   EXPECT_EQ(g.height, 200u);
@@ -209,7 +221,7 @@ TEST_P(PlacementTest, PlacesBothWindows) {
   type("\x02");
   ASSERT_TRUE(wait_for_bit_window(true));
   ASSERT_TRUE(geometry_of(bit_window, g));
-  EXPECT_EQ(g.x, std::min(c.x + 324, 32767));
+  EXPECT_EQ(g.x, beside);
   EXPECT_EQ(g.y, std::clamp(c.y + 230, -32768, 32767));
   EXPECT_EQ(g.width, 309u);
   EXPECT_EQ(g.height, 130u);

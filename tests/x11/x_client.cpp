@@ -357,6 +357,13 @@ void XServerTest::SetUp() {
   ASSERT_NE(display, nullptr) << "cannot open the test server " << display_name;
   XSetErrorHandler(record_x_error);
   root = DefaultRootWindow(display);
+  // The pointer starts in the screen's far corner, away from where the
+  // program puts its windows: where an earlier test left it, it could hold
+  // the tape's lines.
+  const int screen = DefaultScreen(display);
+  XTestFakeMotionEvent(display, screen, DisplayWidth(display, screen) - 1,
+                       DisplayHeight(display, screen) - 1, CurrentTime);
+  XSync(display, False);
 }
 
 void XServerTest::set_resources(const std::string& lines) {
@@ -458,22 +465,29 @@ int XServerTest::wait_exit(int timeout_ms) {
 void XServerTest::handle(const XEvent& event) {
   switch (event.type) {
     case CreateNotify:
-      if (event.xcreatewindow.parent == root && event.xcreatewindow.width == 309 * scale) {
+      if (event.xcreatewindow.parent == root &&
+          (event.xcreatewindow.width == at_scale(309) ||
+           (event.xcreatewindow.width == main_size.width && main_window == 0))) {
         const Window w = event.xcreatewindow.window;
-        if (event.xcreatewindow.height == 387 * scale && main_window == 0) {
+        const int main_width = main_size.width != 0 ? main_size.width : at_scale(309);
+        const int main_height = main_size.height != 0 ? main_size.height : at_scale(387);
+        if (event.xcreatewindow.width == main_width && event.xcreatewindow.height == main_height &&
+            main_window == 0) {
           main_window = w;
-        } else if (event.xcreatewindow.height == 200 * scale &&
+        } else if (event.xcreatewindow.width != at_scale(309)) {
+          // Another window of the main window's width.
+        } else if (event.xcreatewindow.height == at_scale(200) &&
                    (register_window == 0 || regs_destroyed)) {
           // The first, or the one made after it was destroyed.
           register_window = w;
           regs_destroyed = false;
           regs_mapped = false;
-        } else if (event.xcreatewindow.height == 130 * scale &&
+        } else if (event.xcreatewindow.height == at_scale(130) &&
                    (bit_window == 0 || bits_destroyed)) {
           bit_window = w;
           bits_destroyed = false;
           bits_mapped = false;
-        } else if (event.xcreatewindow.height == 387 * scale &&
+        } else if (event.xcreatewindow.height == at_scale(387) &&
                    (tape_window == 0 || tape_destroyed)) {
           // Made after the main window, or again after it was destroyed.
           tape_window = event.xcreatewindow.window;
@@ -998,13 +1012,29 @@ bool XServerTest::wait_for_tape_window(bool mapped, int timeout_ms) {
   return wait_for([&] { return tape_window != 0 && tape_mapped == mapped; }, timeout_ms);
 }
 
+int tape_line_left(const std::string& line) {
+  // The line's number is its last word with a point (a rule, an error's
+  // message have none); that point stands in column 24 when it can.
+  std::size_t point = std::string::npos;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    const std::size_t dot = line.find('.', start);
+    if (dot < end && dot > start) point = dot;
+    start = end + 1;
+  }
+  if (point == std::string::npos) return 10;
+  return 10 + 6 * std::max(0, 24 - static_cast<int>(point));
+}
+
 RgbImage XServerTest::expected_tape(const std::vector<std::string>& lines) {
   constexpr int ROWS = 25;
   std::vector<TextSpec> texts;
   const int first_row = ROWS - static_cast<int>(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = first_row + static_cast<int>(i);
-    texts.push_back({10 * scale, (17 + 15 * row) * scale, fonts.normal, PALETTE[13], lines[i]});
+    texts.push_back({tape_line_left(lines[i]) * scale, (17 + 15 * row) * scale, fonts.normal,
+                     PALETTE[13], lines[i]});
   }
   return draw_expected(309 * scale, 387 * scale, texts);
 }

@@ -151,6 +151,11 @@ struct StartOptions {
   bool under_window_manager = false;
 };
 
+// Where the tape draws a line, at scale 1: its number's point in the
+// tape's column of points (column 24 from x 10), or at x 10 for a line
+// without a number or with a whole part too long for that.
+int tape_line_left(const std::string& line);
+
 class XServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -244,8 +249,9 @@ class XServerTest : public ::testing::Test {
   bool wait_for_bit_window(bool mapped, int timeout_ms = 5000);
   // The same for the paper tape's window (tape_window).
   bool wait_for_tape_window(bool mapped, int timeout_ms = 5000);
-  // The tape window with lines drawn as the program draws them: at x 10 on
-  // the baselines 17, 32, ... of its 25 rows, the newest on the last.
+  // The tape window with lines drawn as the program draws them: on the
+  // baselines 17, 32, ... of its 25 rows, the newest on the last, each at
+  // tape_line_left.
   RgbImage expected_tape(const std::vector<std::string>& lines);
   // Loads resources into the server's resource database with xrdb, as a
   // user's session does.
@@ -274,7 +280,19 @@ class XServerTest : public ::testing::Test {
   Display* display = nullptr;  // the test client's connection
   std::string display_name;    // ":N" of the test server
   Window root = 0;
-  int scale = 1;                         // the factor the program is expected to run at
+  int scale = 1;        // the factor the program is expected to run at
+  int scale_steps = 0;  // or that factor in eighths, when it is not whole
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  Size main_size = {};  // the main window's size when it is not the factor's; 0: it is
+  // A scale-1 length at the factor the program is expected to run at,
+  // rounded as the program rounds its edges.
+  int at_scale(int v) const {
+    const int steps = scale_steps != 0 ? scale_steps : 8 * scale;
+    return (v * steps + 4) / 8;
+  }
   ExpectedFonts fonts;                   // the fonts it draws with at that factor
   Window main_window = 0;                // the program's main window, once mapped
   Window register_window = 0;            // the program's register window, once seen; the
