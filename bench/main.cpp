@@ -119,6 +119,14 @@ bool run_benchmark(const Options& o, const std::vector<Program>& programs) {
       return false;
     }
   }
+  // The bytes of a start measured for its start only, to its first frame.
+  for (std::size_t i = programs.size() - o.start_only; i < programs.size(); ++i) {
+    f[i].traffic[0] = measure_traffic(o, programs[i], LOCALES[0]);
+    if (!f[i].traffic[0].ok) {
+      std::fprintf(stderr, "abacor-bench: measuring %s failed\n", programs[i].name.c_str());
+      return false;
+    }
+  }
   const std::size_t full = programs.size() - o.start_only;
   const auto end = static_cast<std::ptrdiff_t>(full);
   const std::vector<Program> measured(programs.begin(), programs.begin() + end);
@@ -150,7 +158,9 @@ void usage() {
       "each direction by MS milliseconds (25 by default), over links of unlimited\n"
       "bandwidth, 10 and 2 Mbit/s.  Programs given with --start-only NAME=COMMAND,\n"
       "after the others, are measured only for their start and compared with the\n"
-      "program named abacor-x1, else the first: abacor-menus with Menus on.\n",
+      "program named abacor-x1, else the first: abacor-menus with Menus on, and\n"
+      "abacor-smooth with smooth text (at most twice the first frame, two round\n"
+      "trips more).\n",
       stderr);
 }
 

@@ -479,24 +479,35 @@ void print_start_only(const std::vector<Program>& programs, const std::vector<Fi
   for (std::size_t i = full; i < programs.size(); ++i) {
     std::fprintf(out, "\n%-36s %10s %10s %9s  %-30s %s\n", "start only",
                  programs[base].name.c_str(), programs[i].name.c_str(), "ratio", "target", "met");
-    auto row = [&](const std::string& label, double a, double b, int decimals, bool target) {
-      std::fprintf(
-          out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(), format(a, decimals).c_str(),
-          format(b, decimals).c_str(), ratio(number(b), number(a)).c_str(),
-          target ? ("=" + programs[base].name).c_str() : "", target ? yes_no(a == b).c_str() : "");
+    // Smooth text (abacor-smooth) may cost up to twice the first frame
+    // locally and two round trips more; any other start-only program keeps
+    // the round trips of the first.
+    const bool smooth = programs[i].name == "abacor-smooth";
+    auto row = [&](const std::string& label, double a, double b, int decimals,
+                   const std::string& target, bool met) {
+      std::fprintf(out, "%-36s %10s %10s %9s  %-30s %s\n", label.c_str(),
+                   format(a, decimals).c_str(), format(b, decimals).c_str(),
+                   ratio(number(b), number(a)).c_str(), target.c_str(),
+                   target.empty() ? "" : yes_no(met).c_str());
     };
     for (std::size_t l = 0; l < LOCALES.size(); ++l) {
-      row(std::string("first frame, ") + LOCALES[l] + " (ms)", median(f[base].frame_ms[l]),
-          median(f[i].frame_ms[l]), 2, false);
+      const double a = median(f[base].frame_ms[l]);
+      const double b = median(f[i].frame_ms[l]);
+      row(std::string("first frame, ") + LOCALES[l] + " (ms)", a, b, 2,
+          smooth ? "<= 2x " + programs[base].name : "", b <= 2 * a);
     }
     for (std::size_t k = 0; k < LINK_RATES.size() && !o.remote.empty(); ++k) {
       row("first frame, " + format(2 * o.delay_ms, 0) + " ms" + LINK_RATES[k].label + " link (ms)",
-          median(f[base].remote_frame_ms[k]), median(f[i].remote_frame_ms[k]), 1, false);
+          median(f[base].remote_frame_ms[k]), median(f[i].remote_frame_ms[k]), 1, "", true);
       if (k == 0) {
-        row("  round trips on the way", median(f[base].remote_waits), median(f[i].remote_waits), 0,
-            true);
+        const double a = median(f[base].remote_waits);
+        const double b = median(f[i].remote_waits);
+        row("  round trips on the way", a, b, 0,
+            (smooth ? "<= 2 more than " : "=") + programs[base].name, smooth ? b <= a + 2 : a == b);
       }
     }
+    row("bytes to the first frame", static_cast<double>(f[base].traffic[0].startup.bytes),
+        static_cast<double>(f[i].traffic[0].startup.bytes), 0, "", true);
   }
 }
 

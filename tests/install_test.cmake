@@ -42,7 +42,7 @@ foreach(size ${icon_sizes})
   list(APPEND icons ${DATADIR}/icons/hicolor/${size}x${size}/apps/abacor.png)
 endforeach()
 foreach(file ${BINDIR}/abacor ${HELP_FILE} ${MANDIR}/man1/abacor.1 ${DOCDIR}/LICENSE
-             ${DOCDIR}/examples/abacorrc.sample
+             ${DOCDIR}/examples/abacorrc.sample ${DOCDIR}/examples/abacor.Xresources.sample
              ${DATADIR}/applications/abacor.desktop ${DATADIR}/metainfo/abacor.metainfo.xml
              ${icons})
   if(NOT EXISTS ${stage}${file})
@@ -54,6 +54,8 @@ run(test -x ${stage}${BINDIR}/abacor)
 run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.help ${stage}${HELP_FILE})
 run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacorrc.sample
     ${stage}${DOCDIR}/examples/abacorrc.sample)
+run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.Xresources.sample
+    ${stage}${DOCDIR}/examples/abacor.Xresources.sample)
 run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/LICENSE ${stage}${DOCDIR}/LICENSE)
 run(desktop-file-validate ${stage}${DATADIR}/applications/abacor.desktop)
 run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.metainfo.xml
@@ -62,7 +64,8 @@ run(${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/abacor.metainfo.xml
 # The installed manual page names the help file and the sample where this
 # build puts them.
 file(READ ${stage}${MANDIR}/man1/abacor.1 page)
-foreach(name ${HELP_FILE} ${DOCDIR}/examples/abacorrc.sample)
+foreach(name ${HELP_FILE} ${DOCDIR}/examples/abacorrc.sample
+             ${DOCDIR}/examples/abacor.Xresources.sample)
   string(FIND "${page}" "${name}" at)
   if(at LESS 0)
     fail("the installed manual page does not name ${name}")

@@ -30,8 +30,9 @@ std::string unescaped(std::string cell) {
   return cell;
 }
 
-// The (button, key) pairs of every table row of the page: each row holds
-// an upper and a lower button with their keys.
+// The (button, key) pairs of every row of the page's keyboard tables, those
+// whose header begins with Upper: each row holds an upper and a lower button
+// with their keys.  The page's other tables (the colours) are passed over.
 std::vector<std::pair<std::string, std::string>> keyboard_pairs() {
   std::ifstream in(std::string(ABACOR_SOURCE_DIR) + "/abacor.1");
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -41,7 +42,7 @@ std::vector<std::pair<std::string, std::string>> keyboard_pairs() {
     if (line == ".TS") {
       in_table = true;
       row = 0;
-    } else if (line == ".TE") {
+    } else if (line == ".TE" || (in_table && row == 1 && !line.starts_with("\\fBUpper\\fP"))) {
       in_table = false;
     } else if (in_table && row == 0 && line.ends_with(';')) {
       // tbl's options, before the format line

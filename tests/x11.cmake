@@ -151,6 +151,12 @@ foreach(font_test IN ITEMS "pattern_font;plain" "fallback;bare")
   abacor_x_tests(abacor_x11_${source}_tests ${server})
 endforeach()
 
+# The colour resources, the themes and smooth text, on the depth-24 server.
+add_executable(abacor_x11_theme_tests x11/theme_test.cpp)
+target_link_libraries(abacor_x11_theme_tests PRIVATE abacor_x_client GTest::gtest_main)
+add_dependencies(abacor_x11_theme_tests abacor)
+abacor_x_tests(abacor_x11_theme_tests depth24)
+
 # The scaled program, on the server whose screen holds its windows.  xrdb
 # sets the resources there as a user would.
 add_executable(abacor_x11_scale_tests x11/scale_test.cpp)

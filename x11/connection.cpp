@@ -24,6 +24,7 @@
 #include "x11/palette.h"
 #include "x11/scale.h"
 #include "x11/scale_setup.h"
+#include "x11/smooth_text.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -76,6 +77,22 @@ static_assert(MAX_STEPS == MAX_SCALE * STEPS);
 constexpr FontBounds UNKNOWN_BOUNDS = {
     -LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT, LARGEST_HEIGHT, 0, 0};
 
+// The bounds in a ListFontsWithInfo or QueryFont answer, which share the
+// fields; a font whose smallest width is negative has no usable bounds.
+template <typename Answer>
+FontBounds bounds_of(const Answer& info) {
+  if (info.min_bounds.character_width < 0) {
+    return UNKNOWN_BOUNDS;
+  }
+  return {info.min_bounds.left_side_bearing,
+          info.max_bounds.right_side_bearing,
+          info.max_bounds.character_width,
+          std::max<int>(info.max_bounds.ascent, 0),
+          std::max<int>(info.max_bounds.descent, 0),
+          info.font_ascent,
+          info.font_descent};
+}
+
 // A font's bounds are asked with ListFontsWithInfo rather than QueryFont: it
 // answers with the same bounds but without the metrics of every character,
 // which are most of QueryFont's answer and which nothing here reads.  The
@@ -92,15 +109,7 @@ FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
   if (info != nullptr && info->name_len > 0) {
     // The end of the list.
     std::free(xcb_list_fonts_with_info_reply(c, question, nullptr));
-    if (info->min_bounds.character_width >= 0) {
-      b = {info->min_bounds.left_side_bearing,
-           info->max_bounds.right_side_bearing,
-           info->max_bounds.character_width,
-           std::max<int>(info->max_bounds.ascent, 0),
-           std::max<int>(info->max_bounds.descent, 0),
-           info->font_ascent,
-           info->font_descent};
-    }
+    b = bounds_of(*info);
   }
   // The library allocated the answer; each font's is read once.
   std::free(info);
@@ -113,14 +122,8 @@ FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
 FontBounds read_scaled_bounds(xcb_query_font_cookie_t question) {
   xcb_query_font_reply_t* info = xcb_query_font_reply(xcb(), question, nullptr);
   FontBounds b = UNKNOWN_BOUNDS;
-  if (info != nullptr && info->min_bounds.character_width >= 0) {
-    b = {info->min_bounds.left_side_bearing,
-         info->max_bounds.right_side_bearing,
-         info->max_bounds.character_width,
-         std::max<int>(info->max_bounds.ascent, 0),
-         std::max<int>(info->max_bounds.descent, 0),
-         info->font_ascent,
-         info->font_descent};
+  if (info != nullptr) {
+    b = bounds_of(*info);
   }
   // The library allocated the answer; each font's is read once.
   std::free(info);
@@ -163,12 +166,13 @@ void ask_font_names(const std::array<bool, FONT_COUNT>& chosen) {
 // colormap, and far more than a 16-colour palette needs to find its like.
 constexpr int MAX_QUERIED_CELLS = 4096;
 
-// Each palette colour that could not be allocated (a full colormap) takes
-// the pixel of the nearest colour the colormap already holds, by the least
-// squared distance of the components, so that every face keeps its contrast
-// with the captions.  This needs pixels that number the colormap's cells,
-// as on the colour-map visuals; any other keeps pixel 0.
-void take_nearest_colours(const std::array<bool, PALETTE_SIZE>& missing) {
+// Each palette colour that could not be allocated (a full colormap), of the
+// indices or of the theme, takes the pixel of the nearest colour the
+// colormap already holds, by the least squared distance of the components,
+// so that every face keeps its contrast with the captions.  This needs
+// pixels that number the colormap's cells, as on the colour-map visuals;
+// any other keeps pixel 0.
+void take_nearest_colours(const std::array<bool, SLOT_COUNT>& missing) {
   Display* d = connection.display;
   const Visual* visual = DefaultVisual(d, connection.screen);
   if (visual->c_class != PseudoColor && visual->c_class != StaticColor &&
@@ -185,13 +189,17 @@ void take_nearest_colours(const std::array<bool, PALETTE_SIZE>& missing) {
     if (!missing[i]) {
       continue;
     }
+    unsigned short red = 0;
+    unsigned short green = 0;
+    unsigned short blue = 0;
+    slot_colour(static_cast<int>(i), red, green, blue);
     long long best = std::numeric_limits<long long>::max();
     for (int c = 0; c < count; ++c) {
       const XColor& cell = cells[static_cast<std::size_t>(c)];
       // Both in 8-bit components, as the palette is given.
-      const long long dr = (cell.red >> 8) - PALETTE_RGB[i].red;
-      const long long dg = (cell.green >> 8) - PALETTE_RGB[i].green;
-      const long long db = (cell.blue >> 8) - PALETTE_RGB[i].blue;
+      const long long dr = (cell.red >> 8) - (red >> 8);
+      const long long dg = (cell.green >> 8) - (green >> 8);
+      const long long db = (cell.blue >> 8) - (blue >> 8);
       const long long distance = dr * dr + dg * dg + db * db;
       if (distance < best) {
         best = distance;
@@ -222,6 +230,7 @@ void ask_startup_questions() {
                           static_cast<std::uint16_t>(PALETTE_RGB[i].green * 256),
                           static_cast<std::uint16_t>(PALETTE_RGB[i].blue * 256));
     }
+    ask_theme_colours();
   }
   ask_atoms();
   ask_scale_questions();
@@ -236,7 +245,7 @@ void load_colours() {
   }
   colour_display = 1;
   int allocated = 0;
-  std::array<bool, PALETTE_SIZE> missing = {};
+  std::array<bool, SLOT_COUNT> missing = {};
   for (std::size_t i = 0; i < start_questions.colours.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
     xcb_alloc_color_reply_t* reply =
@@ -253,7 +262,8 @@ void load_colours() {
   if (allocated <= 1) {
     die("%s: cannot allocate colors.\n", program_name);
   }
-  if (allocated < PALETTE_SIZE) {
+  load_theme_colours(missing);
+  if (std::find(missing.begin(), missing.end(), true) != missing.end()) {
     take_nearest_colours(missing);
   }
 }
@@ -380,6 +390,7 @@ int init_window_system() {
     }
   }
   xlayer::read_scale();
+  xlayer::read_theme();
   xlayer::ask_startup_questions();
   return 0;
 }
@@ -391,6 +402,7 @@ void load_fonts() {
   read_scale_answers();
   use_kept_scale();
   make_fonts();
+  start_smooth_text();
 }
 
 }  // namespace abacor

@@ -15,6 +15,7 @@
 #include "x11/layer.h"
 #include "x11/scale.h"
 #include "x11/scale_setup.h"
+#include "x11/smooth_text.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -89,8 +90,11 @@ void clear_window(int window, int colour) {
     return;
   }
   if (w == windows.main_window) {
-    open_frame(colour);
-  } else if (w == windows.bits_window) {
+    open_frame(main_fill_slot(colour, 0, true));
+    return;
+  }
+  colour = window_slot(window, colour, false);
+  if (w == windows.bits_window) {
     draw_shape(w, {.kind = SHAPE_FILL,
                    .colour = colour,
                    .width = scaled(BITS_WIDTH),
@@ -110,7 +114,7 @@ void fill_rect(int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0 || !drawable(windows.main_window)) {
     return;
   }
-  draw_on_main(fill_shape(x, y, width, height, colour));
+  draw_on_main(fill_shape(x, y, width, height, main_fill_slot(colour, y, false)));
 }
 
 void fill_area(int window, int x, int y, int width, int height, int colour) {
@@ -123,7 +127,7 @@ void fill_area(int window, int x, int y, int width, int height, int colour) {
   if (width <= 0 || height <= 0) {
     return;
   }
-  draw_shape(w, fill_shape(x, y, width, height, colour));
+  draw_shape(w, fill_shape(x, y, width, height, window_slot(window, colour, false)));
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -131,7 +135,9 @@ void draw_line(int x1, int y1, int x2, int y2) {
   if (!drawable(windows.main_window)) {
     return;
   }
-  draw_on_main(line_shape(x1, y1, x2, y2));
+  Shape s = line_shape(x1, y1, x2, y2);
+  s.colour = slot_of(ENTRY_BORDER);
+  draw_on_main(s);
 }
 
 void draw_text(int x, int y, int window, int font, int colour, const char* text) {
@@ -141,14 +147,21 @@ void draw_text(int x, int y, int window, int font, int colour, const char* text)
   if (!drawable(w) || length == 0) {
     return;
   }
-  const Shape s = {.kind = SHAPE_TEXT,
-                   .colour = colour,
-                   .font = font,
-                   .x = scaled(x),
-                   .y = scaled(y),
-                   .text = text,
-                   .length = length};
-  if (w == windows.main_window) {
+  const bool main = w == windows.main_window;
+  // The fields of smooth text stay 0 without it, so that the core fonts'
+  // shapes, and the face's tiles, are what they always were.
+  const bool smooth = smooth_text_on();
+  const Shape s = {
+      .kind = SHAPE_TEXT,
+      .colour = main ? main_text_slot(colour, font, false) : window_slot(window, colour, true),
+      .font = font,
+      .x = scaled(x),
+      .y = scaled(y),
+      .text = text,
+      .length = length,
+      .role = smooth && main && font != FONT_SMALL && text_on_key() ? TEXT_CAPTION : TEXT_PLAIN,
+      .erase = smooth && main && font == FONT_SMALL && panel_erase(colour)};
+  if (main) {
     draw_on_main(s);
   } else {
     draw_shape(w, s);
@@ -167,12 +180,15 @@ void draw_display_text(int x, int y, int font, int colour, const char* text) {
     return;
   }
   draw_on_main({.kind = SHAPE_TEXT,
-                .colour = colour,
+                .colour = main_text_slot(colour, font, true),
                 .font = font,
                 .x = display_text_x(x + DISPLAY_SHIFT, font, length),
                 .y = scaled(y),
                 .text = text,
-                .length = length});
+                .length = length,
+                .role = smooth_text_on() ? TEXT_VALUE : TEXT_PLAIN,
+                .end = smooth_text_on() ? scaled(x + DISPLAY_SHIFT + length * char_width) : 0,
+                .erase = smooth_text_on() && panel_erase(colour)});
 }
 
 void set_cursor(int cursor) {

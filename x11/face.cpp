@@ -13,6 +13,7 @@
 
 #include "x11/layer.h"
 #include "x11/scale.h"
+#include "x11/smooth_text.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
@@ -70,12 +71,15 @@ struct Kept {
   std::uint8_t kind;
   std::uint8_t colour;
   std::uint8_t font;
+  std::uint8_t role;
   int x;
   int y;
   int width;
   int height;
   int x_end;
   int y_end;
+  int end;
+  bool erase;
   std::uint16_t text_at;  // offset into Frame::text
   std::uint16_t length;
   Box box;  // what it can touch
@@ -100,7 +104,7 @@ struct FaceState {
 
 // The drawing contexts by colour and font (context_for).
 struct Contexts {
-  std::array<std::array<GC, FONT_COUNT>, PALETTE_SIZE> gc;  // all made with the face
+  std::array<std::array<GC, FONT_COUNT>, SLOT_COUNT> gc;  // by slot; all made with the face
 };
 
 // The working space of one redraw of the face (redraw_face).
@@ -109,7 +113,7 @@ struct Redraw {
   std::array<std::uint16_t, FRAME_SHAPES> order;  // kept shapes to draw, in drawing order
   std::array<std::uint16_t, FRAME_SHAPES> level;  // by kept index: the round it is drawn in
   std::array<XRectangle, TILE_COUNT> clip;        // the changed tiles, as runs along each row
-  std::array<std::array<bool, FONT_COUNT>, PALETTE_SIZE> clipped;  // contexts given the clip
+  std::array<std::array<bool, FONT_COUNT>, SLOT_COUNT> clipped;  // contexts given the clip
 };
 
 Frame frame = {};
@@ -135,6 +139,10 @@ Box box_of(const Shape& s) {
       if (s.length <= 0) {
         return {0, 0, 0, 0};
       }
+      if (smooth_text_on()) {
+        smooth_text_box(s, b.left, b.top, b.right, b.bottom);
+        break;
+      }
       const FontBounds& f = font_bounds(s.font);
       b = {s.x + f.left, s.y - f.ascent, s.x + (s.length - 1) * f.advance + f.right,
            s.y + f.descent};
@@ -157,8 +165,8 @@ std::uint64_t mix(std::uint64_t hash, long value) {
 
 std::uint64_t hash_of(const Shape& s) {
   std::uint64_t h = FNV_BASIS;
-  for (const int v :
-       {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end, s.length}) {
+  for (const int v : {s.kind, s.colour, s.font, s.x, s.y, s.width, s.height, s.x_end, s.y_end,
+                      s.length, s.role, s.end, static_cast<int>(s.erase)}) {
     h = mix(h, v);
   }
   for (int i = 0; i < s.length; ++i) {
@@ -198,6 +206,9 @@ bool store_shape(const Shape& s) {
   k.kind = static_cast<std::uint8_t>(s.kind);
   k.colour = static_cast<std::uint8_t>(s.colour);
   k.font = static_cast<std::uint8_t>(s.font);
+  k.role = static_cast<std::uint8_t>(s.role);
+  k.end = s.end;
+  k.erase = s.erase;
   k.x = s.x;
   k.y = s.y;
   k.width = s.width;
@@ -224,7 +235,10 @@ Shape shape_of(const Kept& k) {
           .x_end = k.x_end,
           .y_end = k.y_end,
           .text = frame.text.data() + k.text_at,
-          .length = k.length};
+          .length = k.length,
+          .role = k.role,
+          .end = k.end,
+          .erase = k.erase};
 }
 
 bool touches_changed(const Box& b) {
@@ -322,6 +336,9 @@ void redraw_face(bool everything) {
 
   const int runs = everything ? 0 : changed_runs();
   redraw.clipped = {};
+  if (!everything && smooth_text_on()) {
+    clip_smooth_text(windows.face, redraw.clip.data(), runs);
+  }
   for (int a = 0; a < count; ++a) {
     const Kept& k = frame.kept[redraw.order[static_cast<std::size_t>(a)]];
     const GC gc = context_for(k.colour, k.font);
@@ -332,12 +349,15 @@ void redraw_face(bool everything) {
     }
     draw_shape(windows.face, shape_of(k));
   }
-  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
+  for (int colour = 0; colour < SLOT_COUNT; ++colour) {
     for (int font = 0; font < FONT_COUNT; ++font) {
       if (redraw.clipped[static_cast<std::size_t>(colour)][static_cast<std::size_t>(font)]) {
         XSetClipMask(d, context_for(colour, font), None);
       }
     }
+  }
+  if (!everything && smooth_text_on()) {
+    clip_smooth_text(windows.face, nullptr, 0);
   }
 }
 
@@ -406,7 +426,11 @@ void draw_shape(Window window, const Shape& s) {
       XDrawLine(d, window, gc, s.x + dx, s.y + dy, s.x_end + dx, s.y_end + dy);
       break;
     default:
-      XDrawString(d, window, gc, s.x + dx, s.y + dy, s.text, s.length);
+      if (smooth_text_on()) {
+        draw_smooth_text(window, s, dx, dy);
+      } else {
+        XDrawString(d, window, gc, s.x + dx, s.y + dy, s.text, s.length);
+      }
       break;
   }
 }
@@ -425,8 +449,8 @@ void create_face() {
   // Every context is made now, with the windows: a context first needed in
   // the middle of the run would be a new server resource and an allocation
   // inside Xlib while an event is handled.  They cost requests, not waits.
-  for (int colour = 0; colour < PALETTE_SIZE; ++colour) {
-    for (int font = 0; font < FONT_COUNT; ++font) {
+  for (int colour = 0; colour < SLOT_COUNT; ++colour) {
+    for (int font = 0; font < FONT_COUNT && slot_in_use(colour); ++font) {
       context_for(colour, font);
     }
   }

@@ -14,6 +14,7 @@
 #include "common.h"
 #include "x11/palette.h"
 #include "x11/scale.h"
+#include "x11/theme.h"
 #include "x11/window.h"
 
 namespace abacor::xlayer {
@@ -29,10 +30,10 @@ struct Connection {
   int depth;                  // that screen's default depth
 };
 
-// Colour index to pixel (connection.cpp).
+// Colour index, then palette entry, to pixel (connection.cpp, theme.cpp).
 struct Palette {
   // Where allocation failed: the nearest colour held, or 0 (connection.cpp).
-  std::array<unsigned long, PALETTE_SIZE> pixels;
+  std::array<unsigned long, SLOT_COUNT> pixels;
 };
 
 // What the glyphs of one font can cover, from the server's font metrics: a
@@ -186,6 +187,9 @@ void read_resources();
 // up as INSTANCE.name and Abacor.name; null when it is not set.  Any file
 // that adds a resource reads it here, or through resource_on (window.h).
 const char* program_resource(const char* name);
+// Likewise, from only the entries that begin with the program's instance or
+// class: a colour that "*background" sets for every program is not taken.
+const char* program_named_resource(const char* name);
 // A resource of another program by its full name and class, such as
 // "Xft.dpi" and "Xft.Dpi"; null when it is not set.
 const char* shared_resource(const char* name, const char* class_name);
@@ -203,7 +207,7 @@ void ask_startup_questions();
 // ends the process when fewer than two colours can be had.
 void load_colours();
 
-// The pixel that draws colour index colour.
+// The pixel that draws a slot: a colour index, or an entry's (theme.h).
 unsigned long pixel_of(int colour);
 
 // The event code of a mouse-button press on the tape window (tape_window.cpp).
@@ -281,6 +285,13 @@ int handle_selection_event(const XEvent& event);
 // width x height pixels from x, y; a line runs from x, y to x_end, y_end and
 // sets both ends; a text is length characters on the baseline y from x.
 // The fields a kind does not use stay 0.
+// What a text is, for the smooth text's own placing: a caption is centred
+// on its key, the display value ends where the core font's would.
+enum TextRole : int {
+  TEXT_PLAIN = 0,
+  TEXT_CAPTION = 1,
+  TEXT_VALUE = 2,
+};
 enum ShapeKind : int {
   SHAPE_FILL = 0,
   SHAPE_LINE = 1,
@@ -298,6 +309,9 @@ struct Shape {
   int y_end = 0;               // likewise
   const char* text = nullptr;  // a text's characters, not terminated
   int length = 0;              // how many
+  int role = TEXT_PLAIN;       // a TextRole: how smooth text places it (smooth_text.cpp)
+  int end = 0;                 // the display value's right end, where smooth text ends it
+  bool erase = false;          // a panel text drawn again in the ground's colour to erase it
 };
 
 // The drawing context for a colour and a font: one each, all made by

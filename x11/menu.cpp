@@ -71,7 +71,7 @@ void make_window() {
   Display* d = connection.display;
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
-  attributes.background_pixel = pixel_of(COLOUR_WHITE);
+  attributes.background_pixel = pixel_of(menu_slot(COLOUR_WHITE));
   attributes.border_pixel = connection.black_pixel;
   attributes.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
   menu.window = XCreateWindow(
@@ -139,15 +139,20 @@ int line_at(int root_x, int root_y) {
 // the right edge.
 void draw_band(int top, int background, int colour, const char* text) {
   Display* d = connection.display;
-  XFillRectangle(d, menu.window, context_for(background, FONT_NORMAL), 0, top,
+  XFillRectangle(d, menu.window, context_for(menu_slot(background), FONT_NORMAL), 0, top,
                  static_cast<unsigned>(menu.width), static_cast<unsigned>(menu.line_height));
   std::size_t length = std::strlen(text);
   const int room = menu.width - 2 * scaled(TEXT_PAD);
   while (length > 0 && text_width(length) > room) {
     --length;
   }
-  XDrawString(d, menu.window, context_for(colour, FONT_NORMAL), scaled(TEXT_PAD),
-              top + scaled(1) + menu.ascent, text, static_cast<int>(length));
+  draw_shape(menu.window, {.kind = SHAPE_TEXT,
+                           .colour = menu_slot(colour),
+                           .font = FONT_NORMAL,
+                           .x = scaled(TEXT_PAD),
+                           .y = top + scaled(1) + menu.ascent,
+                           .text = text,
+                           .length = static_cast<int>(length)});
 }
 
 void draw_choice(int line) {

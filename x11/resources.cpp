@@ -28,6 +28,8 @@ constexpr char DEFAULT_INSTANCE[] = "abacor";
 struct Resources {
   XrmDatabase database;      // both sources merged; null when neither has anything
   char instance[TEXT_SIZE];  // the program's instance name, as a resource name component
+  XrmDatabase named;         // the entries that name the program first; made on first use
+  bool named_made;           // named has been made (it may still be null)
 };
 
 Resources resources = {};
@@ -53,6 +55,21 @@ void merge_file(const char* path) {
 void home_path(char (&path)[TEXT_SIZE * 2], const char* tail, const char* suffix) {
   const char* home = std::getenv("HOME");
   std::snprintf(path, sizeof path, "%s%s%s", home != nullptr ? home : "", tail, suffix);
+}
+
+// Keeps in resources.named an entry of the database whose first component
+// is the program's instance or class ("abacor*background",
+// "Abacor.display.foreground"), and leaves out "*background".  The
+// parameters' types are those XrmEnumerateDatabase calls with.
+Bool keep_if_named(XrmDatabase* /*database*/, XrmBindingList bindings, XrmQuarkList quarks,
+                   XrmRepresentation* type,  // NOLINT(readability-non-const-parameter)
+                   XrmValue* value, XPointer /*closure*/) {
+  const XrmQuark first = quarks[0];
+  if (first != NULLQUARK &&
+      (first == XrmStringToQuark(resources.instance) || first == XrmStringToQuark(CLASS_NAME))) {
+    XrmQPutResource(&resources.named, bindings, quarks, *type, value);
+  }
+  return False;
 }
 
 }  // namespace
@@ -104,6 +121,31 @@ const char* shared_resource(const char* name, const char* class_name) {
   char* type = nullptr;
   XrmValue value = {};
   if (XrmGetResource(resources.database, name, class_name, &type, &value) == False) {
+    return nullptr;
+  }
+  return value.addr;
+}
+
+const char* program_named_resource(const char* name) {
+  if (!resources.named_made) {
+    resources.named_made = true;
+    if (resources.database != nullptr) {
+      XrmName no_prefix[] = {NULLQUARK};
+      XrmClass no_class[] = {NULLQUARK};
+      XrmEnumerateDatabase(resources.database, no_prefix, no_class, XrmEnumAllLevels, keep_if_named,
+                           nullptr);
+    }
+  }
+  if (resources.named == nullptr) {
+    return nullptr;
+  }
+  char full_name[TEXT_SIZE * 2];
+  char full_class[TEXT_SIZE];
+  std::snprintf(full_name, sizeof full_name, "%s.%s", resources.instance, name);
+  std::snprintf(full_class, sizeof full_class, "%s.%s", CLASS_NAME, name);
+  char* type = nullptr;
+  XrmValue value = {};
+  if (XrmGetResource(resources.named, full_name, full_class, &type, &value) == False) {
     return nullptr;
   }
   return value.addr;

@@ -216,28 +216,23 @@ struct Companion {
   long events;      // what it asks for
   Place place;
   Mapping& mapping;
+  int background;  // the palette entry that clears it
 };
 
 Companion companion(int selector) {
   switch (selector) {
     case WIN_BITS:
-      return {windows.bits_window,
-              windows.bits_described,
-              BITS_EVENTS,
-              {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
-              windows.bits_mapping};
+      return {windows.bits_window,  windows.bits_described,
+              BITS_EVENTS,          {windows.regs_x, windows.bits_y, BITS_WIDTH, BITS_HEIGHT},
+              windows.bits_mapping, ENTRY_BITS_BG};
     case WIN_TAPE:
-      return {windows.tape_window,
-              windows.tape_described,
-              TAPE_EVENTS,
-              {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
-              windows.tape_mapping};
+      return {windows.tape_window,  windows.tape_described,
+              TAPE_EVENTS,          {windows.tape_x, windows.regs_y, TAPE_WIDTH, TAPE_HEIGHT},
+              windows.tape_mapping, ENTRY_TAPE_BG};
     default:
-      return {windows.regs_window,
-              windows.regs_described,
-              REGS_EVENTS,
-              {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
-              windows.regs_mapping};
+      return {windows.regs_window,  windows.regs_described,
+              REGS_EVENTS,          {windows.regs_x, windows.regs_y, REGS_WIDTH, REGS_HEIGHT},
+              windows.regs_mapping, ENTRY_REGS_BG};
   }
 }
 
@@ -247,10 +242,11 @@ constexpr std::array<int, 3> COMPANIONS = {WIN_REGS, WIN_BITS, WIN_TAPE};
 // properties wait for its first showing.
 void make_companion(const Companion& c) {
   Display* d = connection.display;
-  c.window = XCreateSimpleWindow(
-      d, RootWindow(d, connection.screen), c.place.x, c.place.y,
-      static_cast<unsigned>(scaled(c.place.width)), static_cast<unsigned>(scaled(c.place.height)),
-      static_cast<unsigned>(scaled(BORDER_WIDTH)), connection.black_pixel, connection.white_pixel);
+  c.window = XCreateSimpleWindow(d, RootWindow(d, connection.screen), c.place.x, c.place.y,
+                                 static_cast<unsigned>(scaled(c.place.width)),
+                                 static_cast<unsigned>(scaled(c.place.height)),
+                                 static_cast<unsigned>(scaled(BORDER_WIDTH)),
+                                 connection.black_pixel, background_pixel(c.background));
   c.described = false;
   c.mapping = {};
 }
@@ -542,9 +538,10 @@ void create_windows(int argc, char** argv) {
   Display* d = connection.display;
   const Window root = RootWindow(d, connection.screen);
   const auto border = static_cast<unsigned>(scaled(BORDER_WIDTH));
-  windows.main_window = XCreateSimpleWindow(
-      d, root, hints.x, hints.y, static_cast<unsigned>(hints.width),
-      static_cast<unsigned>(hints.height), border, connection.black_pixel, connection.white_pixel);
+  windows.main_window =
+      XCreateSimpleWindow(d, root, hints.x, hints.y, static_cast<unsigned>(hints.width),
+                          static_cast<unsigned>(hints.height), border, connection.black_pixel,
+                          background_pixel(ENTRY_BACKGROUND));
   windows.main_x = hints.x;
   windows.main_y = hints.y;
   windows.main_width = hints.width;

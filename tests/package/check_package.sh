@@ -70,7 +70,8 @@ for file in /usr/bin/abacor /usr/share/abacor/abacor.help /usr/share/man/man1/ab
   /usr/share/applications/abacor.desktop /usr/share/metainfo/abacor.metainfo.xml \
   /usr/share/icons/hicolor/64x64/apps/abacor.png /usr/share/icons/hicolor/scalable/apps/abacor.svg \
   /usr/share/doc/abacor/copyright \
-  /usr/share/doc/abacor/examples/abacorrc.sample; do
+  /usr/share/doc/abacor/examples/abacorrc.sample \
+  /usr/share/doc/abacor/examples/abacor.Xresources.sample; do
   [ -f "$root$file" ] || fail "the package has no $file"
 done
 cmp -s "$source_dir/abacor.help" "$root/usr/share/abacor/abacor.help" ||

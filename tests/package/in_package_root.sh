@@ -4,11 +4,14 @@
 # package was unpacked into (dpkg -x) lies over the system's /usr as a
 # read-only overlay.  The package's /usr/bin/abacor and
 # /usr/share/abacor/abacor.help are then there, and everything else is the
-# system's.  Nothing outside the command's namespace changes.
+# system's.  Nothing outside the command's namespace changes.  The superuser
+# needs no user namespace for it, which a chroot or container may not allow.
 #
 #   in_package_root.sh ROOT COMMAND [ARGUMENT...]
 set -eu
 root=$1
 shift
-exec unshare --mount --map-root-user sh -c \
+as_root=--map-root-user
+[ "$(id -u)" -eq 0 ] && as_root=
+exec unshare --mount $as_root sh -c \
   'mount -t overlay abacor-package -o "lowerdir=$0/usr:/usr" /usr && exec "$@"' "$root" "$@"

@@ -531,35 +531,18 @@ double contrast(Rgb a, Rgb b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The test takes every free cell of the default colormap and gives them the
+// colours another program might hold (see below); false where the colormap
+// has no writable cells.
+bool fill_colormap(Display* display, std::vector<XColor>& stored);
+
 TEST_F(ColourmapTest, ColoursThatCannotBeHadTakeTheNearestSoEveryCaptionStaysReadable) {
   const int s = DefaultScreen(display);
-  if (DefaultVisual(display, s)->c_class != PseudoColor) {
+  std::vector<XColor> stored;
+  if (!fill_colormap(display, stored)) {
     GTEST_SKIP() << "only a colormap with writable cells can be filled";
   }
-  // The test takes every free cell and gives them the colours another
-  // program might hold, a colour cube of five levels a component and greys,
-  // as its own writable cells.  Of the palette only the colours the server
-  // keeps in shared cells (white, black) can then be allocated.
   const Colormap colormap = DefaultColormap(display, s);
-  std::vector<XColor> stored;
-  unsigned long cell = 0;
-  while (XAllocColorCells(display, colormap, False, nullptr, 0, &cell, 1) != 0) {
-    const std::size_t n = stored.size();
-    XColor c = {};
-    c.pixel = cell;
-    const auto level = [](std::size_t v) { return static_cast<unsigned short>(v * 0x3fff); };
-    if (n < 125) {
-      c.red = level(n / 25);
-      c.green = level(n / 5 % 5);
-      c.blue = level(n % 5);
-    } else {
-      c.red = c.green = c.blue = static_cast<unsigned short>((n - 125) * 3 * 257 + 257);
-    }
-    c.flags = DoRed | DoGreen | DoBlue;
-    stored.push_back(c);
-  }
-  ASSERT_GT(stored.size(), 125u);
-  XStoreColors(display, colormap, stored.data(), static_cast<int>(stored.size()));
   XColor probe = {};
   probe.red = 50 * 256;
   probe.green = 178 * 256;
@@ -625,6 +608,83 @@ TEST_F(ColourmapTest, ColoursThatCannotBeHadTakeTheNearestSoEveryCaptionStaysRea
     const int caption = counts[PALETTE[13]];
     EXPECT_GT(caption, 0) << "no caption drawn in black";
     EXPECT_GE(contrast(face, PALETTE[13]), 3.0);
+  }
+}
+
+bool fill_colormap(Display* display, std::vector<XColor>& stored) {
+  const int s = DefaultScreen(display);
+  if (DefaultVisual(display, s)->c_class != PseudoColor) {
+    return false;
+  }
+  // The test takes every free cell and gives them the colours another
+  // program might hold, a colour cube of five levels a component and greys,
+  // as its own writable cells.  Of the palette only the colours the server
+  // keeps in shared cells (white, black) can then be allocated.
+  const Colormap colormap = DefaultColormap(display, s);
+  unsigned long cell = 0;
+  while (XAllocColorCells(display, colormap, False, nullptr, 0, &cell, 1) != 0) {
+    const std::size_t n = stored.size();
+    XColor c = {};
+    c.pixel = cell;
+    const auto level = [](std::size_t v) { return static_cast<unsigned short>(v * 0x3fff); };
+    if (n < 125) {
+      c.red = level(n / 25);
+      c.green = level(n / 5 % 5);
+      c.blue = level(n % 5);
+    } else {
+      c.red = c.green = c.blue = static_cast<unsigned short>((n - 125) * 3 * 257 + 257);
+    }
+    c.flags = DoRed | DoGreen | DoBlue;
+    stored.push_back(c);
+  }
+  EXPECT_GT(stored.size(), 125u);
+  XStoreColors(display, colormap, stored.data(), static_cast<int>(stored.size()));
+  return true;
+}
+
+// The dark theme on such a colormap: its colours too take the nearest held,
+// and every caption still reads against its face.
+TEST_F(ColourmapTest, DarkColoursThatCannotBeHadTakeTheNearestSoEveryCaptionStaysReadable) {
+  std::vector<XColor> stored;
+  if (!fill_colormap(display, stored)) {
+    GTEST_SKIP() << "only a colormap with writable cells can be filled";
+  }
+  set_resources("abacor.Theme: dark\n");
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The indicators are the last texts of the first frame.
+  const auto indicators_drawn = [&] {
+    const RgbImage now = capture(main_window);
+    std::map<Rgb, int> panel;
+    for (int x = 0; x < 150; ++x) ++panel[now.at(x, 22)];
+    return panel.size() > 1;
+  };
+  ASSERT_TRUE(wait_for(indicators_drawn));
+  EXPECT_EQ(program_errors().find("cannot allocate"), std::string::npos) << program_errors();
+  const RgbImage window = settled_capture(main_window);
+  // Between the keys the nearest of the dark grey, not the light look's.
+  EXPECT_GT(contrast(window.at(5, 200), rgb(255, 255, 255)), 10.0);
+  constexpr int GREYED[] = {5, 7, 9, 17, 19, 21};
+  for (int index = 0; index < 72; ++index) {
+    if (std::find(std::begin(GREYED), std::end(GREYED), index) != std::end(GREYED)) continue;
+    const int row = index / 12;
+    const int column = index % 12 / 2;
+    const bool upper = index % 2 == 0;
+    const int x = upper ? key_left(column) + 6 : lower_inside_x(column);
+    const int y = upper ? key_top(row) + 5 : lower_inside_y(row);
+    const int w = upper ? 32 : LOWER_INSIDE_WIDTH;
+    const int h = upper ? 19 : LOWER_INSIDE_HEIGHT;
+    std::map<Rgb, int> counts;
+    for (int j = y; j < y + h; ++j) {
+      for (int i = x; i < x + w; ++i) ++counts[window.at(i, j)];
+    }
+    SCOPED_TRACE("button " + std::to_string(index));
+    ASSERT_EQ(counts.size(), 2U) << "a face and its caption";
+    const Rgb face = counts.begin()->second > counts.rbegin()->second ? counts.begin()->first
+                                                                      : counts.rbegin()->first;
+    const Rgb caption =
+        face == counts.begin()->first ? counts.rbegin()->first : counts.begin()->first;
+    EXPECT_GE(contrast(face, caption), 3.0);
   }
 }
 
