@@ -5,6 +5,9 @@
 // repaint of this window never ends an entry or enters the error state.  The
 // lines last drawn are kept, so that the refresh draws the window again only
 // when one of them would read differently.
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +31,45 @@ bool keeping_failed = false;
 // The lines as the window shows them.
 char shown_lines[REGISTER_COUNT][TEXT_SIZE] = {};
 
+// The registers' numbers as the engine last formatted them, and what they
+// were formatted from: they are formatted again, in one call, only when a
+// register or the notation has changed since.  The registers are compared
+// by their bits, so that -0 and a NaN count as what they are.
+struct FormattedRegisters {
+  bool valid;
+  std::array<double, REGISTER_COUNT> values;
+  int base;
+  int display_type;
+  int accuracy;
+  RegisterTexts texts;
+};
+
+FormattedRegisters formatted = {};
+
+bool same_registers(const std::array<double, REGISTER_COUNT>& a,
+                    const std::array<double, REGISTER_COUNT>& b) {
+  for (std::size_t r = 0; r < a.size(); ++r) {
+    if (std::bit_cast<std::uint64_t>(a[r]) != std::bit_cast<std::uint64_t>(b[r])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const RegisterTexts& register_texts() {
+  if (!formatted.valid || !same_registers(formatted.values, calc.memory_regs) ||
+      formatted.base != calc.base || formatted.display_type != calc.display_type ||
+      formatted.accuracy != calc.accuracy) {
+    format_registers(formatted.texts);
+    formatted.valid = true;
+    formatted.values = calc.memory_regs;
+    formatted.base = calc.base;
+    formatted.display_type = calc.display_type;
+    formatted.accuracy = calc.accuracy;
+  }
+  return formatted.texts;
+}
+
 void note_lines() {
   for (int r = 0; r < REGISTER_COUNT; ++r) {
     copy_text(shown_lines[r], register_line(r));
@@ -45,7 +87,7 @@ const char* register_line(int r) {
     return line;
   }
   std::snprintf(line, sizeof line, "%1d   %s", r,
-                format_register_value(calc.memory_regs[static_cast<std::size_t>(r)]));
+                register_texts()[static_cast<std::size_t>(r)].data());
   return line;
 }
 

@@ -6,7 +6,6 @@
 // pending operator itself.  A repeated '=' applies the last operation again
 // with its stored right operand.
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
 #include "engine/calc.h"
@@ -15,10 +14,6 @@
 namespace abacor {
 
 namespace {
-
-// Bounds of the signed 64-bit range as doubles; both are exact.
-constexpr double INT64_LOW = -9223372036854775808.0;
-constexpr double INT64_END = 9223372036854775808.0;
 
 double overflow(const char* name) {
   report_error(name, "OVERFLOW");
@@ -182,16 +177,5 @@ void report_error(const char* name, const char* kind) {
   end_entry();
   copy_text(calc.op_text, "CLR");
 }
-
-unsigned int to_word32(double x) {
-  const double t = std::trunc(x);
-  if (!(t >= INT64_LOW && t < INT64_END)) {  // also a NaN
-    return 0;
-  }
-  return static_cast<unsigned int>(static_cast<std::uint64_t>(static_cast<std::int64_t>(t)) &
-                                   0xffffffffU);
-}
-
-double from_word32(unsigned int w) { return static_cast<double>(w); }
 
 }  // namespace abacor

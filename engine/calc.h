@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "common.h"
@@ -162,8 +164,16 @@ constexpr std::array<char, 7> ERROR_KEYS = {'M', 'K', '?', KEY_DEL, 'q', 'o', ct
 // Keys whose buttons offer a menu of register numbers; a menu is its position.
 constexpr std::array<char, 8> MENU_KEYS = {'A', '#', ctrl('E'), ctrl('F'), '<', '>', 'r', 's'};
 
-// The first table entry whose key is key, or -1.
-int find_button(char key);
+// The first table entry whose key is key, or -1.  A lookup in the table,
+// inline so that the display's key lookup is no call into the engine.
+inline int find_button(char key) {
+  for (int i = 0; i < BUTTON_COUNT; ++i) {
+    if (button_table[static_cast<std::size_t>(i)].key == key) {
+      return i;
+    }
+  }
+  return -1;
+}
 
 // Carries out the table entry at index: key mapping, the error filter, the
 // pending-operation redirection, the operator item, then the handler.
@@ -200,8 +210,21 @@ double checked_sub(double x, double y);
 double checked_mult(double x, double y);
 double checked_div(double x, double y);
 void report_error(const char* name, const char* kind);
-unsigned int to_word32(double x);
-double from_word32(unsigned int w);
+// The low 32 bits of x's whole part, 0 for one outside the 64-bit range or
+// a NaN, and back.  Pure conversions, inline so that the bit window reads
+// the display's word without a call into the engine.
+inline unsigned int to_word32(double x) {
+  // The bounds of the signed 64-bit range as doubles; both are exact.
+  constexpr double INT64_LOW = -9223372036854775808.0;
+  constexpr double INT64_END = 9223372036854775808.0;
+  const double t = std::trunc(x);
+  if (!(t >= INT64_LOW && t < INT64_END)) {  // also a NaN
+    return 0;
+  }
+  return static_cast<unsigned int>(static_cast<std::uint64_t>(static_cast<std::int64_t>(t)) &
+                                   0xffffffffU);
+}
+inline double from_word32(unsigned int w) { return static_cast<double>(w); }
 constexpr double OVERFLOW_LIMIT = 1.7014117331926443e38;
 
 // engine/functions.cpp: one-operand functions and number portions.

@@ -566,6 +566,13 @@ const char* format_register_value(double value) {
   return line;
 }
 
+void format_registers(RegisterTexts& texts) {
+  for (std::size_t r = 0; r < texts.size(); ++r) {
+    std::snprintf(texts[r].data(), texts[r].size(), "%s",
+                  format_register_value(calc.memory_regs[r]));
+  }
+}
+
 double parse_display() {
   const int r = radix();
   const char* p = calc.display_text;

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "engine/calc.h"
+
 namespace abacor {
 
 constexpr std::array<int, 4> BASE_VALUES = {2, 8, 10, 16};
@@ -47,5 +49,9 @@ void clear_display();
 // The text a register line shows for value: the chosen form, or "Error",
 // without touching any state.  Returns a static buffer.
 const char* format_register_value(double value);
+// Each register's number as format_register_value writes it: the register
+// window's numbers, formatted in one call.
+using RegisterTexts = std::array<std::array<char, TEXT_SIZE>, REGISTER_COUNT>;
+void format_registers(RegisterTexts& texts);
 
 }  // namespace abacor

@@ -111,15 +111,6 @@ std::array<ButtonDef, BUTTON_COUNT> button_table = {{
 // clang-format on
 static_assert(std::size(button_table) == BUTTON_COUNT);
 
-int find_button(char key) {
-  for (int i = 0; i < BUTTON_COUNT; ++i) {
-    if (button_table[static_cast<std::size_t>(i)].key == key) {
-      return i;
-    }
-  }
-  return -1;
-}
-
 namespace {
 
 // The aliases run the button they stand for, so handlers see only 'x', '='

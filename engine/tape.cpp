@@ -16,24 +16,13 @@
 
 namespace abacor {
 
+Tape tape = {};
+
 namespace {
 
 constexpr const char* RULE = "----------------";
 
-struct Tape {
-  std::array<TapeLine, TAPE_LINES> lines;
-  int length;        // one past the newest line on the tape
-  int written;       // one past the newest line stored; above length only after an undo
-  unsigned version;  // counts the changes of the lines on the tape
-};
-
-Tape tape = {};
-
 TapeLine& slot(int n) { return tape.lines[static_cast<std::size_t>(n % TAPE_LINES)]; }
-
-// The oldest line that still has its slot: the slots of older ones hold
-// newer lines.
-int oldest_kept() { return std::max(0, tape.written - TAPE_LINES); }
 
 // A button's label without its blank padding.
 const char* caption_of(int index) {
@@ -100,17 +89,6 @@ void note_pending(const TapeNote& before) {
 
 }  // namespace
 
-int tape_length() { return tape.length; }
-
-int tape_first() { return std::max(0, std::min(tape.length, oldest_kept())); }
-
-const TapeLine* tape_line(int n) {
-  if (n < tape_first() || n >= tape.length) {
-    return nullptr;
-  }
-  return &slot(n);
-}
-
 void set_tape_length(int length) {
   const int n = std::clamp(length, 0, tape.written);
   if (n == tape.length) {
@@ -124,8 +102,6 @@ void clear_tape() {
   tape.length = tape.written = 0;
   ++tape.version;
 }
-
-unsigned tape_version() { return tape.version; }
 
 void add_bit_line(int bit) {
   char prefix[TAPE_TEXT_SIZE];

@@ -3,6 +3,8 @@
 // scrolling and clicks are the display's (display/tape_window.cpp).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace abacor {
@@ -22,12 +24,29 @@ struct TapeLine {
   int number_length;  // its length, 0 for a line without a number
 };
 
+// The ring: line n lives in slot n % TAPE_LINES.  Written only by the
+// functions below; read through the inline readers, which the display runs
+// itself, so that drawing the tape makes no call into the engine.
+struct Tape {
+  std::array<TapeLine, TAPE_LINES> lines;
+  int length;        // one past the newest line on the tape
+  int written;       // one past the newest line stored; above length only after an undo
+  unsigned version;  // counts the changes of the lines on the tape
+};
+extern Tape tape;
+
 // Lines are numbered from the first ever written.  tape_length is one past
-// the newest; tape_first the oldest still kept.
-int tape_length();
-int tape_first();
+// the newest; tape_first the oldest still kept: the slots of older ones
+// hold newer lines.
+inline int tape_length() { return tape.length; }
+inline int tape_first() { return std::max(0, std::min(tape.length, tape.written - TAPE_LINES)); }
 // Line n, or null when it is not on the tape.
-const TapeLine* tape_line(int n);
+inline const TapeLine* tape_line(int n) {
+  if (n < tape_first() || n >= tape.length) {
+    return nullptr;
+  }
+  return &tape.lines[static_cast<std::size_t>(n % TAPE_LINES)];
+}
 // Undo takes the lines after length off the tape; redo brings lines back,
 // up to the newest written, as long as no new line has replaced them.
 void set_tape_length(int length);
@@ -53,6 +72,6 @@ TapeNote note_before_item();
 void note_after_item(const TapeNote& before, int acting_index);
 // Counts every change of the lines on the tape, so that the display can
 // tell whether what it drew is still what the tape holds.
-unsigned tape_version();
+inline unsigned tape_version() { return tape.version; }
 
 }  // namespace abacor

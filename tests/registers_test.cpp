@@ -94,6 +94,48 @@ TEST_F(CalculatorTest, ChangingTheBaseRedrawsTheShownRegisters) {
   EXPECT_EQ(texts[4], (Text{"3   ff.00", 15, 85, WIN_REGS, FONT_NORMAL, 13}));
 }
 
+struct RedrawCase {
+  const char* keys;  // typed with the window shown
+  bool undo;         // then undone
+  const char* line;  // what register 3's line then reads
+};
+
+// The register lines are formatted again only when a register or the
+// notation changes: each of those changes redraws the window with the line
+// as it now reads.
+const RedrawCase REDRAW_CASES[] = {
+    {"H", false, "3   ff.00"},
+    {"\x0e", false, "3   2.55e+02"},  // ^N: SCI
+    {"A4", false, "3   255.0000"},
+    {"7s3", false, "3   7.00"},
+    {"7s3", true, "3   255.00"},
+    {"HD", false, "3   255.00"},
+    {"\x0e"
+     "A0",
+     false, "3   3e+02"},
+};
+
+TEST(RegisterRedraw, FollowsEachChangeOfARegisterOrTheNotation) {
+  for (const RedrawCase& c : REDRAW_CASES) {
+    SCOPED_TRACE(::testing::Message() << "keys \"" << c.keys << "\" undo " << c.undo);
+    reset_calculator();
+    calc.memory_regs[3] = 255;
+    type_keys("M");
+    handle_event(EV_REPAINT_REGS);
+    recording::clear_calls();
+    type_keys(c.keys);
+    if (c.undo) {
+      handle_event(EV_UNDO);
+    }
+    EXPECT_STREQ(register_line(3), c.line);
+    // The window drawn last: its title and ten lines.
+    const std::vector<Text> texts = register_window_texts();
+    ASSERT_GE(texts.size(), 11u);
+    EXPECT_EQ(texts[texts.size() - 11].text, "Memory Registers");
+    EXPECT_EQ(texts[texts.size() - 7].text, c.line);
+  }
+}
+
 TEST_F(CalculatorTest, ANonFiniteRegisterShowsErrorInItsLineOnly) {
   calc.memory_regs[5] = NOT_A_NUMBER;
   type_keys("M12");

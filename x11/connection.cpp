@@ -77,6 +77,22 @@ static_assert(MAX_STEPS == MAX_SCALE * STEPS);
 constexpr FontBounds UNKNOWN_BOUNDS = {
     -LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_WIDTH, LARGEST_HEIGHT, LARGEST_HEIGHT, 0, 0};
 
+// The bounds in a ListFontsWithInfo or QueryFont answer, which share the
+// fields; a font whose smallest width is negative has no usable bounds.
+template <typename Answer>
+FontBounds bounds_of(const Answer& info) {
+  if (info.min_bounds.character_width < 0) {
+    return UNKNOWN_BOUNDS;
+  }
+  return {info.min_bounds.left_side_bearing,
+          info.max_bounds.right_side_bearing,
+          info.max_bounds.character_width,
+          std::max<int>(info.max_bounds.ascent, 0),
+          std::max<int>(info.max_bounds.descent, 0),
+          info.font_ascent,
+          info.font_descent};
+}
+
 // A font's bounds are asked with ListFontsWithInfo rather than QueryFont: it
 // answers with the same bounds but without the metrics of every character,
 // which are most of QueryFont's answer and which nothing here reads.  The
@@ -93,15 +109,7 @@ FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
   if (info != nullptr && info->name_len > 0) {
     // The end of the list.
     std::free(xcb_list_fonts_with_info_reply(c, question, nullptr));
-    if (info->min_bounds.character_width >= 0) {
-      b = {info->min_bounds.left_side_bearing,
-           info->max_bounds.right_side_bearing,
-           info->max_bounds.character_width,
-           std::max<int>(info->max_bounds.ascent, 0),
-           std::max<int>(info->max_bounds.descent, 0),
-           info->font_ascent,
-           info->font_descent};
-    }
+    b = bounds_of(*info);
   }
   // The library allocated the answer; each font's is read once.
   std::free(info);
@@ -114,14 +122,8 @@ FontBounds read_bounds(xcb_list_fonts_with_info_cookie_t question) {
 FontBounds read_scaled_bounds(xcb_query_font_cookie_t question) {
   xcb_query_font_reply_t* info = xcb_query_font_reply(xcb(), question, nullptr);
   FontBounds b = UNKNOWN_BOUNDS;
-  if (info != nullptr && info->min_bounds.character_width >= 0) {
-    b = {info->min_bounds.left_side_bearing,
-         info->max_bounds.right_side_bearing,
-         info->max_bounds.character_width,
-         std::max<int>(info->max_bounds.ascent, 0),
-         std::max<int>(info->max_bounds.descent, 0),
-         info->font_ascent,
-         info->font_descent};
+  if (info != nullptr) {
+    b = bounds_of(*info);
   }
   // The library allocated the answer; each font's is read once.
   std::free(info);
