@@ -53,6 +53,16 @@ class HistoryTest : public XServerTest {
     XSetInputFocus(display, main_window, RevertToPointerRoot, CurrentTime);
   }
 
+  // Starts the program with its tape shown, types keys and waits for the
+  // tape to hold lines.
+  void start_with_tape(const std::string& keys, const std::vector<std::string>& lines) {
+    start_with("abacor.Tape: on\n");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_for_tape_window(true));
+    type(keys);
+    ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  }
+
   // u is Ctrl+Z, r Ctrl+Y and R Ctrl+Shift+Z.
   void undo_and_redo(const std::string& keys) {
     const unsigned z = XKeysymToKeycode(display, XK_z);
@@ -278,12 +288,9 @@ TEST_F(HistoryTest, CtrlPShowsTheTapesLinesInEachBaseAndNotation) {
 }
 
 TEST_F(HistoryTest, TheTapeResourceShowsItAndItsClicksCopyAndEnterANumber) {
-  start_with("abacor.Tape: on\n");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(wait_for_tape_window(true));
-  type("12+3=2S");
   const std::vector<std::string> lines = {"12.00 +", "3.00 =", "15.00", "SQRT 2.00 = 1.41"};
-  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  start_with_tape("12+3=2S", lines);
+  if (HasFatalFailure()) return;
 
   // A left click on the 15.00 line gives xclip its number.
   click_tape(40, tape_baseline(TAPE_ROWS - 2) - 4, 1);
@@ -320,12 +327,9 @@ TEST_F(HistoryTest, TheTapeResourceShowsItAndItsClicksCopyAndEnterANumber) {
 }
 
 TEST_F(HistoryTest, AClickedLineIsShownInvertedUntilTheNextKey) {
-  start_with("abacor.Tape: on\n");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(wait_for_tape_window(true));
-  type("12+3=");
   const std::vector<std::string> lines = {"12.00 +", "3.00 =", "15.00"};
-  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  start_with_tape("12+3=", lines);
+  if (HasFatalFailure()) return;
   click_tape(40, tape_baseline(TAPE_ROWS - 2) - 4, 1);
   EXPECT_TRUE(wait_for_image(tape_window, tape_picture(lines, TAPE_ROWS - 3, 1, false)));
   // A key ends it; the pointer is still in the tape, which holds its lines.
@@ -337,12 +341,9 @@ TEST_F(HistoryTest, AClickedLineIsShownInvertedUntilTheNextKey) {
 // What went wrong before: a line clicked while a new one comes in must be
 // the line aimed at.
 TEST_F(HistoryTest, NewLinesLeaveTheLinesUnderThePointerWhereTheyAre) {
-  start_with("abacor.Tape: on\n");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(wait_for_tape_window(true));
-  type("7.25+100=");
   const std::vector<std::string> lines = {"7.25 +", "100.00 =", "107.25"};
-  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  start_with_tape("7.25+100=", lines);
+  if (HasFatalFailure()) return;
   // The pointer in the tape, then new lines: nothing moves, the mark tells
   // of newer lines.
   int x = 0;
@@ -373,12 +374,9 @@ TEST_F(HistoryTest, NewLinesLeaveTheLinesUnderThePointerWhereTheyAre) {
 }
 
 TEST_F(HistoryTest, ATapeDestroyedByAnotherProgramComesBackWithItsLinesOnCtrlP) {
-  start_with("abacor.Tape: on\n");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(wait_for_tape_window(true));
-  type("12+3=");
   const std::vector<std::string> lines = {"12.00 +", "3.00 =", "15.00"};
-  ASSERT_TRUE(wait_for_image(tape_window, expected_tape(lines)));
+  start_with_tape("12+3=", lines);
+  if (HasFatalFailure()) return;
   const Window first = tape_window;
   XDestroyWindow(display, first);
   XSync(display, False);
