@@ -12,8 +12,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -515,22 +513,6 @@ TEST_F(CalculatorWindowTest, AFullRepaintWaitsForNoReply) {
 
 using ColourmapTest = XServerTest;
 
-// The contrast ratio of two colours, from their relative luminance: 1 for
-// the same colour, 21 for black on white; 3 is the least for readable text.
-double contrast(Rgb a, Rgb b) {
-  const auto luminance = [](Rgb c) {
-    const auto linear = [](unsigned v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c >> 16 & 0xff) + 0.7152 * linear(c >> 8 & 0xff) +
-           0.0722 * linear(c & 0xff);
-  };
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The test takes every free cell of the default colormap and gives them the
 // colours another program might hold (see below); false where the colormap
 // has no writable cells.
@@ -590,21 +572,11 @@ TEST_F(ColourmapTest, ColoursThatCannotBeHadTakeTheNearestSoEveryCaptionStaysRea
   for (int index = 0; index < 72; ++index) {
     const int colour = FACE_COLOUR[index];
     if (colour == 10) continue;
-    const int row = index / 12;
-    const int column = index % 12 / 2;
-    const bool upper = index % 2 == 0;
-    // Inside the face, clear of the white rim of a lower button.
-    const int x = upper ? key_left(column) + 6 : lower_inside_x(column);
-    const int y = upper ? key_top(row) + 5 : lower_inside_y(row);
-    const int w = upper ? 32 : LOWER_INSIDE_WIDTH;
-    const int h = upper ? 19 : LOWER_INSIDE_HEIGHT;
-    std::map<Rgb, int> counts;
-    for (int j = y; j < y + h; ++j) {
-      for (int i = x; i < x + w; ++i) ++counts[window.at(i, j)];
-    }
+    const FaceArea a = face_area(index);
+    std::map<Rgb, int> counts = colour_counts(window, a.x, a.y, a.w, a.h);
     SCOPED_TRACE("button " + std::to_string(index));
     const Rgb face = nearest(PALETTE[colour]);
-    EXPECT_GT(counts[face], w * h / 2) << "the face is not the nearest colour held";
+    EXPECT_GT(counts[face], a.w * a.h / 2) << "the face is not the nearest colour held";
     const int caption = counts[PALETTE[13]];
     EXPECT_GT(caption, 0) << "no caption drawn in black";
     EXPECT_GE(contrast(face, PALETTE[13]), 3.0);
@@ -664,20 +636,10 @@ TEST_F(ColourmapTest, DarkColoursThatCannotBeHadTakeTheNearestSoEveryCaptionStay
   const RgbImage window = settled_capture(main_window);
   // Between the keys the nearest of the dark grey, not the light look's.
   EXPECT_GT(contrast(window.at(5, 200), rgb(255, 255, 255)), 10.0);
-  constexpr int GREYED[] = {5, 7, 9, 17, 19, 21};
   for (int index = 0; index < 72; ++index) {
-    if (std::find(std::begin(GREYED), std::end(GREYED), index) != std::end(GREYED)) continue;
-    const int row = index / 12;
-    const int column = index % 12 / 2;
-    const bool upper = index % 2 == 0;
-    const int x = upper ? key_left(column) + 6 : lower_inside_x(column);
-    const int y = upper ? key_top(row) + 5 : lower_inside_y(row);
-    const int w = upper ? 32 : LOWER_INSIDE_WIDTH;
-    const int h = upper ? 19 : LOWER_INSIDE_HEIGHT;
-    std::map<Rgb, int> counts;
-    for (int j = y; j < y + h; ++j) {
-      for (int i = x; i < x + w; ++i) ++counts[window.at(i, j)];
-    }
+    if (greyed_in_decimal(index)) continue;
+    const FaceArea a = face_area(index);
+    const std::map<Rgb, int> counts = colour_counts(window, a.x, a.y, a.w, a.h);
     SCOPED_TRACE("button " + std::to_string(index));
     ASSERT_EQ(counts.size(), 2U) << "a face and its caption";
     const Rgb face = counts.begin()->second > counts.rbegin()->second ? counts.begin()->first

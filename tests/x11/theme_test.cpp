@@ -15,31 +15,6 @@
 namespace abacor::xtest {
 namespace {
 
-// The contrast ratio of two colours from their relative luminance (WCAG 2):
-// 1 for one colour, 21 for black on white.
-double contrast(Rgb a, Rgb b) {
-  const auto luminance = [](Rgb c) {
-    const auto linear = [](unsigned v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c >> 16 & 0xff) + 0.7152 * linear(c >> 8 & 0xff) +
-           0.0722 * linear(c & 0xff);
-  };
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colours of a rectangle of image by how many pixels have each.
-std::map<Rgb, int> colour_counts(const RgbImage& image, int x, int y, int w, int h) {
-  std::map<Rgb, int> counts;
-  for (int j = y; j < y + h; ++j) {
-    for (int i = x; i < x + w; ++i) ++counts[image.at(i, j)];
-  }
-  return counts;
-}
-
 // The commonest colour of a rectangle: a face, a background.
 Rgb commonest(const std::map<Rgb, int>& counts) {
   return std::max_element(counts.begin(), counts.end(),
@@ -59,24 +34,6 @@ Rgb ink(const std::map<Rgb, int>& counts, Rgb ground) {
     }
   }
   return best;
-}
-
-// A button's face area: row, column and half of the 72 buttons.
-struct FaceArea {
-  int x, y, w, h;
-};
-FaceArea face_area(int index) {
-  const int row = index / 12;
-  const int column = index % 12 / 2;
-  const bool upper = index % 2 == 0;
-  if (upper) return {key_left(column) + 6, key_top(row) + 5, 32, 19};
-  return {lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT};
-}
-
-// The buttons of DEC without a caption: the greyed digits a to f.
-bool greyed_in_decimal(int index) {
-  constexpr int GREYED[] = {5, 7, 9, 17, 19, 21};
-  return std::find(std::begin(GREYED), std::end(GREYED), index) != std::end(GREYED);
 }
 
 class ThemeTest : public XServerTest {

@@ -17,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +248,43 @@ std::vector<RecordedRequest> RequestRecording::stop() {
   XCloseDisplay(data);
   data = nullptr;
   return requests;
+}
+
+std::map<Rgb, int> colour_counts(const RgbImage& image, int x, int y, int w, int h) {
+  std::map<Rgb, int> counts;
+  for (int j = y; j < y + h; ++j) {
+    for (int i = x; i < x + w; ++i) ++counts[image.at(i, j)];
+  }
+  return counts;
+}
+
+// The linear part ends at 0.04045 in sRGB and at 0.03928 in WCAG 2.0: no
+// 8-bit component lies between the two, so either gives the same ratio.
+double contrast(Rgb a, Rgb b) {
+  const auto luminance = [](Rgb c) {
+    const auto linear = [](unsigned v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c >> 16 & 0xff) + 0.7152 * linear(c >> 8 & 0xff) +
+           0.0722 * linear(c & 0xff);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+FaceArea face_area(int index) {
+  const int row = index / 12;
+  const int column = index % 12 / 2;
+  const bool upper = index % 2 == 0;
+  if (upper) return {key_left(column) + 6, key_top(row) + 5, 32, 19};
+  return {lower_inside_x(column), lower_inside_y(row), LOWER_INSIDE_WIDTH, LOWER_INSIDE_HEIGHT};
+}
+
+bool greyed_in_decimal(int index) {
+  constexpr int GREYED[] = {5, 7, 9, 17, 19, 21};
+  return std::find(std::begin(GREYED), std::end(GREYED), index) != std::end(GREYED);
 }
 
 std::string compare_region(const RgbImage& a, const RgbImage& b, int x, int y, int w, int h) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,23 @@ std::string compare_region(const RgbImage& a, const RgbImage& b, int x, int y, i
 
 // The rectangle x, y, w, h of image.
 RgbImage crop(const RgbImage& image, int x, int y, int w, int h);
+
+// The colours of a rectangle of image by how many pixels have each.
+std::map<Rgb, int> colour_counts(const RgbImage& image, int x, int y, int w, int h);
+
+// The contrast ratio of two colours from their relative luminance (WCAG 2):
+// 1 for one colour, 21 for black on white; 3 is the least for readable text.
+double contrast(Rgb a, Rgb b);
+
+// A button's face area, inside the face and clear of the white rim of a
+// lower button: row, column and half of the 72 buttons by index.
+struct FaceArea {
+  int x, y, w, h;
+};
+FaceArea face_area(int index);
+
+// The buttons of DEC without a caption: the greyed digits a to f.
+bool greyed_in_decimal(int index);
 
 bool read_png(const std::string& path, RgbImage& image);
 bool write_png(const std::string& path, const RgbImage& image);
