@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "engine/calc.h"
 #include "tests/headless/headless.h"
+#include "tests/shown_windows.h"
 #include "x11/window.h"
 
 namespace abacor {
@@ -115,19 +116,7 @@ void show_window(int window, int shown) {
       break;
   }
 }
-// The windows are on the screen as the program last showed them.
-bool window_viewable(int window) {
-  switch (window) {
-    case WIN_REGS:
-      return registers_visible;
-    case WIN_BITS:
-      return bit_window_shown();
-    case WIN_TAPE:
-      return tape_visible;
-    default:
-      return true;
-  }
-}
+bool window_viewable(int window) { return shown_by_program(window); }
 
 bool resource_on(const char*) { return false; }
 void draw_line(int, int, int, int) {}
