@@ -186,27 +186,13 @@ TEST_F(OtherClientsTest, AForgedTimeIsNeverTaken) {
   // The owner's time, through the TIMESTAMP target.
   const Atom property = XInternAtom(display, "ABACOR_TEST_TIME", False);
   const Window requestor = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-  XConvertSelection(display, clipboard, XInternAtom(display, "TIMESTAMP", False), property,
-                    requestor, CurrentTime);
-  XSync(display, False);
-  ASSERT_TRUE(wait_for([&] {
-    for (const XEvent& e : selection_events) {
-      if (e.type == SelectionNotify && e.xselection.requestor == requestor) return true;
-    }
-    return false;
-  }));
-  Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(display, requestor, property, 0, 1, False, AnyPropertyType, &actual,
-                               &format, &count, &after, &data),
-            Success);
-  ASSERT_EQ(count, 1u);
-  const unsigned long owner_time = *reinterpret_cast<unsigned long*>(data);
-  XFree(data);
+  convert_selection(requestor, clipboard, XInternAtom(display, "TIMESTAMP", False), property);
+  Atom actual = None;
+  std::vector<long> items;
+  take_property(requestor, property, actual, items);
   XDestroyWindow(display, requestor);
+  ASSERT_EQ(items.size(), 1u);
+  const auto owner_time = static_cast<unsigned long>(items[0]);
   EXPECT_NE(owner_time, FUTURE);
   EXPECT_NE(owner_time, 0UL);
   type("q");

@@ -107,48 +107,14 @@ class SelectionTest : public XServerTest {
     })) << "the click did not copy";
   }
 
-  // Asks for the conversion of selection to target into prop of the test's
-  // window, with the given time, and returns the program's answer.
+  // The conversion of selection to target into prop of the test's window,
+  // and the program's answer.
   XSelectionEvent convert(Atom selection, Atom target, Atom prop, Time time = CurrentTime) {
-    selection_events.clear();
-    XConvertSelection(display, selection, target, prop, own_window, time);
-    XFlush(display);
-    XSelectionEvent answer = {};
-    const bool answered = wait_for([&] {
-      for (const XEvent& e : selection_events) {
-        if (e.type == SelectionNotify) {
-          answer = e.xselection;
-          return true;
-        }
-      }
-      return false;
-    });
-    EXPECT_TRUE(answered) << "no answer to a conversion";
-    return answer;
+    return convert_selection(own_window, selection, target, prop, time);
   }
 
-  // The property prop of the test's window: its type and bytes (the 32-bit
-  // items as longs, as Xlib gives them); deleted afterwards.
   std::string read_property(Atom prop, Atom& type, std::vector<long>& items) {
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    type = None;
-    items.clear();
-    std::string bytes;
-    if (XGetWindowProperty(display, own_window, prop, 0, 1024, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-      if (format == 8) {
-        bytes.assign(reinterpret_cast<const char*>(data), count);
-      } else if (format == 32) {
-        const long* longs = reinterpret_cast<const long*>(data);
-        items.assign(longs, longs + count);
-      }
-      XFree(data);
-    }
-    return bytes;
+    return take_property(own_window, prop, type, items);
   }
 
   std::string read_text(Atom prop, Atom& type) {

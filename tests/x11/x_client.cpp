@@ -1015,6 +1015,48 @@ bool XServerTest::has_property(Window window, Atom property) {
   return read && type != None;
 }
 
+XSelectionEvent XServerTest::convert_selection(Window requestor, Atom selection, Atom target,
+                                               Atom prop, Time time) {
+  selection_events.clear();
+  XConvertSelection(display, selection, target, prop, requestor, time);
+  XFlush(display);
+  XSelectionEvent answer = {};
+  const bool answered = wait_for([&] {
+    for (const XEvent& e : selection_events) {
+      if (e.type == SelectionNotify) {
+        answer = e.xselection;
+        return true;
+      }
+    }
+    return false;
+  });
+  EXPECT_TRUE(answered) << "no answer to a conversion";
+  return answer;
+}
+
+std::string XServerTest::take_property(Window window, Atom prop, Atom& type,
+                                       std::vector<long>& items) {
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  type = None;
+  items.clear();
+  std::string bytes;
+  if (XGetWindowProperty(display, window, prop, 0, 1024, True, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 8) {
+      bytes.assign(reinterpret_cast<const char*>(data), count);
+    } else if (format == 32) {
+      const long* longs = reinterpret_cast<const long*>(data);
+      items.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return bytes;
+}
+
 std::vector<Atom> XServerTest::wm_protocols(Window window) {
   Atom* protocols = nullptr;
   int count = 0;

@@ -279,6 +279,13 @@ class XServerTest : public ::testing::Test {
   ::testing::AssertionResult wait_for_icons(int timeout_ms = 5000);
   // Whether window has the property, of any type.
   bool has_property(Window window, Atom property);
+  // Asks for the conversion of selection to target into prop of requestor,
+  // with the given time, and returns the owner's answer.
+  XSelectionEvent convert_selection(Window requestor, Atom selection, Atom target, Atom prop,
+                                    Time time = CurrentTime);
+  // The property prop of window: its type and bytes (the 32-bit items as
+  // longs, as Xlib gives them); deleted afterwards.
+  std::string take_property(Window window, Atom prop, Atom& type, std::vector<long>& items);
   // The protocols of window's WM_PROTOCOLS; empty without it.
   std::vector<Atom> wm_protocols(Window window);
   // The file names of what the program has mapped (libraries, files), each
