@@ -240,19 +240,24 @@ TEST_F(ResizeTest, AResizedWindowIsDrawnAtTheFactorThatFitsAsAStartThereWouldBe)
   const auto after_copy = [&](const std::vector<RecordedRequest>& requests) {
     return std::vector<RecordedRequest>(copy_at(requests), requests.end());
   };
+  // Resizes the window as a window manager would; the requests until it
+  // shows picture.
+  const auto resize = [&](unsigned width, unsigned height, const RgbImage& picture,
+                          const std::string& what, std::vector<RecordedRequest>& requests) {
+    RequestRecording recording;
+    ASSERT_TRUE(recording.start(display, display_name, main_window));
+    XResizeWindow(display, main_window, width, height);
+    XSync(display, False);
+    EXPECT_TRUE(wait_for_image(main_window, picture)) << what;
+    requests = recording.stop();
+  };
   for (int round = 0; round < 2; ++round) {
-    RequestRecording to_two;
-    ASSERT_TRUE(to_two.start(display, display_name, main_window));
-    XResizeWindow(display, main_window, 618, 774);
-    XSync(display, False);
-    EXPECT_TRUE(wait_for_image(main_window, start_two)) << "at 2, round " << round;
-    const std::vector<RecordedRequest> two = to_two.stop();
-    RequestRecording to_one_and_half;
-    ASSERT_TRUE(to_one_and_half.start(display, display_name, main_window));
-    XResizeWindow(display, main_window, 464, 581);
-    XSync(display, False);
-    EXPECT_TRUE(wait_for_image(main_window, start_one_and_half)) << "at 1.5, round " << round;
-    const std::vector<RecordedRequest> one_and_half = to_one_and_half.stop();
+    std::vector<RecordedRequest> two;
+    resize(618, 774, start_two, "at 2, round " + std::to_string(round), two);
+    if (HasFatalFailure()) return;
+    std::vector<RecordedRequest> one_and_half;
+    resize(464, 581, start_one_and_half, "at 1.5, round " + std::to_string(round), one_and_half);
+    if (HasFatalFailure()) return;
     if (round == 0) {
       // The first factor other than 1 lists the server's fonts, asked
       // together: the one wait before the picture.  The new fonts' bounds
