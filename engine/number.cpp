@@ -392,54 +392,78 @@ int digit_bits() {
   return DIGIT_BITS[static_cast<std::size_t>(calc.base)];
 }
 
-// Reads a BIN, OCT or HEX mantissa's digits and point from p onwards into
-// hex, as the digits of a hexadecimal fraction 0.hex whose bits are the
-// digits' bits in turn, and returns the power of two that scales that
-// fraction to the mantissa.  Each radix is a power of two, so the regrouping
-// loses nothing, and strtod can round the whole number once.
-long long read_mantissa_bits(const char*& p, char (&hex)[TEXT_SIZE]) {
-  const int bits = digit_bits();
-  std::size_t n = 0;
-  unsigned waiting = 0;  // bits read that make no whole hexadecimal digit yet
-  int waiting_bits = 0;
-  const auto put = [&](unsigned b, int count) {
-    waiting = waiting << count | b;
-    waiting_bits += count;
-    while (waiting_bits >= 4) {
-      waiting_bits -= 4;
-      if (n + 1 < sizeof hex) {
-        hex[n++] = DIGIT_CHARS[(waiting >> waiting_bits) & 15U];
-      }
+// A BIN, OCT or HEX mantissa read whole: every digit's four bits and room
+// for the carries, and its hexadecimal digits with the terminator.
+constexpr std::size_t MANTISSA_BITS = 4 * TEXT_SIZE + 8;
+constexpr std::size_t MANTISSA_HEX = MANTISSA_BITS / 4 + 1;
+
+// Reads a BIN, OCT or HEX mantissa's digits and point from p onwards as one
+// whole number, written into hex in hexadecimal, and returns the power of two
+// that scales it to the mantissa.  The number is built exactly as
+// value x radix + digit, bit by bit: a digit is not compared with the radix,
+// so the letters of a message read back add their whole values, as they
+// always have, and each radix being a power of two, strtod can then round
+// the whole number once.
+long long read_mantissa_bits(const char*& p, char (&hex)[MANTISSA_HEX]) {
+  const auto shift = static_cast<std::size_t>(digit_bits());
+  std::array<unsigned char, MANTISSA_BITS> bit{};  // the lowest first
+  std::size_t top = 0;                             // bits at and above it are 0
+  long long power = 0;
+  const auto add_digit = [&](int d) {
+    if (top + shift + 4 > bit.size()) {
+      return false;  // longer than any display text: the low digits are dropped
     }
-    waiting &= (1U << waiting_bits) - 1;
+    std::copy_backward(bit.begin(), bit.begin() + static_cast<std::ptrdiff_t>(top),
+                       bit.begin() + static_cast<std::ptrdiff_t>(top + shift));
+    std::fill_n(bit.begin(), shift, 0);
+    top += shift;
+    std::size_t i = 0;
+    for (auto carry = static_cast<unsigned>(d); carry != 0; ++i) {
+      carry += bit[i];
+      bit[i] = static_cast<unsigned char>(carry & 1U);
+      carry >>= 1;
+    }
+    top = std::max(top, i);
+    return true;
   };
-  long long scale = 0;
   for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
-    put(static_cast<unsigned>(d), bits);
-    scale += bits;
+    if (!add_digit(d)) {
+      power += static_cast<long long>(shift);
+    }
   }
   if (*p == '.') {
     ++p;
     for (int d = mantissa_digit(p); d >= 0; d = mantissa_digit(++p)) {
-      put(static_cast<unsigned>(d), bits);
+      if (add_digit(d)) {
+        power -= static_cast<long long>(shift);
+      }
     }
   }
-  put(0, (4 - waiting_bits) % 4);  // the last digit filled with zero bits
+  std::size_t n = 0;
+  for (std::size_t nibble = (top + 3) / 4; nibble-- > 0;) {
+    unsigned value = 0;
+    for (std::size_t b = 4; b-- > 0;) {
+      value = value << 1U | bit[4 * nibble + b];
+    }
+    if (n > 0 || value != 0) {
+      hex[n++] = DIGIT_CHARS[value];
+    }
+  }
   if (n == 0) {
     hex[n++] = '0';
   }
   hex[n] = '\0';
-  return scale;
+  return power;
 }
 
 // A BIN, OCT or HEX number read whole: strtod of the hexadecimal-float text
-// 0x.hex p power gives the double nearest to it, where multiplying the
+// 0x hex p power gives the double nearest to it, where multiplying the
 // mantissa by powers of the radix rounded at each step and let a power
 // overflow or underflow before the product was formed.  Only a number
 // beyond the largest double is an infinity, and 0 with any exponent is 0.
 double radix_value(const char* hex, long long power) {
-  char text[TEXT_SIZE + 28];  // "0x.", the digits, "p" and a 64-bit power
-  std::snprintf(text, sizeof text, "0x.%sp%lld", hex, power);
+  char text[MANTISSA_HEX + 28];  // "0x", the digits, "p" and a 64-bit power
+  std::snprintf(text, sizeof text, "0x%sp%lld", hex, power);
   return std::strtod(text, nullptr);
 }
 
@@ -590,7 +614,7 @@ double parse_display() {
     const Exponents e = read_exponents(p, r);
     value = decimal_value(mantissa, static_cast<long long>(e.shown) + e.typed);
   } else {
-    char hex[TEXT_SIZE];
+    char hex[MANTISSA_HEX];
     const long long scale = read_mantissa_bits(p, hex);
     const Exponents e = read_exponents(p, r);
     value = radix_value(hex, scale + digit_bits() * (static_cast<long long>(e.shown) + e.typed));

@@ -736,6 +736,38 @@ TEST(ParseDisplay, LongExponentsSaturateInsteadOfOverflowing) {
   }
 }
 
+// A digit is not compared with the radix: a message read back in BIN or OCT
+// (the display keeps it after MEM ends the error state) adds its letters'
+// whole values at their places, as value x radix + digit does.
+TEST(ParseDisplay, ADigitBeyondTheRadixAddsItsWholeValue) {
+  struct Case {
+    int base;
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {BASE_BIN, "div: OVERFLOW error", 13},
+      {BASE_OCT, "div: OVERFLOW error", 13},
+      {BASE_BIN, "dd", 39},
+      {BASE_BIN, "1f", 17},
+      {BASE_BIN, ".f", 7.5},
+      {BASE_OCT, "d.8", 14},
+      {BASE_OCT, "fff", 1095},
+      {BASE_HEX, "d.8", 13.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_calculator();
+    calc.base = c.base;
+    copy_text(calc.display_text, c.text);
+    EXPECT_EQ(parse_display(), c.value);
+  }
+  // The same through the keys: BIN, 1/x of 0, MEM, backspace, =.
+  reset_calculator();
+  type_keys("BRM\b=");
+  EXPECT_STREQ(calc.display_text, "1101.00");
+}
+
 TEST(ParseDisplay, EveryShownValueReadsBackAsItself) {
   const double values[] = {1500,     -0.00025, 255,    256,     14,   1008806316530991104.0,
                            123.456,  -7,       1e-300, 1.5e300, 1e36, 0.4,
