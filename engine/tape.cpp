@@ -84,7 +84,17 @@ void note_pending(const TapeNote& before) {
     default:
       return;
   }
-  add_with_number(prefix, calc.error_state ? "" : format_register_value(calc.display_value), "");
+  if (calc.error_state) {
+    // The step failed (STO+ beyond the largest double): its line without a
+    // value, and the display's message below it, as for a failed function.
+    for (std::size_t n = std::strlen(prefix); n > 0 && prefix[n - 1] == ' '; --n) {
+      prefix[n - 1] = '\0';
+    }
+    add_plain(prefix);
+    add_plain(calc.display_text);
+    return;
+  }
+  add_with_number(prefix, format_register_value(calc.display_value), "");
 }
 
 }  // namespace

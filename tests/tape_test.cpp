@@ -61,6 +61,8 @@ TEST(Tape, WritesOneLinePerEntry) {
     {"42s5" "7s+5",    {"STO 5  42.00", "STO+ 5  7.00"}},
     {"42s5\x7fr5",     {"STO 5  42.00", "----------------", "RCL 5  42.00"}},
     {"H2as3",          {"STO 3  2a.00"}},
+    {"1E308s1" "1E308s+1", {"STO 1  1.00e+308", "STO+ 1  1.00e+308"}},
+    {"GMs7",           {"log 0.00", "Error", "STO 7", "Error"}},  // a failed store
     {"#3",             {"CON 3  3.14"}},
     {"5/0=",           {"5.00 /", "0.00 =", "div: OVERFLOW error"}},
     {"1CS",            {"SQRT -1.00", "Error"}},
