@@ -19,15 +19,9 @@ namespace {
 constexpr int ROWS = 6;
 constexpr int COLUMNS = 6;
 
-// The key in row r and column c has its frame's top-left corner at
-// (GRID_LEFT + KEY_PITCH_X * c, GRID_TOP + KEY_PITCH_Y * r).
-constexpr int GRID_LEFT = 10;
-constexpr int GRID_TOP = 40;
-constexpr int KEY_PITCH_X = 49;
-constexpr int KEY_PITCH_Y = 57;
-
-// Offsets from the frame's corner.  The frame's lines are the key's border;
-// everything else lies inside it.
+// The grid the keys stand on is x11/window.h's.  Below, offsets from the
+// frame's corner.  The frame's lines are the key's border; everything else
+// lies inside it.
 constexpr int KEY_WIDTH = 44;  // frame: corner to opposite corner
 constexpr int KEY_HEIGHT = 52;
 constexpr int LOWER_LEFT = 5;  // lower button outline

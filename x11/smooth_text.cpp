@@ -53,14 +53,9 @@ constexpr std::array<FaceRole, FACE_COUNT> ROLES = {{
 }};
 // clang-format on
 
-// The key grid, as the button panel lays it out at scale 1: a caption is
-// centred on its key across, and down in its face, inside the face less a
-// margin.  The face is the area a press repaints, so that no ink of the
-// caption is left outside it.
-constexpr int GRID_LEFT = 10;
-constexpr int GRID_TOP = 40;
-constexpr int KEY_PITCH_X = 49;
-constexpr int KEY_PITCH_Y = 57;
+// Within a key of the grid: a caption is centred on its key across, and
+// down in its face, inside the face less a margin.  The face is the area a
+// press repaints, so that no ink of the caption is left outside it.
 constexpr int KEY_MIDDLE = 22;
 constexpr int LOWER_BASELINES = 26;  // a baseline this far below the key's top is a lower button's
 struct Band {

@@ -108,6 +108,15 @@ constexpr int TAPE_WIDTH = 309;
 constexpr int TAPE_HEIGHT = 387;
 constexpr int TAPE_X_OFFSET = 648;
 
+// The key grid at scale 1: the key in row r and column c has its frame's
+// top-left corner at (GRID_LEFT + KEY_PITCH_X * c, GRID_TOP + KEY_PITCH_Y * r).
+// The button panel lays its keys out on it, and smooth text finds the key a
+// caption belongs to by it.
+constexpr int GRID_LEFT = 10;
+constexpr int GRID_TOP = 40;
+constexpr int KEY_PITCH_X = 49;
+constexpr int KEY_PITCH_Y = 57;
+
 // draw_display_text draws this much further right than the x it is given.
 constexpr int DISPLAY_SHIFT = 100;
 
