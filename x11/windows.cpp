@@ -396,6 +396,19 @@ Place place_beside(int selector, int width, int height) {
   return {protocol_position(x), protocol_position(y), width, height};
 }
 
+// Gives a made companion its size and border at the factor, and its place
+// too when position has CWX | CWY.
+void fit_companion(const Companion& c, unsigned position) {
+  XWindowChanges change = {};
+  change.x = c.place.x;
+  change.y = c.place.y;
+  change.width = scaled(c.place.width);
+  change.height = scaled(c.place.height);
+  change.border_width = scaled(BORDER_WIDTH);
+  XConfigureWindow(connection.display, c.window, position | CWWidth | CWHeight | CWBorderWidth,
+                   &change);
+}
+
 // Shows or hides a companion window.  Before its first showing it is given
 // its protocols (it can be closed too, which only hides it), the main
 // window's desktop properties and icon, and its own description.  Each
@@ -416,18 +429,11 @@ void show_companion(int selector, bool shown) {
     make_companion(c);
     XSelectInput(d, c.window, c.events);
   } else {
-    XWindowChanges change = {};
-    change.x = c.place.x;
-    change.y = c.place.y;
-    change.width = scaled(c.place.width);
-    change.height = scaled(c.place.height);
-    change.border_width = scaled(BORDER_WIDTH);
-    XConfigureWindow(d, c.window, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &change);
+    fit_companion(c, CWX | CWY);
   }
   if (c.described) {
     set_companion_size(c.window, c.place);
-  }
-  if (!c.described) {
+  } else {
     c.described = true;
     set_protocols(c.window);
     set_desktop_properties(c.window);
@@ -488,11 +494,7 @@ bool resize_main(int room_width, int room_height) {
       if (c.described) {
         set_companion_size(c.window, c.place);
       }
-      XWindowChanges change = {};
-      change.width = scaled(c.place.width);
-      change.height = scaled(c.place.height);
-      change.border_width = scaled(BORDER_WIDTH);
-      XConfigureWindow(connection.display, c.window, CWWidth | CWHeight | CWBorderWidth, &change);
+      fit_companion(c, 0);
     }
   }
   windows.origin_x = std::max(0, (room_width - scaled(MAIN_WIDTH)) / 2);
