@@ -167,8 +167,6 @@ XftFont* open_face(int face, double pixels) {
   return smooth.xft.font_open_name(connection.display, connection.screen, name);
 }
 
-// The face at a smaller size, opened on its first need and kept; the face
-// itself when no slot is left.
 // A face at a size in the window's pixels, opened on its first need and
 // kept; when the table is full, the face's nearest size in it.
 XftFont* face_at(int face, double pixels) {
