@@ -204,6 +204,9 @@ const char* program_resource(const char* name);
 // Likewise, from only the entries that begin with the program's instance or
 // class: a colour that "*background" sets for every program is not taken.
 const char* program_named_resource(const char* name);
+// Whether a resource's value (null when not set) says on: on, true, yes or
+// 1, in any case.
+bool value_on(const char* value);
 // A resource of another program by its full name and class, such as
 // "Xft.dpi" and "Xft.Dpi"; null when it is not set.
 const char* shared_resource(const char* name, const char* class_name);

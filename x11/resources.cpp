@@ -159,14 +159,15 @@ const char* program_resource(const char* name) {
   return shared_resource(full_name, full_class);
 }
 
-}  // namespace xlayer
-
-bool resource_on(const char* name) {
-  const char* value = xlayer::program_resource(name);
+bool value_on(const char* value) {
   // The values that Xt's boolean resources take for on; anything else
   // (off, false, no, 0) is off.
   return value != nullptr && (strcasecmp(value, "on") == 0 || strcasecmp(value, "true") == 0 ||
                               strcasecmp(value, "yes") == 0 || std::strcmp(value, "1") == 0);
 }
+
+}  // namespace xlayer
+
+bool resource_on(const char* name) { return xlayer::value_on(xlayer::program_resource(name)); }
 
 }  // namespace abacor

@@ -300,9 +300,7 @@ void start_smooth_text() {
   const char* face_name = font_resource("faceName");
   const char* display_face = font_resource("displayFaceName");
   const char* render = font_resource("renderFont");
-  const bool render_on =
-      render != nullptr && (strcasecmp(render, "true") == 0 || strcasecmp(render, "on") == 0 ||
-                            strcasecmp(render, "yes") == 0);
+  const bool render_on = xlayer::value_on(render);
   const bool asked = face_name != nullptr || display_face != nullptr || render_on;
   if (!asked || !load_library()) {
     return;

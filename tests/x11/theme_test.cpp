@@ -244,6 +244,7 @@ struct SmoothCase {
 };
 const SmoothCase SMOOTH_CASES[] = {
     {"abacor.renderFont: true\n"},
+    {"Abacor.renderFont: 1\n"},  // the on-or-off words of every resource
     {"Abacor*faceName: DejaVu Sans\n"},
     {"abacor.faceName: DejaVu Sans Mono\nabacor.faceSize: 16\n"},
     {"abacor.renderFont: on\nabacor.Theme: dark\nabacor.displayFaceName: DejaVu Serif\n"
