@@ -14,12 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -317,10 +315,7 @@ bool write_file(const char* name, std::size_t length, FileStamp& stamp) {
 }
 
 // The same double, bit for bit (so 0 and -0 differ), or both NaN.
-bool same_value(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
-         (std::isnan(a) && std::isnan(b));
-}
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 // The registers this run changed since its last write, merged into the file
 // as it now stands.
