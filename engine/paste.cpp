@@ -295,7 +295,7 @@ bool read_exponent(Builder& b, bool& negative) {
     ++b.p;
   }
   int digits = 0;
-  for (; b.p < b.end && *b.p >= '0' && *b.p <= '9'; ++b.p) {
+  for (; b.p < b.end && is_digit(*b.p); ++b.p) {
     if (!emit_entry_key(b, *b.p)) {
       return false;
     }

@@ -469,7 +469,7 @@ void write_at_exit() {
 }
 
 bool is_decimal_char(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+  return is_digit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
 
 // One register's value: a finite decimal number, or one of the words the
@@ -510,7 +510,7 @@ void parse_kept_registers(const char* text, std::size_t length, KeptRegisters& o
     const char* stop = std::find(line, end, '\n');
     // "rD VALUE", the value up to the line's end; only registers are read
     // from this file, constants and functions never.
-    if (stop - line >= 4 && line[0] == 'r' && line[1] >= '0' && line[1] <= '9' && line[2] == ' ') {
+    if (stop - line >= 4 && line[0] == 'r' && is_digit(line[1]) && line[2] == ' ') {
       const auto r = static_cast<std::size_t>(line[1] - '0');
       if (read_value(line + 3, stop, out.values[r])) {
         out.present[r] = true;
@@ -558,7 +558,7 @@ int parse_kept_tape(const char* text, std::size_t length, TapeLine* lines, int m
     bool sound = true;
     for (int& number : numbers) {
       const char* digits = p;
-      while (p < stop && *p >= '0' && *p <= '9' && p - digits < 4) {
+      while (p < stop && is_digit(*p) && p - digits < 4) {
         number = number * 10 + (*p - '0');
         ++p;
       }
