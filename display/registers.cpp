@@ -6,8 +6,6 @@
 // lines last drawn are kept, so that the refresh draws the window again only
 // when one of them would read differently.
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -46,18 +44,8 @@ struct FormattedRegisters {
 
 FormattedRegisters formatted = {};
 
-bool same_registers(const std::array<double, REGISTER_COUNT>& a,
-                    const std::array<double, REGISTER_COUNT>& b) {
-  for (std::size_t r = 0; r < a.size(); ++r) {
-    if (std::bit_cast<std::uint64_t>(a[r]) != std::bit_cast<std::uint64_t>(b[r])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 const RegisterTexts& register_texts() {
-  if (!formatted.valid || !same_registers(formatted.values, calc.memory_regs) ||
+  if (!formatted.valid || !same_bits(formatted.values, calc.memory_regs) ||
       formatted.base != calc.base || formatted.display_type != calc.display_type ||
       formatted.accuracy != calc.accuracy) {
     format_registers(formatted.texts);

@@ -65,8 +65,19 @@ void follow_tape() {
   }
 }
 
-// The line on row, or null.
-const TapeLine* line_on_row(int row) { return tape_line(view.bottom - (ROWS - 1 - row)); }
+// The number of the line on row, and the line itself, or null.
+int line_number_on_row(int row) { return view.bottom - (ROWS - 1 - row); }
+const TapeLine* line_on_row(int row) { return tape_line(line_number_on_row(row)); }
+
+// The row at y in the window, or -1 for none.
+int row_at(int y) {
+  const int top = FIRST_BASELINE - CELL_ASCENT;
+  if (y < top) {
+    return -1;
+  }
+  const int row = (y - top) / LINE_STEP;
+  return row < ROWS ? row : -1;
+}
 
 // Where a line's text starts: its number's point (or its end, when it has
 // none) in POINT_COLUMN; a line without a number at the margin.
@@ -120,7 +131,7 @@ void draw_tape() {
     }
     const int baseline = FIRST_BASELINE + LINE_STEP * row;
     int colour = COLOUR_BLACK;
-    if (view.bottom - (ROWS - 1 - row) == view.copied) {
+    if (line_number_on_row(row) == view.copied) {
       fill_area(WIN_TAPE, 0, baseline - CELL_ASCENT, TAPE_WIDTH, LINE_STEP, COLOUR_BLACK);
       colour = COLOUR_WHITE;
     }
@@ -152,12 +163,8 @@ void hold_tape(bool held) {
 }
 
 const TapeLine* tape_line_at(int y) {
-  const int top = FIRST_BASELINE - CELL_ASCENT;
-  if (y < top) {
-    return nullptr;
-  }
-  const int row = (y - top) / LINE_STEP;
-  if (row >= ROWS) {
+  const int row = row_at(y);
+  if (row < 0) {
     return nullptr;
   }
   follow_tape();
@@ -174,8 +181,7 @@ void copy_tape_number(int y) {
                 line->text + line->number_start);
   copy_to_selections(number);
   // Inverted until the next key or click, as the display is after a copy.
-  const int row = (y - (FIRST_BASELINE - CELL_ASCENT)) / LINE_STEP;
-  view.copied = view.bottom - (ROWS - 1 - row);
+  view.copied = line_number_on_row(row_at(y));
   draw_tape();
 }
 

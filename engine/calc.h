@@ -7,7 +7,9 @@
 // through report_error; nothing here throws, signals or returns error codes.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -225,6 +227,15 @@ inline unsigned int to_word32(double x) {
                                    0xffffffffU);
 }
 inline double from_word32(unsigned int w) { return static_cast<double>(w); }
+// Doubles compared by their bits: a NaN left in a register is the same as
+// itself, and -0 differs from 0 as the display shows.
+inline bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+template <std::size_t N>
+bool same_bits(const std::array<double, N>& a, const std::array<double, N>& b) {
+  return std::ranges::equal(a, b, [](double x, double y) { return same_bits(x, y); });
+}
 constexpr double OVERFLOW_LIMIT = 1.7014117331926443e38;
 
 // engine/functions.cpp: one-operand functions and number portions.

@@ -159,7 +159,7 @@ Digits shortest_decimal(double m) {
   std::snprintf(text, sizeof text, "%.*e", shortest_precision(m) - 1, m);
   const char* p = text;
   for (; *p != '\0' && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9' && d.count < MAX_DIGITS) {
+    if (is_digit(*p) && d.count < MAX_DIGITS) {
       d.digits[static_cast<std::size_t>(d.count++)] = *p - '0';
     }
   }
@@ -366,7 +366,7 @@ int mantissa_digit(const char* p) { return at_result_exponent(p) ? -1 : digit_va
 void copy_decimal_mantissa(const char*& p, char (&digits)[TEXT_SIZE]) {
   std::size_t n = 0;
   bool point = false;
-  for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+  for (; is_digit(*p) || (*p == '.' && !point); ++p) {
     point = point || *p == '.';
     if (n + 1 < sizeof digits) {
       digits[n++] = *p;
@@ -526,7 +526,7 @@ const char* enter_error_form() {
 }  // namespace
 
 int digit_value(char ch) {
-  if (ch >= '0' && ch <= '9') {
+  if (is_digit(ch)) {
     return ch - '0';
   }
   if (ch >= 'a' && ch <= 'f') {

@@ -295,7 +295,7 @@ bool read_exponent(Builder& b, bool& negative) {
     ++b.p;
   }
   int digits = 0;
-  for (; b.p < b.end && *b.p >= '0' && *b.p <= '9'; ++b.p) {
+  for (; b.p < b.end && is_digit(*b.p); ++b.p) {
     if (!emit_entry_key(b, *b.p)) {
       return false;
     }
@@ -354,7 +354,7 @@ double power_of_two_value(const char* digits, int radix) {
   std::size_t length = 3;
   for (std::size_t at = 0; at + 4 <= used && length + 1 < sizeof constant; at += 4) {
     const int nibble = bits[at] * 8 + bits[at + 1] * 4 + bits[at + 2] * 2 + bits[at + 3];
-    constant[length++] = "0123456789abcdef"[nibble];
+    constant[length++] = DIGIT_CHARS[nibble];
   }
   std::snprintf(constant + length, sizeof constant - length, "p-%d", fraction * width);
   return std::strtod(constant, nullptr);

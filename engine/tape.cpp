@@ -24,6 +24,13 @@ constexpr const char* RULE = "----------------";
 
 TapeLine& slot(int n) { return tape.lines[static_cast<std::size_t>(n % TAPE_LINES)]; }
 
+// Cuts the blanks off the end of text.
+void cut_trailing_blanks(char* text) {
+  for (std::size_t n = std::strlen(text); n > 0 && text[n - 1] == ' '; --n) {
+    text[n - 1] = '\0';
+  }
+}
+
 // A button's label without its blank padding.
 const char* caption_of(int index) {
   static char caption[8];
@@ -32,9 +39,7 @@ const char* caption_of(int index) {
     return caption;
   }
   copy_text(caption, button_table[static_cast<std::size_t>(index)].label);
-  for (std::size_t n = std::strlen(caption); n > 0 && caption[n - 1] == ' '; --n) {
-    caption[n - 1] = '\0';
-  }
+  cut_trailing_blanks(caption);
   return caption;
 }
 
@@ -87,9 +92,7 @@ void note_pending(const TapeNote& before) {
   if (calc.error_state) {
     // The step failed (STO+ beyond the largest double): its line without a
     // value, and the display's message below it, as for a failed function.
-    for (std::size_t n = std::strlen(prefix); n > 0 && prefix[n - 1] == ' '; --n) {
-      prefix[n - 1] = '\0';
-    }
+    cut_trailing_blanks(prefix);
     add_plain(prefix);
     add_plain(calc.display_text);
     return;

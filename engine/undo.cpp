@@ -6,10 +6,7 @@
 // key captions).  Taking one copies a few hundred bytes, so every top-level
 // action takes one and compares it with the state it left: only an action
 // that changed something becomes a step.
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "engine/calc.h"
@@ -97,17 +94,6 @@ void capture(Snapshot& s) {
   copy_state(s, calc);
   copy_text(s.op_text, calc.op_text);
   s.tape_length = tape_length();
-}
-
-// Doubles are compared by their bits: a NaN left in a register is the same
-// as itself, and -0 differs from 0 as the display shows.
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-template <std::size_t N>
-bool same_bits(const std::array<double, N>& a, const std::array<double, N>& b) {
-  return std::ranges::equal(a, b, [](double x, double y) { return same_bits(x, y); });
 }
 
 bool same_state(const Snapshot& a, const Snapshot& b) {

@@ -14,12 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -317,10 +315,7 @@ bool write_file(const char* name, std::size_t length, FileStamp& stamp) {
 }
 
 // The same double, bit for bit (so 0 and -0 differ), or both NaN.
-bool same_value(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
-         (std::isnan(a) && std::isnan(b));
-}
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 // The registers this run changed since its last write, merged into the file
 // as it now stands.
@@ -474,7 +469,7 @@ void write_at_exit() {
 }
 
 bool is_decimal_char(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+  return is_digit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
 
 // One register's value: a finite decimal number, or one of the words the
@@ -515,7 +510,7 @@ void parse_kept_registers(const char* text, std::size_t length, KeptRegisters& o
     const char* stop = std::find(line, end, '\n');
     // "rD VALUE", the value up to the line's end; only registers are read
     // from this file, constants and functions never.
-    if (stop - line >= 4 && line[0] == 'r' && line[1] >= '0' && line[1] <= '9' && line[2] == ' ') {
+    if (stop - line >= 4 && line[0] == 'r' && is_digit(line[1]) && line[2] == ' ') {
       const auto r = static_cast<std::size_t>(line[1] - '0');
       if (read_value(line + 3, stop, out.values[r])) {
         out.present[r] = true;
@@ -563,7 +558,7 @@ int parse_kept_tape(const char* text, std::size_t length, TapeLine* lines, int m
     bool sound = true;
     for (int& number : numbers) {
       const char* digits = p;
-      while (p < stop && *p >= '0' && *p <= '9' && p - digits < 4) {
+      while (p < stop && is_digit(*p) && p - digits < 4) {
         number = number * 10 + (*p - '0');
         ++p;
       }
